@@ -1,0 +1,40 @@
+#include "platform/gfx/svg_raster.h"
+
+#include <librsvg/rsvg.h>
+
+namespace gfx {
+
+SvgDocument::SvgDocument(RsvgHandle* handle) : handle_(handle) {}
+
+std::unique_ptr<SvgDocument> SvgDocument::Parse(std::span<const uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > kMaxEncodedBytes) return nullptr;
+  std::unique_ptr<GBytes, decltype(&g_bytes_unref)> data(g_bytes_new(bytes.data(), bytes.size()),
+                                                         &g_bytes_unref);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
+  GError* raw_error = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_stream_sync(
+      stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &raw_error);
+  GErrorPtr error(raw_error);
+  if (!handle) return nullptr;
+  return std::unique_ptr<SvgDocument>(new SvgDocument(handle));
+}
+
+std::optional<ImagePixels> SvgDocument::Render(int width, int height) const {
+  ImagePixels image;
+  if (!image.Allocate(width, height)) return std::nullopt;
+  CairoSurfacePtr surface(
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data.data()),
+                                          CAIRO_FORMAT_ARGB32, width, height, image.stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  CairoPtr cr(cairo_create(surface.get()));
+  const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  GError* raw_error = nullptr;
+  const bool rendered = rsvg_handle_render_document(handle_.get(), cr.get(), &viewport, &raw_error);
+  GErrorPtr error(raw_error);
+  cr.reset();
+  cairo_surface_flush(surface.get());
+  if (!rendered) return std::nullopt;
+  return image;
+}
+
+}  // namespace gfx

@@ -1,0 +1,59 @@
+#include "platform/shell/screen_geometry.h"
+
+#include <gdk/gdk.h>
+
+#include <algorithm>
+
+namespace {
+
+RECT ToRect(const GdkRectangle& area) {
+  return RECT{area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+}  // namespace
+
+bool ReadVirtualScreenRect(RECT* rect) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return false;
+  const int count = gdk_display_get_n_monitors(display);
+  if (count <= 0) return false;
+  RECT bounds{};
+  for (int i = 0; i < count; ++i) {
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    const RECT monitor = ToRect(area);
+    if (i == 0) {
+      bounds = monitor;
+      continue;
+    }
+    bounds.left = std::min(bounds.left, monitor.left);
+    bounds.top = std::min(bounds.top, monitor.top);
+    bounds.right = std::max(bounds.right, monitor.right);
+    bounds.bottom = std::max(bounds.bottom, monitor.bottom);
+  }
+  *rect = bounds;
+  return true;
+}
+
+bool ReadMonitorWorkArea(int x, int y, RECT* rect) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return false;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  if (!monitor) return false;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  *rect = ToRect(area);
+  return true;
+}
+
+bool ReadPointerPosition(POINT* point) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  *point = POINT{x, y};
+  return true;
+}

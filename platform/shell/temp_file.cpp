@@ -1,0 +1,92 @@
+#include "platform/shell/temp_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports whether the close succeeded (a late write error shows here).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+int CreateExclusive(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+}  // namespace
+
+bool WriteNewFile(const std::string& path, const void* bytes, size_t count) {
+  ScopedFd fd(CreateExclusive(path));
+  if (fd.get() < 0) return false;
+  const bool written = WriteAll(fd.get(), static_cast<const char*>(bytes), count);
+  if (!fd.Close() || !written) {
+    unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CopyToNewFile(const std::string& source, const std::string& path) {
+  ScopedFd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return false;
+  struct stat info {};
+  if (fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  ScopedFd out(CreateExclusive(path));
+  if (out.get() < 0) return false;
+  bool ok = true;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = read(in.get(), buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (!WriteAll(out.get(), buffer, static_cast<size_t>(got))) {
+      ok = false;
+      break;
+    }
+  }
+  if (!out.Close() || !ok) {
+    unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}

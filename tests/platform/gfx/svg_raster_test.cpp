@@ -1,0 +1,75 @@
+#include "platform/gfx/svg_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace gfx {
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// Declared at 100 x 50 with a 10 x 10 viewBox: left half red, right half half-transparent blue.
+const std::string kHalves =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 10 10'>"
+    "<rect x='0' y='0' width='5' height='10' fill='#ff0000'/>"
+    "<rect x='5' y='0' width='5' height='10' fill='#0000ff' fill-opacity='0.5'/></svg>";
+
+TEST(SvgRasterTest, RendersAtTheDrawingSize) {
+  const auto document = SvgDocument::Parse(Bytes(kHalves));
+  ASSERT_NE(document, nullptr);
+  for (int side : {24, 7, 60}) {
+    SCOPED_TRACE(side);
+    const auto pixels = document->Render(side, side);
+    ASSERT_TRUE(pixels.has_value());
+    EXPECT_EQ(pixels->width, side);
+    EXPECT_EQ(pixels->height, side);
+    EXPECT_EQ(pixels->At(0, side - 1), 0xFFFF0000u);
+    // Premultiplied: half alpha carries half the blue.
+    const uint32_t right = pixels->At(side - 1, 0);
+    EXPECT_NEAR(static_cast<int>(right >> 24), 128, 1);
+    EXPECT_NEAR(static_cast<int>(right & 0xFF), 128, 1);
+  }
+}
+
+TEST(SvgRasterTest, KeepsAspectInsideALargerViewport) {
+  // A square document in a wide viewport is centred; the sides stay transparent.
+  const auto document =
+      SvgDocument::Parse(Bytes("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+                               "<rect width='10' height='10' fill='#00ff00'/></svg>"));
+  ASSERT_NE(document, nullptr);
+  const auto pixels = document->Render(30, 10);
+  ASSERT_TRUE(pixels.has_value());
+  EXPECT_EQ(pixels->At(15, 5), 0xFF00FF00u);
+  EXPECT_EQ(pixels->At(2, 5), 0u);
+}
+
+TEST(SvgRasterTest, RejectsWhatIsNotSvg) {
+  for (const char* text :
+       {"", "not xml at all", "<svg xmlns='http://www.w3.org/2000/svg'", "<html><body/></html>"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(SvgDocument::Parse(Bytes(text)), nullptr);
+  }
+}
+
+TEST(SvgRasterTest, RefusesSizesOverTheCaps) {
+  const auto document = SvgDocument::Parse(Bytes(kHalves));
+  ASSERT_NE(document, nullptr);
+  EXPECT_FALSE(document->Render(0, 10).has_value());
+  EXPECT_FALSE(document->Render(100000, 10).has_value());
+}
+
+TEST(SvgRasterTest, DoesNotReadOutsideFiles) {
+  const auto document = SvgDocument::Parse(
+      Bytes("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+            "viewBox='0 0 10 10'><image width='10' height='10' xlink:href='file:///etc/passwd'/>"
+            "</svg>"));
+  if (!document) return;
+  const auto pixels = document->Render(10, 10);
+  if (pixels) EXPECT_EQ(pixels->At(5, 5), 0u);
+}
+
+}  // namespace
+}  // namespace gfx

@@ -1,0 +1,253 @@
+#include <arpa/inet.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "multicast/grouptalk.h"
+#include "multicast/scoped_fd.h"
+#include "tests/support/netns.h"
+#include "tools/receiver-sim/sim_json.h"
+
+namespace {
+
+using testsupport::NetnsPair;
+using Side = testsupport::NetnsPair::Side;
+using namespace std::chrono_literals;
+
+const std::string kSimPath = std::string(TEST_BINARY_ROOT) + "/tools/receiver-sim/receiver-sim";
+
+sockaddr_in Address(const std::string& ip, uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = inet_addr(ip.c_str());
+  return address;
+}
+
+std::string Dotted(in_addr address) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address, text, sizeof(text));
+  return text;
+}
+
+std::vector<Json::Value> ReadLog(const std::string& path) {
+  std::vector<Json::Value> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    Json::Value record;
+    if (ParseMessage(line, &record)) lines.push_back(record);
+  }
+  return lines;
+}
+
+bool WaitForLog(const std::string& path, const std::string& dir, const std::string& cmd,
+                std::chrono::milliseconds timeout = 5s) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& r : ReadLog(path))
+      if (r["dir"] == dir && (cmd.empty() || r["cmd"] == cmd)) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// The sender's side of the test: a socket of namespace A on the first link, port 30001.
+class SenderSocket {
+ public:
+  SenderSocket(const NetnsPair& pair, const std::string& ip) {
+    pair.RunIn(Side::kA, [&] {
+      fd_.reset(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+      sockaddr_in local = Address(ip, 30001);
+      bound_ = bind(fd_.get(), reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0;
+      in_addr interface_address{inet_addr(ip.c_str())};
+      setsockopt(fd_.get(), IPPROTO_IP, IP_MULTICAST_IF, &interface_address,
+                 sizeof(interface_address));
+    });
+  }
+  bool bound() const { return bound_; }
+  void SendTo(const std::string& text, const std::string& ip) {
+    sockaddr_in to = Address(ip, 30001);
+    sendto(fd_.get(), text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  }
+  // Next message with the given CMD within the timeout (others are skipped).
+  bool ReceiveCmd(const std::string& cmd, Json::Value* message, std::string* raw = nullptr,
+                  sockaddr_in* from = nullptr, std::chrono::milliseconds timeout = 5s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd pfd{fd_.get(), POLLIN, 0};
+      if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) != 1) return false;
+      char buffer[65536];
+      sockaddr_in sender{};
+      socklen_t length = sizeof(sender);
+      ssize_t n = recvfrom(fd_.get(), buffer, sizeof(buffer), 0,
+                           reinterpret_cast<sockaddr*>(&sender), &length);
+      if (n < 0) return false;
+      std::string text(buffer, static_cast<size_t>(n));
+      if (!ParseMessage(text, message) || (*message)["CMD"] != cmd) continue;
+      if (raw) *raw = text;
+      if (from) *from = sender;
+      return true;
+    }
+  }
+
+ private:
+  ScopedFd fd_;
+  bool bound_ = false;
+};
+
+class ReceiverSimNetnsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_NETNS();
+    std::string error;
+    pair_ = NetnsPair::Create(&error);
+    ASSERT_TRUE(pair_) << error;
+    char dir[] = "/tmp/receiver-sim-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    dir_ = dir;
+    log_path_ = dir_ + "/sim.log";
+  }
+  void TearDown() override {
+    sim_.reset();
+    if (!dir_.empty()) {
+      unlink(log_path_.c_str());
+      rmdir(dir_.c_str());
+    }
+  }
+  void StartSim(std::vector<std::string> extra) {
+    std::vector<std::string> argv = {kSimPath, "--bind-ip", pair_->link(0).address_b, "--log",
+                                     log_path_};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::string error;
+    sim_ = pair_->Spawn(Side::kB, argv, &error);
+    ASSERT_TRUE(sim_) << error;
+    ASSERT_TRUE(WaitForLog(log_path_, "start", "")) << "receiver-sim did not start";
+  }
+
+  std::unique_ptr<NetnsPair> pair_;
+  std::unique_ptr<testsupport::ChildProcess> sim_;
+  std::string dir_;
+  std::string log_path_;
+};
+
+TEST_F(ReceiverSimNetnsTest, AnswersFindDeviceSentToTheGroupFromTheOtherNamespace) {
+  const auto& link = pair_->link(0);
+  StartSim({"--name", "客厅电视", "--guid", "G-NS", "--width", "1280", "--height", "720"});
+  SenderSocket sender(*pair_, link.address_a);
+  ASSERT_TRUE(sender.bound());
+
+  sender.SendTo("{ \"CMD\":\"FindDevice\" }", "239.255.0.1");
+  Json::Value report;
+  std::string raw;
+  sockaddr_in from{};
+  ASSERT_TRUE(sender.ReceiveCmd("ReportDevice", &report, &raw, &from));
+  EXPECT_EQ(link.address_b, Dotted(from.sin_addr));
+  EXPECT_EQ(30001, ntohs(from.sin_port));
+  EXPECT_EQ("G-NS", report["GUID"].asString());
+  EXPECT_EQ("客厅电视", report["DeviceName"].asString());
+  EXPECT_NE(std::string::npos, raw.find("客厅电视"));
+  EXPECT_EQ(1280, report["RecvResolutionW"].asInt());
+
+  ASSERT_TRUE(WaitForLog(log_path_, "out", "ReportDevice"));
+  bool logged_query = false;
+  for (const auto& r : ReadLog(log_path_)) {
+    if (r["dir"] == "in" && r["cmd"] == "FindDevice") {
+      logged_query = true;
+      EXPECT_EQ(link.address_a + ":30001", r["peer"].asString());
+      EXPECT_TRUE(r["time_ms"].isNumeric());
+    }
+  }
+  EXPECT_TRUE(logged_query);
+
+  int status = 0;
+  sim_->Terminate();
+  ASSERT_TRUE(sim_->Wait(0, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "SIGTERM ends it cleanly";
+}
+
+TEST_F(ReceiverSimNetnsTest, LostAcknowledgementIsRecoveredByTheResentRequest) {
+  const auto& link = pair_->link(0);
+  StartSim({"--drop-acks", "1", "--guid", "G-ACK"});
+  SenderSocket sender(*pair_, link.address_a);
+  const std::string request =
+      "{\n   \"CMD\" : \"ScreenSharedRQ\",\n   \"MSGID\" : \"17000000000000001\",\n"
+      "   \"SID\" : \"G-ACK17000000000000000\",\n   \"from\" : \"" +
+      link.address_a + "\",\n   \"to\" : \"" + link.address_b + "\"\n}\n";
+
+  sender.SendTo(request, link.address_b);
+  Json::Value reply;
+  ASSERT_TRUE(sender.ReceiveCmd("ScreenSharedRS", &reply));
+  EXPECT_EQ("accept", reply["reply"].asString());
+  EXPECT_EQ("G-ACK17000000000000000", reply["SID"].asString());
+  Json::Value ack;
+  EXPECT_FALSE(sender.ReceiveCmd("ACK", &ack, nullptr, nullptr, 300ms));
+
+  sender.SendTo(request, link.address_b);
+  ASSERT_TRUE(sender.ReceiveCmd("ACK", &ack));
+  EXPECT_EQ("17000000000000001", ack["MSGID"].asString());
+  Json::Value again;
+  ASSERT_TRUE(sender.ReceiveCmd("ScreenSharedRS", &again));
+  EXPECT_EQ(reply["MSGID"], again["MSGID"]) << "the same reply, so the sender can drop it";
+
+  ASSERT_TRUE(WaitForLog(log_path_, "drop", "ACK"));
+}
+
+class ReportCollector : public CGroupTalkObserver {
+ public:
+  void OnReceive(const sockaddr_in* local, sockaddr_in from, const std::string* data) override {
+    Json::Value message;
+    if (!ParseMessage(*data, &message)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    heard_.push_back(message["CMD"].asString() + "@" + Dotted(local->sin_addr) + "<-" +
+                     Dotted(from.sin_addr) + ":" + std::to_string(ntohs(from.sin_port)));
+  }
+  void OnError(int, const std::string&) override {}
+  bool Heard(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::find(heard_.begin(), heard_.end(), entry) != heard_.end();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> heard_;
+};
+
+TEST_F(ReceiverSimNetnsTest, InterfaceSocketHearsUnicastAndGroupReports) {
+  const auto& link = pair_->link(0);
+  StartSim({"--report-interval-ms", "200"});
+  ReportCollector collector;
+  std::unique_ptr<CGroupTalk> talk;
+  pair_->RunIn(Side::kA, [&] {
+    talk = std::make_unique<CGroupTalk>(&collector, inet_addr("239.255.0.1"),
+                                        inet_addr(link.address_a.c_str()), 64);
+  });
+  const std::string query = "{ \"CMD\":\"FindDevice\" }";
+  const std::string unicast = "ReportDevice@" + link.address_a + "<-" + link.address_b + ":30001";
+  const std::string group =
+      "ReportDeviceActive@" + link.address_a + "<-" + link.address_b + ":30001";
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!(collector.Heard(unicast) && collector.Heard(group)) &&
+         std::chrono::steady_clock::now() < deadline) {
+    talk->SendToGroup(query.data(), static_cast<int>(query.size()));
+    std::this_thread::sleep_for(100ms);
+  }
+  talk->Stop();
+  EXPECT_TRUE(collector.Heard(unicast)) << "the answer to the query, sent to the socket";
+  EXPECT_TRUE(collector.Heard(group)) << "the presence report, sent to the group";
+}
+
+}  // namespace

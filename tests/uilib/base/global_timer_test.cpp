@@ -1,0 +1,145 @@
+#include "uilib/base/global_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "tests/uilib/base/ui_loop.h"
+#include "uilib/base/process_state.h"
+
+namespace {
+
+constexpr int kOwner = 0;
+
+class GlobalTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { uitest::BecomeUiThread(); }
+  void TearDown() override {
+    for (auto& entry : g_globalTasks) entry.second->SetStopped(true);
+    uitest::PumpUntil([] { return g_globalTasks.empty(); });
+  }
+
+  static StTimerTask* NewTask(DWORD interval, StTimerTask::Callback callback) {
+    return new StTimerTask(std::move(callback), interval, W_L_PARAM());
+  }
+};
+
+TEST_F(GlobalTimerTest, FiresEachTimeMoreThanItsIntervalHasPassed) {
+  std::vector<DWORD> fired;
+  DWORD created = GetTickCount();
+  ASSERT_TRUE(SetGlobalTimer(
+      101, NewTask(100, [&](W_L_PARAM&) { fired.push_back(GetTickCount()); }), kOwner));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return fired.size() >= 4; }, 5000));
+  EXPECT_GT(fired[0] - created, 100u);
+  for (size_t i = 1; i < fired.size(); ++i) {
+    EXPECT_GT(fired[i] - fired[i - 1], 100u);
+    EXPECT_LT(fired[i] - fired[i - 1], 1500u);  // generous: a loaded machine
+  }
+}
+
+TEST_F(GlobalTimerTest, KilledTaskIsNotCalledAgainAndIsRemovedWithTheTimer) {
+  int calls = 0;
+  SetGlobalTimer(102, NewTask(0, [&](W_L_PARAM&) { ++calls; }), kOwner);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return calls >= 2; }));
+  KillGlobalTimer(102, kOwner);
+  int callsAtKill = calls;
+  EXPECT_TRUE(IsGlobalTimerStopped(102, kOwner));
+  EXPECT_EQ(GetGlobalTimerTask(102, kOwner), nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([] { return g_globalTasks.empty(); }));
+  uitest::PumpFor(60);
+  EXPECT_EQ(calls, callsAtKill);
+  EXPECT_FALSE(g_timerRegistry.Has("GLOBAL_TIMER"));
+}
+
+TEST_F(GlobalTimerTest, KillFromInsideItsOwnCallbackStopsAfterThatCall) {
+  int calls = 0;
+  SetGlobalTimer(103,
+                 NewTask(0,
+                         [&](W_L_PARAM&) {
+                           ++calls;
+                           KillGlobalTimer(103, kOwner);
+                           // Still in its tick: not deletable yet, though stopped.
+                           EXPECT_FALSE(IsGlobalTimerFree(103, kOwner));
+                           EXPECT_TRUE(IsGlobalTimerStopped(103, kOwner));
+                         }),
+                 kOwner);
+  ASSERT_TRUE(uitest::PumpUntil([] { return g_globalTasks.empty(); }));
+  uitest::PumpFor(50);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GlobalTimerTest, SecondTaskUnderTheSameKeyReplacesTheFirstsContents) {
+  int first = 0;
+  int second = 0;
+  SetGlobalTimer(104, NewTask(0, [&](W_L_PARAM&) { ++first; }), kOwner);
+  StTimerTask* registered = GetGlobalTimerTask(104, kOwner);
+  W_L_PARAM argument(7, 8, 9);
+  SetGlobalTimer(
+      104, new StTimerTask([&](W_L_PARAM& a) { second += static_cast<int>(a.code); }, 0, argument),
+      kOwner);
+  EXPECT_EQ(GetGlobalTimerTask(104, kOwner), registered);
+  EXPECT_EQ(g_globalTasks.size(), 1u);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return second >= 14; }));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second % 7, 0);
+}
+
+TEST_F(GlobalTimerTest, ArgumentChangesPersistBetweenCalls) {
+  std::vector<WPARAM> seen;
+  SetGlobalTimer(105, NewTask(0, [&](W_L_PARAM& a) { seen.push_back(a.wParam++); }), kOwner);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return seen.size() >= 3; }));
+  EXPECT_EQ(seen[0], 0u);
+  EXPECT_EQ(seen[1], 1u);
+  EXPECT_EQ(seen[2], 2u);
+}
+
+TEST_F(GlobalTimerTest, DelegateTasksCallTheirFunction) {
+  static int calls;
+  calls = 0;
+  StDelegateHolder holder = MakeFunctionDelegate([](W_L_PARAM&) { ++calls; });
+  W_L_PARAM argument;
+  SetGlobalTimer(106, new StTimerTask(holder, 0, &argument), kOwner);
+  ASSERT_TRUE(uitest::PumpUntil([] { return calls >= 2; }));
+}
+
+TEST_F(GlobalTimerTest, RefusesKeyZeroAndNullTask) {
+  EXPECT_FALSE(SetGlobalTimer(0, NewTask(0, [](W_L_PARAM&) {}), kOwner));
+  EXPECT_FALSE(SetGlobalTimer(107, nullptr, kOwner));
+  EXPECT_TRUE(g_globalTasks.empty());
+}
+
+TEST_F(GlobalTimerTest, UnregisteredPairsReadAsStoppedAndFree) {
+  EXPECT_TRUE(IsGlobalTimerStopped(4242, kOwner));
+  EXPECT_TRUE(IsGlobalTimerFree(4242, kOwner));
+  EXPECT_EQ(GetGlobalTimerTask(4242, kOwner), nullptr);
+  KillGlobalTimer(4242, kOwner);  // changes nothing
+  EXPECT_TRUE(g_globalTasks.empty());
+}
+
+TEST_F(GlobalTimerTest, KeysAreOwnerThenKey) {
+  EXPECT_EQ(FormatTimerKey(0, -6), "o:0 k:-6");
+  EXPECT_EQ(FormatTimerKey(3, 257), "o:3 k:257");
+}
+
+TEST(NamedTimerTest, RefusedOnAThreadThatIsNotAUiThread) {
+  UINT_PTR id = 1;
+  std::thread other([&] {
+    id = NamedTimerSet("base2-test-other", nullptr, kLibraryTimerId, 10, uitest::WakeProc);
+  });
+  other.join();
+  EXPECT_EQ(id, 0u);
+  EXPECT_FALSE(g_timerRegistry.Has("base2-test-other"));
+}
+
+TEST(NamedTimerTest, OneTimerPerNameUntilKilled) {
+  uitest::BecomeUiThread();
+  UINT_PTR first = NamedTimerSet("base2-test", nullptr, kLibraryTimerId, 10, uitest::WakeProc);
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(NamedTimerSet("base2-test", nullptr, kLibraryTimerId, 50, uitest::WakeProc), first);
+  EXPECT_TRUE(NamedTimerKill("base2-test"));
+  EXPECT_FALSE(g_timerRegistry.Has("base2-test"));
+  EXPECT_TRUE(NamedTimerKill("base2-test"));
+}
+
+}  // namespace

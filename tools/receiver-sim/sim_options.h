@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the simulated receiver says and how it misbehaves; filled from the command line.
+struct SimOptions {
+  enum class ReportTarget { kGroup, kUnicast };
+
+  std::string name = "receiver-sim";
+  std::string guid = "receiver-sim-0001";
+  std::string model = "SIM-1";
+  int width = 1920;
+  int height = 1080;
+  bool accept = true;
+  std::string busy_reason = "1";
+  bool silent = false;
+  int drop_acks = 0;
+  bool wrong_sid = false;
+  int end_after_ms = -1;  // -1: the device never ends the share itself
+  int end_reason = 1;
+  bool timeout_instead = false;
+  std::string log_path = "-";  // "-" is standard output
+  std::string bind_ip;         // empty: the interface the group route picks
+  uint16_t port = 30001;
+  int report_interval_ms = 1000;
+  ReportTarget report_active_to = ReportTarget::kGroup;
+  bool help = false;
+};
+
+// Parses the arguments after the program name. False with *error naming the bad option.
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options, std::string* error);
+
+// The --help text.
+std::string SimUsage();

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/gfx/d2d1.h"
+#include "platform/gfx/dwrite.h"
+#include "platform/gfx/gdi_types.h"
+#include "platform/gfx/wic.h"
+#include "uilib/base/rect.h"
+
+#include <functional>
+#include <vector>
+
+// The library's render-target properties: default or software type, premultiplied BGRA,
+// 96 DPI.
+D2D1_RENDER_TARGET_PROPERTIES MakeD2DTargetProperties(bool default_type);
+
+// The process-wide Direct2D holder: factory, text factory, two shared DC render targets,
+// imaging factory and a text-format cache. Empty until the first Ensure; released at exit.
+// UI thread only.
+class CxD2DFactory {
+ public:
+  CxD2DFactory() = default;
+  ~CxD2DFactory();
+  CxD2DFactory(const CxD2DFactory&) = delete;
+  CxD2DFactory& operator=(const CxD2DFactory&) = delete;
+
+  static CxD2DFactory& Instance();
+
+  // Makes everything on first use; true when all five objects exist. Once the factory exists
+  // nothing is made again.
+  bool Ensure();
+  // The shared target of that type (owned by the holder), null before Ensure.
+  ID2D1DCRenderTarget* GetSharedTarget(bool default_type) const;
+  IWICImagingFactory* GetImagingFactory() const { return imaging_; }
+  ID2D1Factory* GetFactory() const { return factory_; }
+  // The cached format for the LOGFONT's pixel height (0..199) and weight class (0..9); null
+  // without a factory or outside those ranges. Owned by the holder.
+  IDWriteTextFormat* GetTextFormat(const LOGFONTW& font);
+  void Release();
+
+ private:
+  ID2D1Factory* factory_ = nullptr;
+  IDWriteFactory* text_factory_ = nullptr;
+  ID2D1DCRenderTarget* software_target_ = nullptr;
+  ID2D1DCRenderTarget* default_target_ = nullptr;
+  IWICImagingFactory* imaging_ = nullptr;
+  IDWriteTextFormat* formats_[200][10] = {};
+};
+
+// A new DC render target from the holder's factory (caller owns it); null without a factory.
+ID2D1DCRenderTarget* CreateD2DDCRenderTarget(CxD2DFactory& holder, bool default_type);
+
+// One window's Direct2D target: borrows the holder's shared DC render target for a frame and
+// keeps the frame's axis-aligned clips. Targets of their own are not made here (no window asks
+// for one), so the render target is always a shared one, sized by the DC it is bound to.
+// UI thread only.
+class CxD2DTarget {
+ public:
+  CxD2DTarget() = default;
+  ~CxD2DTarget();
+  CxD2DTarget(const CxD2DTarget&) = delete;
+  CxD2DTarget& operator=(const CxD2DTarget&) = delete;
+
+  ID2D1DCRenderTarget* GetRenderTarget() const { return render_target_; }
+  // Binds the shared target to `dc` over `rect` and begins drawing (once per frame).
+  void BeginDraw(HDC dc, const RECT* rect);
+  void EndDraw();
+  void UseSharedTarget();
+  void ReleaseTarget();
+  bool IsDrawing() const { return drawing_; }
+  void PushClip(const D2D1_RECT_F& rect);
+  void PopClip();
+  void PopAllClips();
+  void ReapplyClips();
+  const std::vector<D2D1_RECT_F>& clips() const { return clips_; }
+  void SetDefaultType(bool default_type) { default_type_ = default_type; }
+
+ private:
+  bool default_type_ = true;
+  bool drawing_ = false;
+  std::vector<D2D1_RECT_F> clips_;
+  ID2D1DCRenderTarget* render_target_ = nullptr;
+};

@@ -1,0 +1,176 @@
+#include "uilib/render/img_data.h"
+
+#include "platform/gfx/image_bitmap.h"
+#include "platform/gfx/image_codec.h"
+#include "uilib/base/files.h"
+#include "uilib/base/text_convert.h"
+#include "uilib/render/img_animation.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+
+namespace {
+
+// The icon size the system hands out for icon resources.
+constexpr int kDefaultIconSide = 32;
+
+std::vector<std::unique_ptr<Gdiplus::Bitmap>> ToBitmaps(const gfx::DecodedImage& image) {
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> bitmaps;
+  for (const gfx::ImagePixels& frame : image.frames) {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = gfx::BitmapFromPixels(frame);
+    if (!bitmap) return {};
+    bitmaps.push_back(std::move(bitmap));
+  }
+  return bitmaps;
+}
+
+// Regular files only: a FIFO or device behind the path would block or never end.
+bool ReadWholeFile(const std::wstring& path, std::string& out) {
+  std::error_code error;
+  const std::string name = WideToUtf8(path);
+  if (name.empty() || !std::filesystem::is_regular_file(name, error)) return false;
+  std::ifstream file(name, std::ios::binary);
+  if (!file) return false;
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size < 0 || static_cast<uint64_t>(size) > gfx::kMaxEncodedBytes) return false;
+  file.seekg(0, std::ios::beg);
+  out.resize(static_cast<size_t>(size));
+  return static_cast<bool>(file.read(out.data(), size));
+}
+
+}  // namespace
+
+void DeleteImageData(CxImgData* image) { delete image; }
+
+CxImgData::CxImgData() : lock_(false), deleter_(&DeleteImageData) {}
+
+CxImgData::~CxImgData() {
+  CxAutoLock guard(&lock_);
+  Reset();
+}
+
+void CxImgData::Reset() {
+  frames_.clear();
+  second_bitmap_.reset();
+  delays_.clear();
+  selected_ = 0;
+  size_ = CxSize();
+  animated_ = false;
+}
+
+void CxImgData::Destroy() {
+  if (deleter_) deleter_(this);
+}
+
+bool CxImgData::TakeFrames(std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames,
+                           std::vector<uint32_t> delays) {
+  if (frames.empty()) return false;
+  CxAutoLock guard(&lock_);
+  Reset();
+  frames_ = std::move(frames);
+  delays_ = std::move(delays);
+  size_ = CxSize(static_cast<int32_t>(frames_[0]->GetWidth()),
+                 static_cast<int32_t>(frames_[0]->GetHeight()));
+  animated_ = frames_.size() > 1;
+  return true;
+}
+
+bool CxImgData::LoadFile(const std::wstring& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (GetFileExtension(path) == L"svg") return LoadSvg(data, bytes.size());
+  return LoadEncoded(data, bytes.size());
+}
+
+bool CxImgData::LoadEncoded(const uint8_t* bytes, size_t length) {
+  if (!bytes || length == 0) return false;
+  const std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(std::span(bytes, length));
+  if (!decoded) return false;
+  return TakeFrames(ToBitmaps(*decoded), decoded->delays);
+}
+
+bool CxImgData::LoadResourceAny(const void* module, int id, const std::wstring& type) {
+  return LoadResource(module, id, type);
+}
+
+bool CxImgData::LoadResource(const void* module, int id, const std::wstring& type) {
+  if (type == L"ICON") return LoadIconResource(module, id, type);
+  return LoadResourceData(module, id, type);
+}
+
+bool CxImgData::LoadResourceData(const void* module, int id, const std::wstring& type) {
+  std::string bytes;
+  LoadResourceBytes(module, id, type, bytes);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (type == L"SVG") return LoadSvg(data, bytes.size());
+  return LoadEncoded(data, bytes.size());
+}
+
+bool CxImgData::LoadIconResource(const void* module, int id, const std::wstring& type) {
+  std::string bytes;
+  LoadResourceBytes(module, id, type, bytes);
+  if (bytes.empty()) return false;
+  const std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), kDefaultIconSide);
+  if (!decoded) return false;
+  return TakeFrames(ToBitmaps(*decoded), {});
+}
+
+bool CxImgData::LoadHBitmap(HBITMAP bitmap) {
+  if (!bitmap) return false;
+  std::unique_ptr<Gdiplus::Bitmap> copy(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
+  if (!copy || copy->GetLastStatus() != Gdiplus::Ok || !copy->surface()) return false;
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames;
+  frames.push_back(std::move(copy));
+  TakeFrames(std::move(frames), {});
+  return GetBitmap() != nullptr;
+}
+
+bool CxImgData::LoadSvg(const uint8_t* bytes, size_t length) {
+  if (!bytes || length == 0) return false;
+  std::unique_ptr<gfx::SvgDocument> document = gfx::SvgDocument::Parse(std::span(bytes, length));
+  if (!document) return false;
+  svg_ = std::move(document);
+  return true;
+}
+
+bool CxImgData::CreateBlank(int width, int height) {
+  gfx::ImagePixels pixels;
+  if (!pixels.Allocate(width, height)) return false;
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames;
+  frames.push_back(gfx::BitmapFromPixels(pixels));
+  if (!frames.back()) return false;
+  return TakeFrames(std::move(frames), {});
+}
+
+void CxImgData::ReadFrameInfo(StImgAnimation& animation) {
+  if (!frames_.empty()) {
+    animation.frameCount = static_cast<uint32_t>(frames_.size());
+    animation.frameDelays = delays_;
+  } else {
+    animation.frameCount = svg_ ? 1 : 0;
+    animation.frameDelays.clear();
+  }
+  animated_ = animation.frameCount > 1;
+}
+
+bool CxImgData::SelectFrame(size_t index) {
+  if (index >= frames_.size()) return false;
+  selected_ = index;
+  return true;
+}
+
+Gdiplus::Bitmap* CxImgData::GetBitmap() const {
+  if (second_bitmap_) return second_bitmap_.get();
+  return selected_ < frames_.size() ? frames_[selected_].get() : nullptr;
+}
+
+void CxImgData::SetSecondBitmap(std::unique_ptr<Gdiplus::Bitmap> bitmap) {
+  CxAutoLock guard(&lock_);
+  second_bitmap_ = std::move(bitmap);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/gfx/gdi_types.h"
+#include "platform/gfx/gdiplus_bitmap.h"
+#include "platform/gfx/svg_raster.h"
+#include "uilib/base/lock.h"
+#include "uilib/base/rect.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct StImgAnimation;
+
+// One decoded, shareable image: every frame of a bitmap image (one for still images) or a
+// parsed SVG document. Shared through the image pool (still) or per handle (animated) and
+// reference counted; the last release runs the deleter. The lock guards the frames, the frame
+// selection and the document; loads take it themselves.
+class CxImgData {
+ public:
+  CxImgData();
+  ~CxImgData();
+  CxImgData(const CxImgData&) = delete;
+  CxImgData& operator=(const CxImgData&) = delete;
+
+  // Drops the frames, the second bitmap and the size (not the SVG document).
+  void Reset();
+
+  // Loaders: false leaves the image as it was. Any thread holding no pool lock.
+  // A file: SVG when its extension is "svg", else any decodable image.
+  bool LoadFile(const std::wstring& path);
+  // Encoded bytes of PNG, JPEG, BMP, TIFF, GIF (every frame) or ICO (the largest entry).
+  bool LoadEncoded(const uint8_t* bytes, size_t length);
+  // A resource of the program: "ICON" through LoadIconResource, anything else through
+  // LoadResourceData. `module` is accepted for the callers' sake; resources live in the program.
+  bool LoadResourceAny(const void* module, int id, const std::wstring& type);
+  bool LoadResource(const void* module, int id, const std::wstring& type);
+  // The resource's bytes: "SVG" as a document, every other type as an encoded image.
+  bool LoadResourceData(const void* module, int id, const std::wstring& type);
+  // An icon file resource, at the default icon size (32) or the nearest the file has.
+  bool LoadIconResource(const void* module, int id, const std::wstring& type);
+  // A copy of a GDI bitmap's pixels.
+  bool LoadHBitmap(HBITMAP bitmap);
+  // Parses SVG bytes and keeps the document; a bitmap the image already has stays and is
+  // drawn in preference. The lock is not taken and the image not reset.
+  bool LoadSvg(const uint8_t* bytes, size_t length);
+  // Resets the image to one transparent bitmap of that size; false when the size is refused.
+  bool CreateBlank(int width, int height);
+
+  // Frame count (1 for SVG and still images, 0 when empty), animated flag and the frame delays
+  // into `animation`. Caller holds the lock or is the only user.
+  void ReadFrameInfo(StImgAnimation& animation);
+  // Shows frame `index` through GetBitmap; false for an index that does not exist.
+  bool SelectFrame(size_t index);
+
+  int32_t AddRef() { return ++references_; }
+  int32_t Release() { return --references_; }
+  int32_t GetReferences() const { return references_; }
+  // Runs the deleter (by default: delete this).
+  void Destroy();
+  void SetDeleter(std::function<void(CxImgData*)> deleter) { deleter_ = std::move(deleter); }
+
+  // The bitmap to draw: the second bitmap when set, else the selected frame; null when none.
+  Gdiplus::Bitmap* GetBitmap() const;
+  void SetSecondBitmap(std::unique_ptr<Gdiplus::Bitmap> bitmap);
+  const gfx::SvgDocument* GetSvgDocument() const { return svg_.get(); }
+  const CxSize& GetSize() const { return size_; }
+  bool IsAnimated() const { return animated_; }
+  size_t GetFrameCount() const { return frames_.size(); }
+  CxLock& GetLock() { return lock_; }
+
+ private:
+  // Takes decoded frames under the lock; false (nothing changed) when there are none.
+  bool TakeFrames(std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames,
+                  std::vector<uint32_t> delays);
+
+  CxSize size_;
+  std::atomic<int32_t> references_{0};
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames_;
+  size_t selected_ = 0;
+  std::unique_ptr<Gdiplus::Bitmap> second_bitmap_;
+  std::vector<uint32_t> delays_;  // hundredths of a second; empty when the file gives none
+  CxLock lock_;
+  std::unique_ptr<gfx::SvgDocument> svg_;
+  std::function<void(CxImgData*)> deleter_;
+  bool animated_ = false;
+};
+
+// The default deleter.
+void DeleteImageData(CxImgData* image);

@@ -1,0 +1,81 @@
+#include "uilib/render/pool_image.h"
+
+#include "uilib/render/img_data.h"
+
+CxImgResul::CxImgResul(CxImgData* image, std::unique_ptr<CxAutoLock> lock, ReleaseCallback release)
+    : image_(image), held_(lock.release()), release_(release) {}
+
+CxImgResul::CxImgResul(CxImgResul&& other) noexcept
+    : image_(other.image_), held_(other.held_), release_(other.release_) {
+  other.image_ = nullptr;
+  other.held_ = nullptr;
+}
+
+CxImgResul& CxImgResul::operator=(CxImgResul&& other) noexcept {
+  if (this != &other) {
+    ReleaseHeld();
+    image_ = other.image_;
+    held_ = other.held_;
+    release_ = other.release_;
+    other.image_ = nullptr;
+    other.held_ = nullptr;
+  }
+  return *this;
+}
+
+CxImgResul::~CxImgResul() { ReleaseHeld(); }
+
+void CxImgResul::ReleaseHeld() {
+  if (release_) release_(held_);
+  held_ = nullptr;
+}
+
+void ReleaseImageLock(CxAutoLock* lock) { delete lock; }
+
+PoolImage::PoolImage() : lock_(false) {}
+
+PoolImage::~PoolImage() = default;
+
+PoolImage* PoolImage::Instance() {
+  static PoolImage* pool = [] {
+    PoolImage* shared = FindShared();
+    return shared ? shared : new PoolImage();
+  }();
+  return pool;
+}
+
+PoolImage* PoolImage::FindShared() { return nullptr; }
+
+bool PoolImage::AddRef(const std::wstring& key, CxImgData* image) {
+  if (key.empty() || !image) return false;
+  CxAutoLock guard(&lock_);
+  auto [it, inserted] = images_.emplace(key, image);
+  it->second->AddRef();
+  return inserted;
+}
+
+bool PoolImage::Release(const std::wstring& key) {
+  CxAutoLock guard(&lock_);
+  auto it = images_.find(key);
+  if (it == images_.end() || !it->second) return false;
+  CxImgData* image = it->second;
+  if (image->Release() > 0) return false;
+  images_.erase(it);
+  image->Destroy();
+  return true;
+}
+
+CxImgResul PoolImage::Find(const std::wstring& key) {
+  CxAutoLock guard(&lock_);
+  auto it = images_.find(key);
+  if (it == images_.end() || !it->second) return CxImgResul();
+  return CxImgResul(it->second, std::make_unique<CxAutoLock>(&it->second->GetLock()),
+                    &ReleaseImageLock);
+}
+
+size_t PoolImage::Count() {
+  CxAutoLock guard(&lock_);
+  return images_.size();
+}
+
+void FreeImageResourceModules() {}

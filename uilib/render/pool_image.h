@@ -1,0 +1,73 @@
+#pragma once
+
+#include "uilib/base/lock.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CxImgData;
+
+// A pool lookup result: the found image with its lock held until the holder goes. Move-only.
+class CxImgResul {
+ public:
+  using ReleaseCallback = void (*)(CxAutoLock*);
+
+  CxImgResul() = default;
+  CxImgResul(CxImgData* image, std::unique_ptr<CxAutoLock> lock, ReleaseCallback release);
+  CxImgResul(CxImgResul&& other) noexcept;
+  CxImgResul& operator=(CxImgResul&& other) noexcept;
+  CxImgResul(const CxImgResul&) = delete;
+  CxImgResul& operator=(const CxImgResul&) = delete;
+  ~CxImgResul();
+
+  CxImgData* image() const { return image_; }
+
+ private:
+  void ReleaseHeld();
+
+  CxImgData* image_ = nullptr;
+  CxAutoLock* held_ = nullptr;
+  ReleaseCallback release_ = nullptr;
+};
+
+// The pool's release callback: unlocks the image by deleting the guard; nothing for null.
+void ReleaseImageLock(CxAutoLock* lock);
+
+// The process-wide table of shared still images by key. Any thread; every map operation holds
+// the pool lock, which is always taken before an image's own lock.
+class PoolImage {
+ public:
+  PoolImage();
+  virtual ~PoolImage();
+  PoolImage(const PoolImage&) = delete;
+  PoolImage& operator=(const PoolImage&) = delete;
+
+  // The process-wide pool, made on first use (first use is on the UI thread at start-up).
+  static PoolImage* Instance();
+
+  // A new key is stored with `image`, which gets one reference (true); a known key's stored
+  // image gets one more reference (false). Nothing for an empty key or a null image.
+  bool AddRef(const std::wstring& key, CxImgData* image);
+  // The key's image loses a reference; at 0 the entry goes and the image's deleter runs
+  // (true). Nothing for an unknown key.
+  bool Release(const std::wstring& key);
+  // The key's image handed over locked, or an empty holder for an unknown key.
+  CxImgResul Find(const std::wstring& key);
+
+  // Number of pooled images (diagnostics and tests).
+  size_t Count();
+
+  // A pool published by another module of the process. Always null: the published form is a
+  // pointer read out of a named shared-memory object, which another process of the same user
+  // could create and fill, so it is never opened and every module keeps its own pool.
+  static PoolImage* FindShared();
+
+ private:
+  CxLock lock_;
+  std::map<std::wstring, CxImgData*> images_;
+};
+
+// Resources are compiled into the program itself, so the pool never loads a resource
+// library and there is nothing to unload; kept for the splash window's shut-down call.
+void FreeImageResourceModules();

@@ -1,0 +1,132 @@
+#include "webrtc/video_formats.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace webrtc {
+namespace {
+
+SdpVideoFormat H264(const char* profile_level_id, const char* packetization_mode) {
+  return {"H264",
+          {{"profile-level-id", profile_level_id},
+           {"level-asymmetry-allowed", "1"},
+           {"packetization-mode", packetization_mode}}};
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) words.push_back(word);
+  return words;
+}
+
+bool ParsePayloadType(const std::string& text, int* value) {
+  if (text.empty() || text.size() > 3) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  *value = atoi(text.c_str());
+  return *value <= 127;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<SdpVideoFormat> SupportedH264Codecs() {
+  return {H264("42001f", "1"), H264("42001f", "0"), H264("42e01f", "1"), H264("64001f", "1"),
+          H264("42e01f", "0")};
+}
+
+std::vector<SdpVideoFormat> SupportedEncoderFormats() {
+  std::vector<SdpVideoFormat> formats = SupportedH264Codecs();
+  formats.push_back({"VP8", {}});
+  return formats;
+}
+
+std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats,
+                                int first_payload_type) {
+  std::string caps;
+  int payload_type = first_payload_type;
+  for (const SdpVideoFormat& format : formats) {
+    if (!caps.empty()) caps += ";";
+    caps += "application/x-rtp,media=(string)video,clock-rate=(int)90000,encoding-name=(string)" +
+            format.name + ",payload=(int)" + std::to_string(payload_type++);
+    for (const auto& [key, value] : format.parameters) {
+      caps += "," + key + "=(string)" + value;
+    }
+    caps += ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true";
+  }
+  return caps;
+}
+
+std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answer_sdp) {
+  std::vector<std::string> lines = SplitLines(answer_sdp);
+  size_t video = lines.size();
+  std::vector<int> order;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("m=video ", 0) != 0) continue;
+    std::vector<std::string> words = SplitWords(lines[i].substr(2));
+    // "video <port> <proto> <pt>..."; a rejected m-line (port 0) chose nothing.
+    if (words.size() < 4 || words[1] == "0") return std::nullopt;
+    for (size_t w = 3; w < words.size(); ++w) {
+      int pt = 0;
+      if (ParsePayloadType(words[w], &pt)) order.push_back(pt);
+    }
+    video = i;
+    break;
+  }
+  if (video == lines.size()) return std::nullopt;
+
+  std::map<int, std::string> names;
+  std::map<int, std::map<std::string, std::string>> fmtps;
+  for (size_t i = video + 1; i < lines.size() && lines[i].rfind("m=", 0) != 0; ++i) {
+    const std::string& line = lines[i];
+    bool rtpmap = line.rfind("a=rtpmap:", 0) == 0;
+    bool fmtp = line.rfind("a=fmtp:", 0) == 0;
+    if (!rtpmap && !fmtp) continue;
+    size_t colon = line.find(':');
+    size_t space = line.find(' ', colon);
+    if (space == std::string::npos) continue;
+    int pt = 0;
+    if (!ParsePayloadType(line.substr(colon + 1, space - colon - 1), &pt)) continue;
+    std::string rest = line.substr(space + 1);
+    if (rtpmap) {
+      names[pt] = Upper(rest.substr(0, rest.find('/')));
+      continue;
+    }
+    std::istringstream params(rest);
+    std::string param;
+    while (std::getline(params, param, ';')) {
+      size_t start = param.find_first_not_of(' ');
+      size_t equals = param.find('=');
+      if (start == std::string::npos || equals == std::string::npos || equals < start) continue;
+      fmtps[pt][param.substr(start, equals - start)] = param.substr(equals + 1);
+    }
+  }
+  for (int pt : order) {
+    auto name = names.find(pt);
+    if (name == names.end() || (name->second != "H264" && name->second != "VP8")) continue;
+    return NegotiatedVideoCodec{pt, name->second, fmtps[pt]};
+  }
+  return std::nullopt;
+}
+
+}  // namespace webrtc

@@ -1,0 +1,37 @@
+#pragma once
+
+// The video formats the sender offers, in offer order, and the one an answer picks.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace webrtc {
+
+struct SdpVideoFormat {
+  std::string name;
+  std::map<std::string, std::string> parameters;
+};
+
+// The five H.264 formats at level 3.1, in this order: Baseline (packetization-mode 1, 0),
+// Constrained Baseline (1), High (1), Constrained Baseline (0).
+std::vector<SdpVideoFormat> SupportedH264Codecs();
+// What the built-in encoders offer: the H.264 formats first, then VP8.
+std::vector<SdpVideoFormat> SupportedEncoderFormats();
+
+// webrtcbin codec-preference caps for the formats, payload types from first_payload_type up,
+// each with PLI and FIR feedback (key-frame requests reach the encoder).
+std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats,
+                                int first_payload_type);
+
+// The format an answer chose for sending: the first payload type of its video m-line with an
+// rtpmap of H264 or VP8, with its fmtp parameters.
+struct NegotiatedVideoCodec {
+  int payload_type = -1;
+  std::string name;  // "H264" or "VP8"
+  std::map<std::string, std::string> parameters;
+};
+std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answer_sdp);
+
+}  // namespace webrtc
