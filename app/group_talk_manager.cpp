@@ -3,12 +3,11 @@
 #include <arpa/inet.h>
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
+#include "app/datagram_reader.h"
 #include "app/engine_log.h"
 #include "app/folders.h"
-#include "app/datagram_reader.h"
 #include "app/group_talk_manager_observer.h"
 #include "app/ipv4_text.h"
 #include "app/json_fields.h"
@@ -34,10 +33,7 @@ GroupTalkManager::GroupTalkManager()
 GroupTalkManager::GroupTalkManager(const EngineClock& clock,
                                    std::unique_ptr<LocalAddressSource> addresses,
                                    InterfaceSocketFactory make_socket)
-    : clock_(clock),
-      addresses_(std::move(addresses)),
-      make_socket_(std::move(make_socket)),
-      devices_(clock) {}
+    : addresses_(std::move(addresses)), make_socket_(std::move(make_socket)), devices_(clock) {}
 
 GroupTalkManager::~GroupTalkManager() {
   running_ = false;

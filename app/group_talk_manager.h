@@ -101,7 +101,6 @@ class GroupTalkManager : public CGroupTalkObserver {
   void WatchLoop();
   GroupTalkManagerObserver* observer() const { return observer_.load(); }
 
-  const EngineClock& clock_;
   std::unique_ptr<LocalAddressSource> addresses_;
   InterfaceSocketFactory make_socket_;
 

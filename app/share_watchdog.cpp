@@ -43,6 +43,7 @@ void ShareWatchdog::Loop() {
       std::unique_lock<std::mutex> lock(mutex_);
       if (wake_.wait_for(lock, kTick, [this] { return stop_; })) return;
     }
-    if (RunPass() == Pass::kEnd) return;
+    // A session ended during the sleep must not be given up or resent into.
+    if (!hooks_.session_open() || RunPass() == Pass::kEnd) return;
   }
 }

@@ -87,8 +87,7 @@ std::unique_ptr<SessionDescriptionInterface> CreateSessionDescription(SdpType ty
   GstSDPMessage* message = nullptr;
   gst_sdp_message_new(&message);
   bool parsed = gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(sdp.data()),
-                                             static_cast<guint>(sdp.size()),
-                                             message) == GST_SDP_OK;
+                                             static_cast<guint>(sdp.size()), message) == GST_SDP_OK;
   bool has_media = parsed && gst_sdp_message_medias_len(message) > 0;
   gst_sdp_message_free(message);
   if (!has_media) {
@@ -123,8 +122,8 @@ IceCandidateInterface* CreateIceCandidate(const std::string& sdp_mid, int sdp_ml
   std::vector<std::string> words;
   std::string word;
   while (in >> word) words.push_back(word);
-  if (words.size() < 8 || !AllDigits(words[1]) || !AllDigits(words[3]) ||
-      !AllDigits(words[5]) || words[6] != "typ") {
+  if (words.size() < 8 || !AllDigits(words[1]) || !AllDigits(words[3]) || !AllDigits(words[5]) ||
+      words[6] != "typ") {
     Fail(error, sdp, "Malformed candidate attribute.");
     return nullptr;
   }

@@ -48,8 +48,7 @@ std::unique_ptr<SessionDescriptionInterface> CreateSessionDescription(SdpType ty
                                                                       SdpParseError* error);
 // As above with the type by name; an unknown name fails. The caller owns the result.
 SessionDescriptionInterface* CreateSessionDescription(const std::string& type,
-                                                      const std::string& sdp,
-                                                      SdpParseError* error);
+                                                      const std::string& sdp, SdpParseError* error);
 // Any thread. The candidate from its attribute text ("candidate:..." with or without "a=");
 // null, with *error filled when given, when it does not parse. The caller owns the result.
 IceCandidateInterface* CreateIceCandidate(const std::string& sdp_mid, int sdp_mline_index,

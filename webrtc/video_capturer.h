@@ -60,9 +60,7 @@ struct VideoFormat {
   VideoFormat(int w, int h, int64_t interval_ns, uint32_t cc)
       : width(w), height(h), interval(interval_ns), fourcc(cc) {}
 
-  static int64_t FpsToInterval(int fps) {
-    return fps > 0 ? 1000000000 / fps : kMinimumInterval;
-  }
+  static int64_t FpsToInterval(int fps) { return fps > 0 ? 1000000000 / fps : kMinimumInterval; }
   static int IntervalToFps(int64_t interval_ns) {
     return interval_ns > 0 ? static_cast<int>(1000000000 / interval_ns) : 0;
   }
@@ -89,6 +87,9 @@ class VideoCapturer : public rtc::VideoSourceInterface<webrtc::VideoFrame> {
   virtual bool IsRunning() = 0;
   virtual bool GetApplyRotation() { return false; }
   virtual bool IsScreencast() const = 0;
+  // Asks the capturer to capture at width x height itself; false when it cannot (then the
+  // frames keep the size it chose).
+  virtual bool ApplyVideoCaptureResolution(int /*width*/, int /*height*/) { return false; }
   virtual void OnSinkWantsChanged(const rtc::VideoSinkWants&) {}
   virtual bool GetPreferredFourccs(std::vector<uint32_t>* fourccs) = 0;
 
@@ -113,8 +114,7 @@ class VideoCapturer : public rtc::VideoSourceInterface<webrtc::VideoFrame> {
 
  private:
   std::mutex sinks_mutex_;
-  std::vector<std::pair<rtc::VideoSinkInterface<webrtc::VideoFrame>*, rtc::VideoSinkWants>>
-      sinks_;
+  std::vector<std::pair<rtc::VideoSinkInterface<webrtc::VideoFrame>*, rtc::VideoSinkWants>> sinks_;
   std::vector<VideoFormat> supported_formats_;
   std::optional<VideoFormat> capture_format_;
 };

@@ -22,8 +22,7 @@ std::vector<SdpVideoFormat> SupportedEncoderFormats();
 
 // webrtcbin codec-preference caps for the formats, payload types from first_payload_type up,
 // each with PLI and FIR feedback (key-frame requests reach the encoder).
-std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats,
-                                int first_payload_type);
+std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats, int first_payload_type);
 
 // The format an answer chose for sending: the first payload type of its video m-line with an
 // rtpmap of H264 or VP8, with its fmtp parameters.

@@ -51,8 +51,8 @@ enum VideoRotation {
 
 class VideoFrame {
  public:
-  VideoFrame(rtc::scoped_refptr<I420Buffer> buffer, uint32_t rtp_timestamp,
-             int64_t render_time_ms, VideoRotation rotation);
+  VideoFrame(rtc::scoped_refptr<I420Buffer> buffer, uint32_t rtp_timestamp, int64_t render_time_ms,
+             VideoRotation rotation);
 
   int width() const { return buffer_ ? buffer_->width() : 0; }
   int height() const { return buffer_ ? buffer_->height() : 0; }

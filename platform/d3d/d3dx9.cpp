@@ -1,14 +1,15 @@
 #include "platform/d3d/d3dx9.h"
 
 #include "platform/gfx/draw_text_flags.h"
+#include "platform/gfx/image_codec.h"
 #include "platform/gfx/image_pixels.h"
 #include "platform/gfx/wide_text.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 
 // ---- matrices ----
@@ -313,37 +314,33 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
                                             void*, IDirect3DTexture9** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (!device || !data || size == 0 || size > gfx::kMaxEncodedBytes) return D3DERR_INVALIDCALL;
-  gfx::GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  // Refuse oversized images before any pixels are allocated.
-  bool too_big = false;
-  g_signal_connect(loader.get(), "size-prepared",
-                   G_CALLBACK(+[](GdkPixbufLoader* l, int w, int h, gpointer flag) {
-                     if (!gfx::IsAcceptedImageSize(w, h)) {
-                       *static_cast<bool*>(flag) = true;
-                       gdk_pixbuf_loader_set_size(l, 1, 1);
-                     }
-                   }),
-                   &too_big);
-  GError* error = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader.get(), static_cast<const guchar*>(data), size, &error) &&
-            gdk_pixbuf_loader_close(loader.get(), &error);
-  if (error) g_error_free(error);
-  GdkPixbuf* pixbuf = ok && !too_big ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-  if (!pixbuf) return D3DERR_INVALIDCALL;
-  const int iw = gdk_pixbuf_get_width(pixbuf), ih = gdk_pixbuf_get_height(pixbuf);
-  const bool keep_w = width == 0 || width == D3DX_DEFAULT || width == D3DX_DEFAULT_NONPOW2 ||
-                      width == D3DX_FROM_FILE;
-  const bool keep_h = height == 0 || height == D3DX_DEFAULT || height == D3DX_DEFAULT_NONPOW2 ||
-                      height == D3DX_FROM_FILE;
-  const int tw = keep_w ? iw : static_cast<int>(width);
-  const int th = keep_h ? ih : static_cast<int>(height);
-  gfx::GObjectPtr<GdkPixbuf> scaled;
+  if (!device || !data || size == 0) return D3DERR_INVALIDCALL;
+  // The image codec refuses malformed, truncated and oversized files before allocating.
+  auto decoded =
+      gfx::DecodeImage(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+  if (!decoded || decoded->frames.empty() || decoded->frames.front().empty())
+    return D3DERR_INVALIDCALL;
+  gfx::ImagePixels& image = decoded->frames.front();
+  const int iw = image.width, ih = image.height;
+  auto keep = [](UINT v) {
+    return v == 0 || v == D3DX_DEFAULT || v == D3DX_DEFAULT_NONPOW2 || v == D3DX_FROM_FILE;
+  };
+  const int tw = keep(width) ? iw : static_cast<int>(width);
+  const int th = keep(height) ? ih : static_cast<int>(height);
+  if (!gfx::IsAcceptedImageSize(tw, th)) return D3DERR_INVALIDCALL;
+  gfx::CairoSurfacePtr pixels(
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data.data()),
+                                          CAIRO_FORMAT_ARGB32, iw, ih, image.stride));
   if (tw != iw || th != ih) {
-    if (!gfx::IsAcceptedImageSize(tw, th)) return D3DERR_INVALIDCALL;
-    scaled.reset(gdk_pixbuf_scale_simple(pixbuf, tw, th, GDK_INTERP_BILINEAR));
+    gfx::CairoSurfacePtr scaled = gfx::CreateArgbSurface(tw, th);
     if (!scaled) return D3DERR_INVALIDCALL;
-    pixbuf = scaled.get();
+    gfx::CairoPtr cr(cairo_create(scaled.get()));
+    cairo_scale(cr.get(), static_cast<double>(tw) / iw, static_cast<double>(th) / ih);
+    cairo_set_source_surface(cr.get(), pixels.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+    cairo_paint(cr.get());
+    cairo_surface_flush(scaled.get());
+    pixels = std::move(scaled);
   }
   IDirect3DTexture9* texture = nullptr;
   HRESULT hr =
@@ -351,16 +348,16 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   if (FAILED(hr)) return hr;
   D3DLOCKED_RECT locked;
   texture->LockRect(0, &locked, nullptr, 0);
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  const unsigned char* src = cairo_image_surface_get_data(pixels.get());
+  const int stride = cairo_image_surface_get_stride(pixels.get());
   for (int y = 0; y < th; ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * stride);
     auto* row = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(locked.pBits) +
                                             static_cast<size_t>(y) * locked.Pitch);
-    const guchar* p = pixels + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < tw; ++x, p += channels)
-      row[x] = D3DCOLOR_ARGB(alpha ? p[3] : 255, p[0], p[1], p[2]);
+    for (int x = 0; x < tw; ++x) {
+      const gfx::StraightColor c = gfx::Unpremultiply(in[x]);
+      row[x] = D3DCOLOR_ARGB(c.a, c.r, c.g, c.b);
+    }
   }
   texture->UnlockRect(0);
   if (info) *info = D3DXIMAGE_INFO{static_cast<UINT>(iw), static_cast<UINT>(ih)};

@@ -149,7 +149,7 @@ constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
 constexpr UINT D3DX_DEFAULT_NONPOW2 = 0xFFFFFFFEu;
 constexpr UINT D3DX_FROM_FILE = 0xFFFFFFFDu;
 
-// Decodes PNG, JPEG, BMP, GIF (first frame) and the other formats gdk-pixbuf reads into an
+// Decodes PNG, JPEG, BMP, TIFF, GIF (first frame) and ICO through the image codec into an
 // A8R8G8B8 texture of the image's size (explicit width and height scale it). Images over the
 // size caps and undecodable bytes give D3DERR_INVALIDCALL.
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size,

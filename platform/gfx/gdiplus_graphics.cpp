@@ -294,6 +294,7 @@ Status Graphics::Paint(Image* image, const RectF& dest, REAL sx, REAL sy, REAL s
   if (sw <= 0 || sh <= 0 || dest.Width == 0 || dest.Height == 0) return Ok;
   cairo_t* cr = PrepareCairo();
   // Images land on whole pixels whatever the pixel offset mode.
+  cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_transform(cr, &transform_.cairo());
   cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
@@ -307,7 +308,7 @@ Status Graphics::Paint(Image* image, const RectF& dest, REAL sx, REAL sy, REAL s
                                     ? CAIRO_FILTER_NEAREST
                                     : CAIRO_FILTER_BILINEAR);
   cairo_paint(cr);
-  ApplyClip();
+  cairo_restore(cr);
   return Ok;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gfx/gdiplus_text.h"
 
+#include "platform/gfx/text_measure_cache.h"
 #include "platform/gfx/text_pango.h"
 #include "platform/gfx/wide_text.h"
 
@@ -11,6 +12,9 @@
 namespace Gdiplus {
 
 namespace {
+
+// A layout box at least this wide holds any one-line text the library measures.
+constexpr REAL kOneLineWidth = 50000;
 
 std::string TextOf(const wchar_t* text, int length) {
   if (length < 0) return gfx::WideToUtf8Text(std::wstring(text));
@@ -75,9 +79,16 @@ Status MeasureString(Graphics*, const wchar_t* text, int length, const Font* fon
   const std::string utf8 = TextOf(text, length);
   if (utf8.empty()) return Ok;
   const StringFormat& f = FormatOr(format);
-  auto pl = LayOut(utf8, *font, f, layout, false);
   const bool trailing = (f.GetFormatFlags() & StringFormatFlagsMeasureTrailingSpaces) != 0;
-  const gfx::TextExtent extent = gfx::MeasureTextLayout(pl.get(), !trailing);
+  gfx::TextExtent extent;
+  // Runs are measured as one line in a box far wider than any caption: the cache serves them.
+  if ((!Wraps(f, layout) || layout.Width >= kOneLineWidth) && gfx::TextMeasureCache::Accepts(utf8)) {
+    extent = gfx::TextMeasureCache::MeasureLine(utf8, font->description(), DecorationOf(*font),
+                                                !trailing);
+  } else {
+    auto pl = LayOut(utf8, *font, f, layout, false);
+    extent = gfx::MeasureTextLayout(pl.get(), !trailing);
+  }
   bounding->Width = static_cast<REAL>(extent.width);
   bounding->Height = static_cast<REAL>(extent.height);
   return Ok;

@@ -1,10 +1,12 @@
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/receiver-sim/receiver_sim.h"
 #include "tools/receiver-sim/sim_options.h"
+#include "tools/receiver-sim/webrtcbin_answerer.h"
 
 namespace {
 
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
     fputs(SimUsage().c_str(), stdout);
     return 0;
   }
-  ReceiverSim sim(options, nullptr);
+  std::vector<std::string> media_addresses;
+  if (!options.bind_ip.empty()) media_addresses.push_back(options.bind_ip);
+  ReceiverSim sim(options, std::make_unique<WebrtcbinAnswerer>(media_addresses));
   if (!sim.Open(&error)) {
     fprintf(stderr, "receiver-sim: %s\n", error.c_str());
     return 1;

@@ -47,6 +47,7 @@ class CxGraphics : public Gdiplus::Graphics {
   CxGraphics(HDC& dc, const RECT& paint);
   // On an off-screen bitmap (not owned); a null bitmap leaves the Graphics empty, as for a
   // Direct3D frame.
+  CxGraphics(Gdiplus::Bitmap* bitmap, const RECT& paint);
   static CxGraphics CxGraphicsOnBitmap(Gdiplus::Bitmap* bitmap, const RECT& paint) {
     return CxGraphics(bitmap, paint);
   }
@@ -91,7 +92,6 @@ class CxGraphics : public Gdiplus::Graphics {
   Gdiplus::Graphics& GetGraphics() { return *this; }
 
  private:
-  CxGraphics(Gdiplus::Bitmap* bitmap, const RECT& paint);
   void Init();
 
   LOGFONTW font_;

@@ -208,7 +208,7 @@ void CxImg::SetRotateFlip(int rotateFlip) {
   if (rotateFlip >= 0 && rotateFlip <= 7) rotateFlip_ = rotateFlip;
 }
 
-void CxImg::DrawWith(Gdiplus::Graphics& g, const CxRect& dest, const CxRect* source) {
+void CxImg::DrawWith(CxGraphics& g, const CxRect& dest, const CxRect* source) {
   if (!image_ || GetAlpha() == 0.f) return;
   drawn_ = true;
   if (source) {
@@ -218,15 +218,15 @@ void CxImg::DrawWith(Gdiplus::Graphics& g, const CxRect& dest, const CxRect* sou
   }
 }
 
-void CxImg::Draw(Gdiplus::Graphics& g, int x, int y, int width, int height) {
+void CxImg::Draw(CxGraphics& g, int x, int y, int width, int height) {
   DrawWith(g, CxRect(x, y, x + width, y + height), nullptr);
 }
 
-void CxImg::DrawInRect(Gdiplus::Graphics& g, const CxRect* rect) {
+void CxImg::DrawInRect(CxGraphics& g, const CxRect* rect) {
   if (rect) Draw(g, rect->left, rect->top, rect->Width(), rect->Height());
 }
 
-void CxImg::DrawPart(Gdiplus::Graphics& g, int x, int y, int width, int height, int srcX, int srcY,
+void CxImg::DrawPart(CxGraphics& g, int x, int y, int width, int height, int srcX, int srcY,
                      int srcWidth, int srcHeight) {
   const CxRect source(srcX, srcY, srcX + srcWidth, srcY + srcHeight);
   DrawWith(g, CxRect(x, y, x + width, y + height), &source);
@@ -256,6 +256,10 @@ void CxImg::NextFrame() {
   {
     CxAutoLock guard(&image_->GetLock());
     image_->SelectFrame(static_cast<size_t>(animation_.currentFrame));
+    // Textures hold the frame they were made from. Direct2D bitmaps too, or a Direct2D window
+    // would show the first frame for ever.
+    image_->ClearD3D9Textures();
+    image_->ClearD2DBitmaps();
     if (animation_.currentFrame + 1 >= static_cast<int32_t>(animation_.frameCount)) {
       // A negative count repeats for ever.
       if (loopCount_ > 0) --loopCount_;

@@ -2,7 +2,6 @@
 
 #include "platform/gfx/gdi_types.h"
 #include "platform/gfx/gdiplus_bitmap.h"
-#include "platform/gfx/gdiplus_graphics.h"
 #include "platform/gfx/image_draw.h"
 #include "uilib/base/rect.h"
 #include "uilib/render/img_animation.h"
@@ -12,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class CxGraphics;
 class CxImgData;
 
 // The image handle: one use of a shared decoded image (CxImgData) with its own colour matrix,
@@ -45,11 +45,12 @@ class CxImg {
   CxImgData* GetImageData() const { return image_; }
   const std::wstring& GetKey() const { return key_; }
 
-  // Draw the whole image, or a source part, stretched into the destination; nothing when
-  // empty or when the alpha scale is 0. Every draw that happens marks the handle drawn.
-  void Draw(Gdiplus::Graphics& g, int x, int y, int width, int height);
-  void DrawInRect(Gdiplus::Graphics& g, const CxRect* rect);
-  void DrawPart(Gdiplus::Graphics& g, int x, int y, int width, int height, int srcX, int srcY,
+  // Draw the whole image, or a source part, stretched into the destination on the context's
+  // back end; nothing when empty or when the alpha scale is 0. Every draw that happens marks
+  // the handle drawn.
+  void Draw(CxGraphics& g, int x, int y, int width, int height);
+  void DrawInRect(CxGraphics& g, const CxRect* rect);
+  void DrawPart(CxGraphics& g, int x, int y, int width, int height, int srcX, int srcY,
                 int srcWidth, int srcHeight);
 
   void SetAlpha(float alpha);
@@ -90,7 +91,7 @@ class CxImg {
   void ReleaseShared(const std::wstring& key, Holding holding, CxImgData* image);
   void ResetAnimation();
   gfx::ColorMatrix& EnsureMatrix();
-  void DrawWith(Gdiplus::Graphics& g, const CxRect& dest, const CxRect* source);
+  void DrawWith(CxGraphics& g, const CxRect& dest, const CxRect* source);
   template <typename LoadFn>
   bool LoadShared(const std::wstring& key, LoadFn&& load);
 

@@ -5,7 +5,10 @@
 #include "uilib/base/files.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/render/img_animation.h"
+#include "uilib/render/img_convert.h"
+#include "uilib/render/img_encode.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +57,10 @@ CxImgData::~CxImgData() {
 }
 
 void CxImgData::Reset() {
+  ClearD3D9Textures();
+  ClearD2DBitmaps();
+  encoded_.clear();
+  texture_size_ = CxSize();
   frames_.clear();
   second_bitmap_.reset();
   delays_.clear();
@@ -67,12 +74,13 @@ void CxImgData::Destroy() {
 }
 
 bool CxImgData::TakeFrames(std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames,
-                           std::vector<uint32_t> delays) {
+                           std::vector<uint32_t> delays, std::vector<uint8_t> encoded) {
   if (frames.empty()) return false;
   CxAutoLock guard(&lock_);
   Reset();
   frames_ = std::move(frames);
   delays_ = std::move(delays);
+  encoded_ = std::move(encoded);
   size_ = CxSize(static_cast<int32_t>(frames_[0]->GetWidth()),
                  static_cast<int32_t>(frames_[0]->GetHeight()));
   animated_ = frames_.size() > 1;
@@ -91,7 +99,8 @@ bool CxImgData::LoadEncoded(const uint8_t* bytes, size_t length) {
   if (!bytes || length == 0) return false;
   const std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(std::span(bytes, length));
   if (!decoded) return false;
-  return TakeFrames(ToBitmaps(*decoded), decoded->delays);
+  return TakeFrames(ToBitmaps(*decoded), decoded->delays,
+                    std::vector<uint8_t>(bytes, bytes + length));
 }
 
 bool CxImgData::LoadResourceAny(const void* module, int id, const std::wstring& type) {
@@ -115,19 +124,27 @@ bool CxImgData::LoadIconResource(const void* module, int id, const std::wstring&
   std::string bytes;
   LoadResourceBytes(module, id, type, bytes);
   if (bytes.empty()) return false;
-  const std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(
+  const HICON icon = CreateIconFromIcoFile(
       std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), kDefaultIconSide);
-  if (!decoded) return false;
-  return TakeFrames(ToBitmaps(*decoded), {});
+  if (!icon) return false;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(IconToBitmap(icon));
+  DestroyIcon(icon);
+  if (!bitmap) return false;
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames;
+  frames.push_back(std::move(bitmap));
+  return TakeFrames(std::move(frames), {}, {});
 }
 
 bool CxImgData::LoadHBitmap(HBITMAP bitmap) {
-  if (!bitmap) return false;
-  std::unique_ptr<Gdiplus::Bitmap> copy(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
-  if (!copy || copy->GetLastStatus() != Gdiplus::Ok || !copy->surface()) return false;
-  std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames;
-  frames.push_back(std::move(copy));
-  TakeFrames(std::move(frames), {});
+  Gdiplus::Bitmap* converted = nullptr;
+  if (HBitmapToBitmap(bitmap, Gdiplus::PixelFormat32bppARGB, &converted) == Gdiplus::Ok) {
+    std::unique_ptr<Gdiplus::Bitmap> owned(converted);
+    size_t length = 0;
+    // Kept as PNG bytes, like an image loaded from a file.
+    std::unique_ptr<uint8_t, decltype(&std::free)> png(
+        EncodeImageToMemory(owned.get(), nullptr, &length, 3, 100), &std::free);
+    if (png) LoadEncoded(png.get(), length);
+  }
   return GetBitmap() != nullptr;
 }
 
@@ -145,7 +162,7 @@ bool CxImgData::CreateBlank(int width, int height) {
   std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames;
   frames.push_back(gfx::BitmapFromPixels(pixels));
   if (!frames.back()) return false;
-  return TakeFrames(std::move(frames), {});
+  return TakeFrames(std::move(frames), {}, {});
 }
 
 void CxImgData::ReadFrameInfo(StImgAnimation& animation) {

@@ -1,5 +1,6 @@
 #include "uilib/render/pool_image.h"
 
+#include "uilib/render/cx_d3d9_device.h"
 #include "uilib/render/img_data.h"
 
 CxImgResul::CxImgResul(CxImgData* image, std::unique_ptr<CxAutoLock> lock, ReleaseCallback release)
@@ -39,6 +40,8 @@ PoolImage::~PoolImage() = default;
 PoolImage* PoolImage::Instance() {
   static PoolImage* pool = [] {
     PoolImage* shared = FindShared();
+    // A device that goes must take its textures out of the images that outlive it.
+    CxD3D9Device::SetTextureReleaseHook(&ReleaseImageD3D9Device);
     return shared ? shared : new PoolImage();
   }();
   return pool;
@@ -71,6 +74,26 @@ CxImgResul PoolImage::Find(const std::wstring& key) {
   if (it == images_.end() || !it->second) return CxImgResul();
   return CxImgResul(it->second, std::make_unique<CxAutoLock>(&it->second->GetLock()),
                     &ReleaseImageLock);
+}
+
+void PoolImage::ReleaseD3D9Textures(IDirect3DDevice9* device) {
+  CxAutoLock guard(&lock_);
+  for (auto& [key, image] : images_)
+    if (image) image->DropD3D9Device(device);
+}
+
+void PoolImage::ReleaseD2DBitmaps(ID2D1RenderTarget* target) {
+  CxAutoLock guard(&lock_);
+  for (auto& [key, image] : images_)
+    if (image) image->DropD2DTarget(target);
+}
+
+void ReleaseImageD3D9Device(IDirect3DDevice9* device) {
+  PoolImage::Instance()->ReleaseD3D9Textures(device);
+}
+
+void ReleaseImageD2DTarget(ID2D1RenderTarget* target) {
+  PoolImage::Instance()->ReleaseD2DBitmaps(target);
 }
 
 size_t PoolImage::Count() {

@@ -7,6 +7,8 @@
 #include <string>
 
 class CxImgData;
+class IDirect3DDevice9;
+class ID2D1RenderTarget;
 
 // A pool lookup result: the found image with its lock held until the holder goes. Move-only.
 class CxImgResul {
@@ -55,6 +57,11 @@ class PoolImage {
   // The key's image handed over locked, or an empty holder for an unknown key.
   CxImgResul Find(const std::wstring& key);
 
+  // Under the pool lock every pooled image drops the textures made for that device, or the
+  // bitmaps made for that render target. Any thread that owns the device or target.
+  void ReleaseD3D9Textures(IDirect3DDevice9* device);
+  void ReleaseD2DBitmaps(ID2D1RenderTarget* target);
+
   // Number of pooled images (diagnostics and tests).
   size_t Count();
 
@@ -67,6 +74,11 @@ class PoolImage {
   CxLock lock_;
   std::map<std::wstring, CxImgData*> images_;
 };
+
+// The two releases above on the process-wide pool. The pool registers the first with every
+// Direct3D 9 device holder, which calls it before its device goes.
+void ReleaseImageD3D9Device(IDirect3DDevice9* device);
+void ReleaseImageD2DTarget(ID2D1RenderTarget* target);
 
 // Resources are compiled into the program itself, so the pool never loads a resource
 // library and there is nothing to unload; kept for the splash window's shut-down call.

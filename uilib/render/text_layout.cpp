@@ -37,12 +37,13 @@ int FitCharCount(CxGraphics& g, int width, const wchar_t* text, int count, CxFon
   };
   const Gdiplus::StringFormat* format = g.GetStringFormat();
   double measured = ops.Measure(g, text, count, font, format).Width;
-  if (measured < width) return count;
+  // Text without width (zero-width characters) fits anywhere; never divide by it.
+  if (measured < width || measured <= 0) return count;
   int estimate = snap(static_cast<int>(std::floor(count * static_cast<double>(width) / measured)));
   for (;;) {
     if (estimate <= 0) return 0;
     measured = ops.Measure(g, text, estimate, font, format).Width;
-    if (measured < width) return estimate;
+    if (measured < width || measured <= 0) return estimate;
     const int next =
         snap(static_cast<int>(std::floor(estimate * static_cast<double>(width) / measured)));
     if (next >= estimate) return estimate;
@@ -144,12 +145,13 @@ int CxTextLayout::GrowRun(int start, int limit, bool lastLine) {
   }
   while (start + count < limit) {
     const int next = NextBoundary(start + count) - start;
-    const bool strip = fl.hadNewline;
     st.run.count = next;
-    st.run.size = strip ? MeasureSize(RunText(start, next).c_str(),
-                                      static_cast<int>(RunText(start, next).size()),
-                                      g.GetStringFormat())
-                        : MeasureSize(text.data() + start, next, g.GetStringFormat());
+    if (fl.hadNewline) {
+      const std::wstring run = RunText(start, next);
+      st.run.size = MeasureSize(run.c_str(), static_cast<int>(run.size()), g.GetStringFormat());
+    } else {
+      st.run.size = MeasureSize(text.data() + start, next, g.GetStringFormat());
+    }
     count = next;
     if (FitRun(start + next - 1, start, limit)) return st.run.count;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/d3d/d3d9_types.h"
+#include "platform/gfx/gdi_types.h"
 #include "platform/gfx/gdiplus_types.h"
 #include "uilib/base/rect.h"
 #include "uilib/render/text_window.h"

@@ -48,6 +48,18 @@ std::size_t ThreadCount() {
   return count;
 }
 
+// The thread count once it has stayed the same for 200 ms (sockets start threads as they set up).
+std::size_t SettledThreadCount() {
+  std::size_t last = ThreadCount();
+  for (int same = 0; same < 4;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::size_t now = ThreadCount();
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -206,7 +218,7 @@ TEST_F(GroupTalkManagerNetnsTest, InterfaceThatAppearsAndVanishesGetsAndLosesIts
 
 TEST_F(GroupTalkManagerNetnsTest, FlappingAddressLeavesNoSocketThreadBehind) {
   const auto& link = pair_->link(0);
-  std::size_t baseline = ThreadCount();
+  std::size_t baseline = SettledThreadCount();
   std::string error;
   // Some sockets are stopped while still setting up; each must end both of its threads.
   for (int flap = 0; flap < 6; ++flap) {
@@ -218,6 +230,15 @@ TEST_F(GroupTalkManagerNetnsTest, FlappingAddressLeavesNoSocketThreadBehind) {
   ASSERT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 1; }, 3s));
   EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == baseline; }, 3s))
       << ThreadCount() << " threads, " << baseline << " before";
+}
+
+TEST_F(GroupTalkManagerNetnsTest, InterfaceThatGoesDownLosesItsSocket) {
+  const auto& link = pair_->link(0);
+  const std::string& ns = pair_->name(Side::kA);
+  ASSERT_EQ(testsupport::RunCommand({"ip", "-n", ns, "link", "set", link.ifname_a, "down"}), 0);
+  EXPECT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 0; }, 3s));
+  ASSERT_EQ(testsupport::RunCommand({"ip", "-n", ns, "link", "set", link.ifname_a, "up"}), 0);
+  EXPECT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 1; }, 3s));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Reading drawn pixels back in tests: colours as straight 0xAARRGGBB and the box of drawn ink.

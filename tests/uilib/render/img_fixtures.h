@@ -3,6 +3,7 @@
 #include "platform/gfx/gdiplus_bitmap.h"
 #include "platform/gfx/gdiplus_graphics.h"
 #include "platform/gfx/image_codec.h"
+#include "uilib/render/cx_graphics.h"
 
 #include <gif_lib.h>
 #include <unistd.h>
@@ -83,13 +84,15 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// A bitmap to draw on and its Graphics; pixels read back as straight ARGB.
+// A bitmap to draw on and its render context; pixels read back as straight ARGB.
 class Canvas {
  public:
-  Canvas(int width, int height, uint32_t fill = 0) : bitmap_(width, height), graphics_(&bitmap_) {
+  Canvas(int width, int height, uint32_t fill = 0)
+      : bitmap_(width, height),
+        graphics_(CxGraphics::CxGraphicsOnBitmap(&bitmap_, RECT{0, 0, width, height})) {
     if (fill) graphics_.Clear(Gdiplus::Color(fill));
   }
-  Gdiplus::Graphics& g() { return graphics_; }
+  CxGraphics& g() { return graphics_; }
   uint32_t At(int x, int y) {
     graphics_.Flush();
     Gdiplus::Color colour;
@@ -99,7 +102,7 @@ class Canvas {
 
  private:
   Gdiplus::Bitmap bitmap_;
-  Gdiplus::Graphics graphics_;
+  CxGraphics graphics_;
 };
 
 }  // namespace img_testing

@@ -1,0 +1,50 @@
+#pragma once
+
+// The whole X screen (the root window, across all monitors) read through MIT-SHM into one
+// kept frame buffer, with changed regions from XDamage.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <memory>
+
+#include "rtcscreencapture/include/desktop_capturer.h"
+#include "rtcscreencapture/include/x11_resources.h"
+
+namespace webrtc {
+
+class ScreenCapturerX11 : public DesktopCapturer {
+ public:
+  // The calling thread; the capturer is used on one thread at a time afterwards. Null when
+  // the options carry no display.
+  static std::unique_ptr<ScreenCapturerX11> Create(const DesktopCaptureOptions& options);
+  ~ScreenCapturerX11() override;
+
+  void Start(Callback* callback) override;
+  // A frame's changed region is the whole frame after a new buffer, without damage
+  // detection and after a failed read; else what the X server reported damaged since the
+  // last capture (empty on a still screen, when nothing is read at all).
+  void CaptureFrame() override;
+  void SetSharedFrames(bool share_frames) override { share_frames_ = share_frames; }
+
+ private:
+  explicit ScreenCapturerX11(const DesktopCaptureOptions& options);
+
+  DesktopSize ScreenSize() const;
+  // Takes what was damaged since the last call and drops the queued damage events.
+  DesktopRegion TakeDamage();
+  DesktopVector ScreenDpi() const;
+
+  DesktopCaptureOptions options_;
+  Display* display_;
+  Window root_;
+  Callback* callback_ = nullptr;
+  ScopedXResource<XDamageDestroy> damage_;
+  ScopedXResource<XFixesDestroyRegion> damage_parts_;
+  // The frame queue of one slot; every capture reads into the same buffer.
+  std::unique_ptr<SharedDesktopFrame> slot_;
+  bool share_frames_ = true;
+};
+
+}  // namespace webrtc

@@ -1,0 +1,154 @@
+#include "rtcscreencapture/include/screen_capturer_x11.h"
+
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "rtcscreencapture/include/desktop_frame_x11.h"
+#include "webrtc/base/logging.h"
+#include "webrtc/video_capturer.h"
+
+namespace webrtc {
+namespace {
+
+constexpr uint32_t kCapturerIdX11 = cricket::FOURCC('X', '1', '1', ' ');
+
+struct XFreeDeleter {
+  void operator()(void* data) const { XFree(data); }
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenCapturerX11> ScreenCapturerX11::Create(const DesktopCaptureOptions& options) {
+  if (!options.x_display()) return nullptr;
+  return std::unique_ptr<ScreenCapturerX11>(new ScreenCapturerX11(options));
+}
+
+ScreenCapturerX11::ScreenCapturerX11(const DesktopCaptureOptions& options)
+    : options_(options),
+      display_(options.x_display()->display()),
+      root_(DefaultRootWindow(display_)) {}
+
+ScreenCapturerX11::~ScreenCapturerX11() {
+  // The frame, damage and region go before the options let the display go.
+  slot_.reset();
+  damage_parts_.reset();
+  damage_.reset();
+}
+
+void ScreenCapturerX11::Start(Callback* callback) {
+  callback_ = callback;
+  if (!options_.detect_updated_region()) return;
+  int event_base = 0;
+  int error_base = 0;
+  int major = 1;
+  int minor = 1;
+  if (!XDamageQueryExtension(display_, &event_base, &error_base) ||
+      !XDamageQueryVersion(display_, &major, &minor)) {
+    RTC_LOG(LS_WARNING) << "X server has no DAMAGE extension; every frame counts as changed";
+    return;
+  }
+  major = 2;
+  minor = 0;
+  if (!XFixesQueryExtension(display_, &event_base, &error_base) ||
+      !XFixesQueryVersion(display_, &major, &minor)) {
+    RTC_LOG(LS_WARNING) << "X server has no XFIXES extension; every frame counts as changed";
+    return;
+  }
+  damage_ = ScopedXResource<XDamageDestroy>(display_,
+                                            XDamageCreate(display_, root_, XDamageReportNonEmpty));
+  damage_parts_ =
+      ScopedXResource<XFixesDestroyRegion>(display_, XFixesCreateRegion(display_, nullptr, 0));
+}
+
+void ScreenCapturerX11::CaptureFrame() {
+  const auto start = std::chrono::steady_clock::now();
+  const DesktopSize screen = ScreenSize();
+  const DesktopRect whole = DesktopRect::MakeSize(screen);
+
+  bool fresh = false;
+  if (!slot_ || !slot_->size().equals(screen)) {
+    slot_.reset();
+    slot_ = SharedDesktopFrame::Wrap(DesktopFrameX11::Create(options_.x_display(), screen));
+    fresh = true;
+  }
+  if (!slot_) {
+    RTC_LOG(LS_ERROR) << "Failed to capture screen by X11.";
+    callback_->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);
+    return;
+  }
+
+  DesktopRegion changed;
+  if (damage_) {
+    changed = TakeDamage();
+    changed.IntersectWith(whole);
+  }
+  if (fresh || !damage_) changed.SetRect(whole);
+  // A still screen leaves the buffer as it is: it already holds the current picture.
+  if (!changed.is_empty() &&
+      !static_cast<DesktopFrameX11*>(slot_->GetUnderlyingFrame())->ReadFrom(root_)) {
+    RTC_LOG(LS_ERROR) << "Failed to capture screen by X11.";
+    // The buffer may be stale now; the next capture starts over with a new one.
+    slot_.reset();
+    callback_->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);
+    return;
+  }
+
+  std::unique_ptr<DesktopFrame> frame;
+  if (share_frames_) {
+    frame = slot_->Share();
+  } else {
+    frame = std::move(slot_);
+  }
+  *frame->mutable_updated_region() = std::move(changed);
+  frame->set_dpi(ScreenDpi());
+  frame->set_capture_time_ms(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
+  frame->set_capturer_id(kCapturerIdX11);
+  callback_->OnCaptureResult(Result::SUCCESS, std::move(frame));
+}
+
+DesktopSize ScreenCapturerX11::ScreenSize() const {
+  // Asked every time: the root window follows resolution changes, the cached screen size
+  // of the connection does not.
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  if (!XGetGeometry(display_, root_, &root, &x, &y, &width, &height, &border, &depth)) {
+    return DesktopSize();
+  }
+  return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
+}
+
+DesktopRegion ScreenCapturerX11::TakeDamage() {
+  while (XPending(display_)) {
+    XEvent event;
+    XNextEvent(display_, &event);
+  }
+  XDamageSubtract(display_, damage_.get(), None, damage_parts_.get());
+  int count = 0;
+  std::unique_ptr<XRectangle, XFreeDeleter> rects(
+      XFixesFetchRegion(display_, damage_parts_.get(), &count));
+  DesktopRegion region;
+  for (int i = 0; rects && i < count; ++i) {
+    const XRectangle& r = rects.get()[i];
+    region.AddRect(DesktopRect::MakeXYWH(r.x, r.y, r.width, r.height));
+  }
+  return region;
+}
+
+DesktopVector ScreenCapturerX11::ScreenDpi() const {
+  const int screen = DefaultScreen(display_);
+  const int width_mm = DisplayWidthMM(display_, screen);
+  const int height_mm = DisplayHeightMM(display_, screen);
+  if (width_mm <= 0 || height_mm <= 0) return {96, 96};
+  return {static_cast<int32_t>(std::lround(DisplayWidth(display_, screen) * 25.4 / width_mm)),
+          static_cast<int32_t>(std::lround(DisplayHeight(display_, screen) * 25.4 / height_mm))};
+}
+
+}  // namespace webrtc

@@ -1,0 +1,124 @@
+// The simulated receiver for the share tests: receiver-sim's protocol and media halves, plus a
+// status file the test polls (frames decoded, their size, colour samples) and the last frame
+// saved as PNG on SIGUSR1.
+//
+// share-receiver --status FILE --frame-png FILE [--sample X,Y]... [receiver-sim options]
+
+#include <csignal>
+#include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tools/receiver-sim/receiver_sim.h"
+#include "tools/receiver-sim/sim_options.h"
+#include "tools/receiver-sim/webrtcbin_answerer.h"
+
+namespace {
+
+ReceiverSim* g_sim = nullptr;
+std::atomic<bool> g_save_frame{false};
+
+void OnStop(int) {
+  if (g_sim) g_sim->Stop();
+}
+
+void OnSaveFrame(int) { g_save_frame = true; }
+
+struct StatusOptions {
+  std::string status_path;
+  std::string frame_png;
+  std::vector<std::pair<int, int>> samples;
+};
+
+// Takes this helper's own options out of args; false on a malformed one.
+bool TakeStatusOptions(std::vector<std::string>* args, StatusOptions* options) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args->size(); ++i) {
+    const std::string& arg = (*args)[i];
+    bool has_value = i + 1 < args->size();
+    if (arg == "--status" && has_value) {
+      options->status_path = (*args)[++i];
+    } else if (arg == "--frame-png" && has_value) {
+      options->frame_png = (*args)[++i];
+    } else if (arg == "--sample" && has_value) {
+      int x = 0, y = 0;
+      if (std::sscanf((*args)[++i].c_str(), "%d,%d", &x, &y) != 2) return false;
+      options->samples.emplace_back(x, y);
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  *args = std::move(rest);
+  return !options->status_path.empty();
+}
+
+// Replaces the status file whole, so a reader never sees half a line.
+void WriteStatus(const StatusOptions& options, WebrtcbinAnswerer& answerer) {
+  std::string line = "{\"frames\":" + std::to_string(answerer.frames_decoded()) +
+                     ",\"width\":" + std::to_string(answerer.last_width()) +
+                     ",\"height\":" + std::to_string(answerer.last_height()) + ",\"samples\":[";
+  for (size_t i = 0; i < options.samples.size(); ++i) {
+    int y = 0, u = 0, v = 0;
+    answerer.SampleLastFrame(options.samples[i].first, options.samples[i].second, &y, &u, &v);
+    line += (i ? ",[" : "[") + std::to_string(y) + "," + std::to_string(u) + "," +
+            std::to_string(v) + "]";
+  }
+  line += "]}\n";
+  std::string temporary = options.status_path + ".tmp";
+  if (FILE* file = std::fopen(temporary.c_str(), "w")) {
+    std::fputs(line.c_str(), file);
+    std::fclose(file);
+    std::rename(temporary.c_str(), options.status_path.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  StatusOptions status;
+  if (!TakeStatusOptions(&args, &status)) {
+    std::fputs("share-receiver: --status FILE is required\n", stderr);
+    return 2;
+  }
+  SimOptions options;
+  std::string error;
+  if (!ParseSimOptions(args, &options, &error)) {
+    std::fprintf(stderr, "share-receiver: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<std::string> media_addresses;
+  if (!options.bind_ip.empty()) media_addresses.push_back(options.bind_ip);
+  auto answerer = std::make_unique<WebrtcbinAnswerer>(media_addresses);
+  WebrtcbinAnswerer* media = answerer.get();
+  ReceiverSim sim(options, std::move(answerer));
+  if (!sim.Open(&error)) {
+    std::fprintf(stderr, "share-receiver: %s\n", error.c_str());
+    return 1;
+  }
+  g_sim = &sim;
+  std::signal(SIGTERM, OnStop);
+  std::signal(SIGINT, OnStop);
+  std::signal(SIGUSR1, OnSaveFrame);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::atomic<bool> done{false};
+  std::thread reporter([&] {
+    while (!done) {
+      if (g_save_frame.exchange(false) && !status.frame_png.empty())
+        media->SaveLastFramePng(status.frame_png);
+      WriteStatus(status, *media);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  int code = sim.Run();
+  done = true;
+  reporter.join();
+  g_sim = nullptr;
+  return code;
+}

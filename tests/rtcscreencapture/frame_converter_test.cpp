@@ -1,0 +1,179 @@
+#include "rtcscreencapture/include/frame_converter.h"
+
+#include "webrtc/base/logging.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace cricket {
+namespace {
+
+using webrtc::BasicDesktopFrame;
+using webrtc::DesktopRect;
+
+// 0xRRGGBB as the screen has it: blue, green, red, alpha in memory order.
+void FillRect(BasicDesktopFrame* frame, const DesktopRect& rect, uint32_t rgb) {
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(frame->GetFrameDataAtPos({rect.left, y}));
+    for (int x = 0; x < rect.width(); ++x) row[x] = 0xff000000u | rgb;
+  }
+}
+
+struct Yuv {
+  int y;
+  int u;
+  int v;
+};
+
+Yuv SampleAt(const webrtc::I420Buffer& buffer, int x, int y) {
+  return {buffer.DataY()[y * buffer.StrideY() + x],
+          buffer.DataU()[(y / 2) * buffer.StrideU() + x / 2],
+          buffer.DataV()[(y / 2) * buffer.StrideV() + x / 2]};
+}
+
+void ExpectNear(const Yuv& actual, const Yuv& expected, const char* what) {
+  EXPECT_NEAR(actual.y, expected.y, 2) << what;
+  EXPECT_NEAR(actual.u, expected.u, 2) << what;
+  EXPECT_NEAR(actual.v, expected.v, 2) << what;
+}
+
+struct ColourCase {
+  const char* name;
+  uint32_t rgb;
+  Yuv expected;  // BT.601, limited range
+};
+
+const ColourCase kColours[] = {
+    {"white", 0xffffff, {235, 128, 128}}, {"black", 0x000000, {16, 128, 128}},
+    {"red", 0xff0000, {82, 90, 240}},     {"green", 0x00ff00, {145, 54, 34}},
+    {"blue", 0x0000ff, {41, 240, 110}},
+};
+
+TEST(FrameConverterTest, ConvertsKnownColoursToKnownYuv) {
+  for (const ColourCase& colour : kColours) {
+    BasicDesktopFrame frame({64, 32});
+    FillRect(&frame, DesktopRect::MakeSize(frame.size()), colour.rgb);
+    FrameConverter converter;
+    auto buffer = converter.Convert(frame, 64, 32);
+    ASSERT_TRUE(buffer) << colour.name;
+    for (int y = 0; y < 32; y += 7) {
+      for (int x = 0; x < 64; x += 9)
+        ExpectNear(SampleAt(*buffer, x, y), colour.expected, colour.name);
+    }
+  }
+}
+
+// Four quadrants: red, green / blue, white.
+std::unique_ptr<BasicDesktopFrame> QuadrantFrame(int width, int height) {
+  auto frame = std::make_unique<BasicDesktopFrame>(webrtc::DesktopSize{width, height});
+  FillRect(frame.get(), DesktopRect::MakeXYWH(0, 0, width / 2, height / 2), 0xff0000);
+  FillRect(frame.get(), DesktopRect::MakeXYWH(width / 2, 0, width - width / 2, height / 2),
+           0x00ff00);
+  FillRect(frame.get(), DesktopRect::MakeXYWH(0, height / 2, width / 2, height - height / 2),
+           0x0000ff);
+  FillRect(frame.get(),
+           DesktopRect::MakeXYWH(width / 2, height / 2, width - width / 2, height - height / 2),
+           0xffffff);
+  return frame;
+}
+
+struct SizeCase {
+  int source_width;
+  int source_height;
+  int requested_width;
+  int requested_height;
+  int expected_width;
+  int expected_height;
+};
+
+TEST(FrameConverterTest, ScalesOrCopiesToTheRequestedSize) {
+  const SizeCase cases[] = {
+      {2560, 1440, 1920, 1080, 1920, 1080},  // scaled down
+      {1920, 1080, 0, 0, 1920, 1080},        // no size asked: 1920 by 1080, copied
+      {2560, 1080, 1920, 1080, 1920, 1080},  // heights match, widths do not: scaled
+      {1280, 720, 1920, 1080, 1920, 1080},   // scaled up
+      {1920, 1080, 1280, 720, 1280, 720},
+      {101, 51, 101, 51, 101, 51},  // odd sizes keep their last chroma column and row
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source_width << "x" << c.source_height << " -> "
+                                    << c.requested_width << "x" << c.requested_height);
+    auto frame = QuadrantFrame(c.source_width, c.source_height);
+    FrameConverter converter;
+    auto buffer = converter.Convert(*frame, c.requested_width, c.requested_height);
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->width(), c.expected_width);
+    ASSERT_EQ(buffer->height(), c.expected_height);
+    const int w = c.expected_width;
+    const int h = c.expected_height;
+    ExpectNear(SampleAt(*buffer, w / 4, h / 4), kColours[2].expected, "red quadrant");
+    ExpectNear(SampleAt(*buffer, 3 * w / 4, h / 4), kColours[3].expected, "green quadrant");
+    ExpectNear(SampleAt(*buffer, w / 4, 3 * h / 4), kColours[4].expected, "blue quadrant");
+    ExpectNear(SampleAt(*buffer, 3 * w / 4, 3 * h / 4), kColours[0].expected, "white quadrant");
+    ExpectNear(SampleAt(*buffer, w - 1, h - 1), kColours[0].expected, "last pixel");
+  }
+}
+
+TEST(FrameConverterTest, NeverWritesABufferThatADeliveredFrameStillHolds) {
+  FrameConverter converter;
+  BasicDesktopFrame red({32, 32});
+  FillRect(&red, DesktopRect::MakeSize(red.size()), 0xff0000);
+  BasicDesktopFrame blue({32, 32});
+  FillRect(&blue, DesktopRect::MakeSize(blue.size()), 0x0000ff);
+
+  auto held = converter.Convert(red, 32, 32);
+  auto next = converter.Convert(blue, 32, 32);
+  ASSERT_TRUE(held && next);
+  EXPECT_NE(held.get(), next.get());
+  // The held frame still shows what it showed.
+  ExpectNear(SampleAt(*held, 5, 5), kColours[2].expected, "held red frame");
+
+  // Once released, buffers are taken again rather than new ones made.
+  const webrtc::I420Buffer* first = held.get();
+  const webrtc::I420Buffer* second = next.get();
+  held = nullptr;
+  next = nullptr;
+  auto reused = converter.Convert(red, 32, 32);
+  EXPECT_TRUE(reused.get() == first || reused.get() == second);
+}
+
+class AllocationLines : public rtc::LogSink {
+ public:
+  AllocationLines() { rtc::LogMessage::AddLogToStream(this, rtc::LS_VERBOSE); }
+  ~AllocationLines() override { rtc::LogMessage::RemoveLogToStream(this); }
+  void OnLogMessage(const std::string& message) override {
+    if (message.find("Allocate new memory for frame buffer.") != std::string::npos) ++count;
+  }
+  int count = 0;
+};
+
+TEST(FrameConverterTest, ScreenSizeChangeReplacesTheSourceBufferOnce) {
+  FrameConverter converter;
+  auto small = QuadrantFrame(1920, 1080);
+  auto large = QuadrantFrame(2560, 1440);
+  AllocationLines lines;
+  ASSERT_TRUE(converter.Convert(*small, 1920, 1080));
+  EXPECT_EQ(lines.count, 2);  // the first source and output buffers
+  ASSERT_TRUE(converter.Convert(*small, 1920, 1080));
+  EXPECT_EQ(lines.count, 2);
+
+  auto scaled = converter.Convert(*large, 1920, 1080);
+  EXPECT_EQ(lines.count, 3);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->width(), 1920);
+  ExpectNear(SampleAt(*scaled, 1800, 1000), kColours[0].expected, "white quadrant");
+  scaled = nullptr;
+  ASSERT_TRUE(converter.Convert(*large, 1920, 1080));
+  EXPECT_EQ(lines.count, 3);
+}
+
+TEST(FrameConverterTest, RejectsAFrameWithoutPixels) {
+  BasicDesktopFrame empty({0, 0});
+  FrameConverter converter;
+  EXPECT_FALSE(converter.Convert(empty, 1920, 1080));
+}
+
+}  // namespace
+}  // namespace cricket

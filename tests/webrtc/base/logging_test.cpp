@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "webrtc/base/file_rotating_stream.h"
+#include "webrtc/base/logging.h"
+
+namespace rtc {
+namespace {
+
+struct CaptureSink : LogSink {
+  void OnLogMessage(const std::string& message) override { lines.push_back(message); }
+  std::vector<std::string> lines;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(LoggingTest, LinesStartWithLocalTimeAndMaskIcePasswords) {
+  CaptureSink sink;
+  LogMessage::AddLogToStream(&sink, LS_INFO);
+  RTC_LOG(LS_VERBOSE) << "not taken";
+  RTC_LOG(LS_INFO) << "offer v=0\r\na=ice-ufrag:abcd\r\na=ice-pwd:SeCrEt+/123\r\n";
+  LogMessage::RemoveLogToStream(&sink);
+  RTC_LOG(LS_ERROR) << "after removal";
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_TRUE(std::regex_search(
+      sink.lines[0], std::regex(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[\d+\] INFO )")))
+      << sink.lines[0];
+  EXPECT_EQ(sink.lines[0].find("SeCrEt"), std::string::npos);
+  EXPECT_NE(sink.lines[0].find("a=ice-pwd:***"), std::string::npos);
+  EXPECT_NE(sink.lines[0].find("a=ice-ufrag:abcd"), std::string::npos);
+}
+
+TEST(LoggingTest, MasksPasswordsInsideJsonText) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {R"({"sdp":"a=ice-pwd:abc123\r\nx"})", R"({"sdp":"a=ice-pwd:***\r\nx"})"},
+      {"a=ice-pwd:", "a=ice-pwd:"},
+      {"a=ice-pwd:x a=ice-pwd:y", "a=ice-pwd:*** a=ice-pwd:***"},
+      {"nothing here", "nothing here"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskIcePasswords(c.in), c.out);
+  EXPECT_EQ(FormatLogTime(2024, 3, 5, 7, 8, 9, 42), "[2024-03-05 07:08:09.042]");
+}
+
+TEST(FileRotatingStreamTest, KeepsTheStartAndTheNewestWithinTheTotalLimit) {
+  auto dir = std::filesystem::temp_directory_path() / ("rotating-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "webrtc_log_9") << "stale";
+  const size_t limit = 40000;
+  CallSessionFileRotatingStream stream(dir.string(), limit);
+  ASSERT_TRUE(stream.Open());
+  EXPECT_FALSE(std::filesystem::exists(dir / "webrtc_log_9"));
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_TRUE(stream.Write("line " + std::to_string(i) + " " + std::string(60, 'x') + "\n"));
+  }
+  size_t total = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    total += entry.file_size();
+  }
+  EXPECT_LE(total, limit);
+  EXPECT_GT(total, limit / 2);
+  EXPECT_EQ(ReadFile(dir / "webrtc_log_0").rfind("line 0 ", 0), 0u);
+  EXPECT_NE(ReadFile(dir / "webrtc_log_1").find("line 1999 "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(
+      dir / ("webrtc_log_" + std::to_string(stream.rotating_file_count() + 1))));
+  EXPECT_FALSE(CallSessionFileRotatingStream((dir / "missing").string(), limit).Open());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FileRotatingStreamTest, TheProgramsLimitSplitsIntoHalfAndFiveFiles) {
+  CallSessionFileRotatingStream stream("/nonexistent", 10485760);
+  EXPECT_EQ(stream.first_file_size(), 5242880u);
+  EXPECT_EQ(stream.rotating_file_count(), 5u);
+  EXPECT_EQ(stream.rotating_file_size(), 1048576u);
+}
+
+}  // namespace
+}  // namespace rtc

@@ -1,0 +1,326 @@
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tools/receiver-sim/webrtcbin_answerer.h"
+#include "webrtc/base/thread.h"
+#include "webrtc/peer_connection_factory_interface.h"
+
+namespace webrtc {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Synthetic I420 frames of one colour at about 30 per second, from a thread of its own.
+class TestCapturer : public cricket::VideoCapturer {
+ public:
+  TestCapturer(int width, int height) : width_(width), height_(height) {
+    SetSupportedFormats({cricket::VideoFormat(
+        width, height, cricket::VideoFormat::FpsToInterval(30), cricket::FOURCC_I420)});
+  }
+  ~TestCapturer() override { Stop(); }
+
+  cricket::CaptureState Start(const cricket::VideoFormat& format) override {
+    if (thread_.joinable()) return cricket::CS_FAILED;
+    SetCaptureFormat(&format);
+    running_ = true;
+    thread_ = std::thread([this] {
+      while (running_) {
+        auto buffer = I420Buffer::Create(width_, height_);
+        memset(buffer->MutableDataY(), 81, buffer->StrideY() * height_);
+        memset(buffer->MutableDataU(), 90, buffer->StrideU() * buffer->ChromaHeight());
+        memset(buffer->MutableDataV(), 240, buffer->StrideV() * buffer->ChromaHeight());
+        OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0), width_, height_);
+        std::this_thread::sleep_for(33ms);
+      }
+    });
+    return cricket::CS_RUNNING;
+  }
+  void Stop() override {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    SetCaptureFormat(nullptr);
+  }
+  bool IsRunning() override { return thread_.joinable(); }
+  bool IsScreencast() const override { return true; }
+  bool GetPreferredFourccs(std::vector<uint32_t>* fourccs) override {
+    if (!fourccs) return false;
+    fourccs->push_back(cricket::FOURCC_I420);
+    return true;
+  }
+
+ private:
+  const int width_;
+  const int height_;
+  std::atomic<bool> running_{false};
+  std::thread thread_;
+};
+
+// Turns the main thread's GLib context (the signalling thread here) until done or timeout.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+int ThreadCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') ++count;
+    }
+    closedir(dir);
+  }
+  return count;
+}
+
+struct Observer : PeerConnectionObserver, CreateSessionDescriptionObserver {
+  void OnIceCandidate(const IceCandidateInterface* candidate) override {
+    std::string text;
+    candidate->ToString(&text);
+    EXPECT_TRUE(thread->IsCurrent());
+    candidates.push_back({candidate->sdp_mid(), candidate->sdp_mline_index(), text});
+  }
+  void OnIceConnectionChange(PeerConnectionInterface::IceConnectionState state) override {
+    EXPECT_TRUE(thread->IsCurrent());
+    states.push_back(state);
+  }
+  void OnSuccess(SessionDescriptionInterface* desc) override {
+    EXPECT_TRUE(thread->IsCurrent());
+    offer.reset(desc);
+  }
+  void OnFailure(RTCError error) override { failure = error.message(); }
+  void AddRef() const override {}
+  rtc::RefCountReleaseStatus Release() const override {
+    return rtc::RefCountReleaseStatus::kOtherRefsRemained;
+  }
+  bool Saw(PeerConnectionInterface::IceConnectionState state) const {
+    return std::find(states.begin(), states.end(), state) != states.end();
+  }
+
+  rtc::Thread* thread = nullptr;
+  struct Candidate {
+    std::string mid;
+    int index;
+    std::string text;
+  };
+  std::vector<Candidate> candidates;
+  std::vector<PeerConnectionInterface::IceConnectionState> states;
+  std::unique_ptr<SessionDescriptionInterface> offer;
+  std::string failure;
+};
+
+// The answerer's results, handed over from its threads.
+struct AnswerListener : MediaAnswerer::Listener {
+  void OnAnswerCreated(const std::string& sdp) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    answer = sdp;
+  }
+  void OnLocalCandidate(const std::string& mid, int index, const std::string& candidate) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    candidates.push_back({mid, index, candidate});
+  }
+  std::mutex mutex;
+  std::string answer;
+  std::vector<Observer::Candidate> candidates;
+};
+
+struct SetObserver : SetSessionDescriptionObserver {
+  void OnSuccess() override { ++successes; }
+  void OnFailure(RTCError) override { ++failures; }
+  std::atomic<int> successes{0};
+  std::atomic<int> failures{0};
+};
+
+class PeerConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signaling_ = rtc::Thread::WrapCurrent();
+    factory_ = CreatePeerConnectionFactory(nullptr, nullptr, signaling_.get(), nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(factory_);
+    PeerConnectionFactoryInterface::Options options;
+    // Loopback only: the test never leaves the host.
+    options.network_ignore_mask = PeerConnectionFactoryInterface::ADAPTER_TYPE_ETHERNET |
+                                  PeerConnectionFactoryInterface::ADAPTER_TYPE_WIFI |
+                                  PeerConnectionFactoryInterface::ADAPTER_TYPE_VPN;
+    factory_->SetOptions(options);
+  }
+  void TearDown() override {
+    factory_ = nullptr;
+    RunUntil([] { return false; }, 50ms);
+  }
+
+  // One share up to decoded frames: offer, answer, candidates both ways, ICE connected.
+  void Connect(Observer* observer, WebrtcbinAnswerer* answerer, AnswerListener* listener,
+               rtc::scoped_refptr<PeerConnectionInterface>* pc) {
+    observer->thread = signaling_.get();
+    answerer->SetListener(listener);
+    PeerConnectionInterface::RTCConfiguration config;
+    config.enable_dtls_srtp = true;
+    *pc = factory_->CreatePeerConnection(config, nullptr, nullptr, observer);
+    ASSERT_TRUE(*pc);
+    auto source = factory_->CreateVideoSource(std::make_unique<TestCapturer>(640, 360));
+    auto track = factory_->CreateVideoTrack("video_label", source.get());
+    ASSERT_TRUE((*pc)->AddTrack(track, {"stream_id"}).ok());
+    (*pc)->CreateOffer(observer, PeerConnectionInterface::RTCOfferAnswerOptions());
+    ASSERT_TRUE(RunUntil([&] { return observer->offer || !observer->failure.empty(); }, 10s));
+    ASSERT_TRUE(observer->offer) << observer->failure;
+    std::string offer_sdp;
+    observer->offer->ToString(&offer_sdp);
+    offer_sdp_ = offer_sdp;
+    answerer->OnOffer(offer_sdp);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          std::lock_guard<std::mutex> lock(listener->mutex);
+          return !listener->answer.empty();
+        },
+        10s));
+    auto set_local = new rtc::RefCountedObject<SetObserver>();
+    rtc::scoped_refptr<SetObserver> keep_local(set_local);
+    (*pc)->SetLocalDescription(set_local, observer->offer.release());
+    std::string answer;
+    {
+      std::lock_guard<std::mutex> lock(listener->mutex);
+      answer = listener->answer;
+    }
+    auto set_remote = new rtc::RefCountedObject<SetObserver>();
+    rtc::scoped_refptr<SetObserver> keep_remote(set_remote);
+    (*pc)->SetRemoteDescription(
+        set_remote, CreateSessionDescription(SdpType::kAnswer, answer, nullptr).release());
+    size_t given = 0, taken = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          for (; given < observer->candidates.size(); ++given) {
+            const auto& c = observer->candidates[given];
+            answerer->OnRemoteCandidate(c.mid, c.index, c.text);
+          }
+          std::lock_guard<std::mutex> lock(listener->mutex);
+          for (; taken < listener->candidates.size(); ++taken) {
+            const auto& c = listener->candidates[taken];
+            std::unique_ptr<IceCandidateInterface> candidate(
+                CreateIceCandidate(c.mid, c.index, c.text, nullptr));
+            EXPECT_TRUE(candidate && (*pc)->AddIceCandidate(candidate.get())) << c.text;
+          }
+          return observer->Saw(PeerConnectionInterface::kIceConnectionConnected);
+        },
+        20s));
+    EXPECT_EQ(set_local->successes, 1);
+    EXPECT_EQ(set_remote->successes, 1);
+  }
+
+  std::unique_ptr<rtc::Thread> signaling_;
+  rtc::scoped_refptr<PeerConnectionFactoryInterface> factory_;
+  std::string offer_sdp_;
+};
+
+TEST_F(PeerConnectionTest, SharesDecodableVideoAndClosesWithoutALostConnection) {
+  Observer observer;
+  WebrtcbinAnswerer answerer({"127.0.0.1"});
+  AnswerListener listener;
+  rtc::scoped_refptr<PeerConnectionInterface> pc;
+  Connect(&observer, &answerer, &listener, &pc);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // H.264 first, the High-profile format among the H.264 entries, then VP8.
+  size_t h264 = offer_sdp_.find("H264/90000");
+  size_t high = offer_sdp_.find("profile-level-id=64001f");
+  size_t vp8 = offer_sdp_.find("VP8/90000");
+  ASSERT_NE(h264, std::string::npos);
+  ASSERT_NE(high, std::string::npos);
+  ASSERT_NE(vp8, std::string::npos);
+  EXPECT_LT(h264, high);
+  EXPECT_LT(high, vp8);
+  EXPECT_NE(offer_sdp_.find("a=sendonly"), std::string::npos);
+  for (const auto& c : observer.candidates) EXPECT_NE(c.text.find("127.0.0.1"), std::string::npos);
+
+  ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 10; }, 20s));
+  EXPECT_EQ(answerer.last_width(), 640);
+  EXPECT_EQ(answerer.last_height(), 360);
+  int y = 0, u = 0, v = 0;
+  ASSERT_TRUE(answerer.SampleLastFrame(320, 180, &y, &u, &v));
+  EXPECT_NEAR(y, 81, 12);
+  EXPECT_NEAR(u, 90, 12);
+  EXPECT_NEAR(v, 240, 12);
+
+  size_t reported = observer.states.size();
+  pc->Close();
+  RunUntil([] { return false; }, 500ms);
+  EXPECT_EQ(observer.states.size(), reported) << "a close must not be reported";
+  EXPECT_EQ(pc->ice_connection_state(), PeerConnectionInterface::kIceConnectionClosed);
+  pc = nullptr;
+}
+
+TEST_F(PeerConnectionTest, ReportsDisconnectedWhenTheReceiverGoesAway) {
+  Observer observer;
+  WebrtcbinAnswerer answerer({"127.0.0.1"});
+  AnswerListener listener;
+  rtc::scoped_refptr<PeerConnectionInterface> pc;
+  Connect(&observer, &answerer, &listener, &pc);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 5; }, 20s));
+  // Alive: a few seconds pass without a false alarm.
+  RunUntil([] { return false; }, 5s);
+  EXPECT_FALSE(observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected));
+
+  answerer.OnSessionEnded();
+  auto stopped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunUntil(
+      [&] { return observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected); }, 10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 8s);
+  ASSERT_TRUE(
+      RunUntil([&] { return observer.Saw(PeerConnectionInterface::kIceConnectionFailed); }, 15s));
+  pc->Close();
+}
+
+TEST_F(PeerConnectionTest, RefusesAConnectionWithoutDtls) {
+  Observer observer;
+  observer.thread = signaling_.get();
+  PeerConnectionInterface::RTCConfiguration config;
+  config.enable_dtls_srtp = false;
+  auto result = factory_->CreatePeerConnectionOrError(config, &observer);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().type(), RTCErrorType::UNSUPPORTED_PARAMETER);
+  EXPECT_FALSE(factory_->CreatePeerConnection(config, nullptr, nullptr, &observer));
+}
+
+TEST_F(PeerConnectionTest, RepeatedSharesLeaveNoThreadsBehind) {
+  auto share = [this] {
+    Observer observer;
+    WebrtcbinAnswerer answerer({"127.0.0.1"});
+    AnswerListener listener;
+    rtc::scoped_refptr<PeerConnectionInterface> pc;
+    Connect(&observer, &answerer, &listener, &pc);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 3; }, 20s));
+    pc->Close();
+    pc = nullptr;
+    answerer.OnSessionEnded();
+    RunUntil([] { return false; }, 200ms);
+  };
+  share();  // the first share makes process-wide things (certificate, thread pools)
+  g_thread_pool_stop_unused_threads();
+  int before = ThreadCount();
+  for (int i = 0; i < 5; ++i) {
+    share();
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  g_thread_pool_stop_unused_threads();
+  RunUntil([] { return false; }, 500ms);
+  EXPECT_LE(ThreadCount(), before + 2);
+}
+
+}  // namespace
+}  // namespace webrtc

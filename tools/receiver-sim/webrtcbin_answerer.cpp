@@ -1,0 +1,310 @@
+#include "tools/receiver-sim/webrtcbin_answerer.h"
+
+#define GST_USE_UNSTABLE_API
+#include <gst/app/gstappsink.h>
+#include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
+#include <gst/webrtc/webrtc.h>
+#include <nice/agent.h>
+
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+
+struct WebrtcbinAnswerer::Shared {
+  std::mutex mutex;
+  Listener* listener = nullptr;  // guarded by mutex
+  bool ended = false;            // guarded by mutex
+  GstElement* webrtcbin = nullptr;
+  GstElement* pipeline = nullptr;
+  std::map<int, std::string> mids;   // set before the pipeline runs
+  GstSample* last_sample = nullptr;  // guarded by mutex
+  std::atomic<int> frames{0};
+  std::atomic<int> width{0};
+  std::atomic<int> height{0};
+
+  ~Shared() {
+    if (last_sample) gst_sample_unref(last_sample);
+  }
+};
+
+namespace {
+
+using SharedPtr = std::shared_ptr<WebrtcbinAnswerer::Shared>;
+
+void DeleteShared(gpointer data, GClosure*) { delete static_cast<SharedPtr*>(data); }
+void DeleteSharedNotify(gpointer data) { delete static_cast<SharedPtr*>(data); }
+
+std::map<int, std::string> MediaIds(const std::string& sdp) {
+  std::map<int, std::string> mids;
+  std::istringstream in(sdp);
+  std::string line;
+  int index = -1;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("m=", 0) == 0) ++index;
+    if (index >= 0 && line.rfind("a=mid:", 0) == 0) mids[index] = line.substr(6);
+  }
+  return mids;
+}
+
+void OnIceCandidate(GstElement*, guint mline_index, gchar* candidate, gpointer data) {
+  SharedPtr& shared = *static_cast<SharedPtr*>(data);
+  if (!candidate || !*candidate) return;
+  std::string text = candidate;
+  if (text.rfind("a=", 0) == 0) text = text.substr(2);
+  auto mid = shared->mids.find(static_cast<int>(mline_index));
+  std::string mid_text = mid != shared->mids.end() ? mid->second : std::to_string(mline_index);
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  if (shared->ended || !shared->listener) return;
+  shared->listener->OnLocalCandidate(mid_text, static_cast<int>(mline_index), text);
+}
+
+GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
+  SharedPtr& shared = *static_cast<SharedPtr*>(data);
+  GstSample* sample = gst_app_sink_pull_sample(sink);
+  if (!sample) return GST_FLOW_OK;
+  GstVideoInfo info;
+  if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) {
+    shared->width = GST_VIDEO_INFO_WIDTH(&info);
+    shared->height = GST_VIDEO_INFO_HEIGHT(&info);
+  }
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  if (shared->last_sample) gst_sample_unref(shared->last_sample);
+  shared->last_sample = sample;
+  ++shared->frames;
+  return GST_FLOW_OK;
+}
+
+// Receivers built on libwebrtc report about every second; webrtcbin's default is several
+// seconds apart, which a sender's liveness check would take for a lost peer.
+void ReportOften(GstElement* webrtcbin) {
+  GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(webrtcbin), "rtpbin");
+  if (!rtpbin) return;
+  GObject* session = nullptr;
+  g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &session);
+  if (session) {
+    g_object_set(session, "rtcp-min-interval", static_cast<guint64>(500 * GST_MSECOND), nullptr);
+    g_object_unref(session);
+  }
+  gst_object_unref(rtpbin);
+}
+
+// A streaming thread: the decoder for whatever codec the sender chose.
+void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
+  SharedPtr& shared = *static_cast<SharedPtr*>(data);
+  if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+  ReportOften(webrtcbin);
+  GstCaps* caps = gst_pad_get_current_caps(pad);
+  if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+  const gchar* encoding =
+      gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
+  std::string description = g_strcmp0(encoding, "VP8") == 0
+                                ? "rtpvp8depay ! vp8dec"
+                                : "rtph264depay ! h264parse ! avdec_h264";
+  gst_caps_unref(caps);
+  description +=
+      " ! videoconvert ! appsink name=frames emit-signals=true sync=false "
+      "caps=video/x-raw,format=I420";
+  GError* error = nullptr;
+  GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+  if (!bin) {
+    fprintf(stderr, "answerer: %s\n", error ? error->message : "bad decode chain");
+    if (error) g_error_free(error);
+    return;
+  }
+  GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "frames");
+  g_signal_connect_data(sink, "new-sample", G_CALLBACK(&OnNewSample), new SharedPtr(shared),
+                        &DeleteShared, GConnectFlags(0));
+  gst_object_unref(sink);
+  gst_bin_add(GST_BIN(shared->pipeline), bin);
+  gst_element_sync_state_with_parent(bin);
+  GstPad* sink_pad = gst_element_get_static_pad(bin, "sink");
+  gst_pad_link(pad, sink_pad);
+  gst_object_unref(sink_pad);
+}
+
+void OnAnswerCreated(GstPromise* promise, gpointer data) {
+  SharedPtr& shared = *static_cast<SharedPtr*>(data);
+  const GstStructure* reply = gst_promise_get_reply(promise);
+  GstWebRTCSessionDescription* answer = nullptr;
+  if (reply && gst_structure_has_field(reply, "answer")) {
+    gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+  }
+  if (!answer) {
+    fprintf(stderr, "answerer: no answer was made\n");
+    return;
+  }
+  g_signal_emit_by_name(shared->webrtcbin, "set-local-description", answer, nullptr);
+  gchar* text = gst_sdp_message_as_text(answer->sdp);
+  std::string sdp = text;
+  g_free(text);
+  gst_webrtc_session_description_free(answer);
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  if (!shared->ended && shared->listener) shared->listener->OnAnswerCreated(sdp);
+}
+
+void OnOfferSet(GstPromise* promise, gpointer data) {
+  SharedPtr& shared = *static_cast<SharedPtr*>(data);
+  const GstStructure* reply = gst_promise_get_reply(promise);
+  if (reply && gst_structure_has_field(reply, "error")) {
+    fprintf(stderr, "answerer: the offer was refused\n");
+    return;
+  }
+  GstPromise* next = gst_promise_new_with_change_func(&OnAnswerCreated, new SharedPtr(shared),
+                                                      &DeleteSharedNotify);
+  g_signal_emit_by_name(shared->webrtcbin, "create-answer", nullptr, next);
+  gst_promise_unref(next);
+}
+
+}  // namespace
+
+WebrtcbinAnswerer::WebrtcbinAnswerer(std::vector<std::string> local_addresses)
+    : local_addresses_(std::move(local_addresses)) {
+  gst_init(nullptr, nullptr);
+}
+
+WebrtcbinAnswerer::~WebrtcbinAnswerer() { Stop(); }
+
+void WebrtcbinAnswerer::SetListener(Listener* listener) {
+  if (!shared_) shared_ = std::make_shared<Shared>();
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->listener = listener;
+}
+
+void WebrtcbinAnswerer::Stop() {
+  if (shared_) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->ended = true;
+  }
+  if (pipeline_) {
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_object_unref(pipeline_);
+    pipeline_ = nullptr;
+  }
+}
+
+void WebrtcbinAnswerer::OnSessionEnded() { Stop(); }
+
+void WebrtcbinAnswerer::OnOffer(const std::string& sdp) {
+  Listener* listener = nullptr;
+  if (shared_) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    listener = shared_->listener;
+  }
+  Stop();
+  GstSDPMessage* message = nullptr;
+  if (gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK) {
+    fprintf(stderr, "answerer: the offer does not parse\n");
+    return;
+  }
+  shared_ = std::make_shared<Shared>();
+  shared_->listener = listener;
+  shared_->mids = MediaIds(sdp);
+  pipeline_ = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
+  GstElement* webrtcbin = gst_element_factory_make("webrtcbin", nullptr);
+  gst_bin_add(GST_BIN(pipeline_), webrtcbin);
+  shared_->pipeline = pipeline_;
+  shared_->webrtcbin = webrtcbin;
+  gst_util_set_object_arg(G_OBJECT(webrtcbin), "bundle-policy", "max-bundle");
+  GObject* ice = nullptr;
+  g_object_get(webrtcbin, "ice-agent", &ice, nullptr);
+  if (ice) {
+    g_object_set(ice, "ice-tcp", FALSE, nullptr);
+    NiceAgent* agent = nullptr;
+    g_object_get(ice, "agent", &agent, nullptr);
+    if (agent) {
+      g_object_set(agent, "upnp", FALSE, nullptr);
+      for (const std::string& text : local_addresses_) {
+        NiceAddress address;
+        nice_address_init(&address);
+        if (nice_address_set_from_string(&address, text.c_str())) {
+          nice_agent_add_local_address(agent, &address);
+        }
+      }
+      g_object_unref(agent);
+    }
+    g_object_unref(ice);
+  }
+  g_signal_connect_data(webrtcbin, "on-ice-candidate", G_CALLBACK(&OnIceCandidate),
+                        new SharedPtr(shared_), &DeleteShared, GConnectFlags(0));
+  g_signal_connect_data(webrtcbin, "pad-added", G_CALLBACK(&OnPadAdded), new SharedPtr(shared_),
+                        &DeleteShared, GConnectFlags(0));
+  gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+
+  GstWebRTCSessionDescription* offer =
+      gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_OFFER, message);
+  GstPromise* promise =
+      gst_promise_new_with_change_func(&OnOfferSet, new SharedPtr(shared_), &DeleteSharedNotify);
+  g_signal_emit_by_name(webrtcbin, "set-remote-description", offer, promise);
+  gst_promise_unref(promise);
+  gst_webrtc_session_description_free(offer);
+}
+
+void WebrtcbinAnswerer::OnRemoteCandidate(const std::string&, int sdp_mline_index,
+                                          const std::string& candidate) {
+  if (!pipeline_ || sdp_mline_index < 0) return;
+  std::string attribute = candidate.rfind("a=", 0) == 0 ? candidate : "a=" + candidate;
+  g_signal_emit_by_name(shared_->webrtcbin, "add-ice-candidate",
+                        static_cast<guint>(sdp_mline_index), attribute.c_str());
+}
+
+int WebrtcbinAnswerer::frames_decoded() const { return shared_ ? shared_->frames.load() : 0; }
+int WebrtcbinAnswerer::last_width() const { return shared_ ? shared_->width.load() : 0; }
+int WebrtcbinAnswerer::last_height() const { return shared_ ? shared_->height.load() : 0; }
+
+bool WebrtcbinAnswerer::SaveLastFramePng(const std::string& path) {
+  if (!shared_) return false;
+  GstSample* sample = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    if (shared_->last_sample) sample = gst_sample_ref(shared_->last_sample);
+  }
+  if (!sample) return false;
+  GstCaps* png = gst_caps_new_empty_simple("image/png");
+  GError* error = nullptr;
+  GstSample* converted = gst_video_convert_sample(sample, png, 5 * GST_SECOND, &error);
+  gst_caps_unref(png);
+  gst_sample_unref(sample);
+  if (!converted) {
+    if (error) g_error_free(error);
+    return false;
+  }
+  bool written = false;
+  GstMapInfo map;
+  GstBuffer* buffer = gst_sample_get_buffer(converted);
+  if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    if (FILE* file = fopen(path.c_str(), "wb")) {
+      written = fwrite(map.data, 1, map.size, file) == map.size;
+      written = fclose(file) == 0 && written;
+    }
+    gst_buffer_unmap(buffer, &map);
+  }
+  gst_sample_unref(converted);
+  return written;
+}
+
+bool WebrtcbinAnswerer::SampleLastFrame(int x, int y, int* luma, int* u, int* v) {
+  if (!shared_) return false;
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  if (!shared_->last_sample) return false;
+  GstVideoInfo info;
+  if (!gst_video_info_from_caps(&info, gst_sample_get_caps(shared_->last_sample))) return false;
+  if (x < 0 || y < 0 || x >= GST_VIDEO_INFO_WIDTH(&info) || y >= GST_VIDEO_INFO_HEIGHT(&info)) {
+    return false;
+  }
+  GstVideoFrame frame;
+  if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(shared_->last_sample),
+                           GST_MAP_READ)) {
+    return false;
+  }
+  auto plane = [&frame](int index, int px, int py) {
+    const auto* data = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, index));
+    return static_cast<int>(data[py * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, index) + px]);
+  };
+  *luma = plane(0, x, y);
+  *u = plane(1, x / 2, y / 2);
+  *v = plane(2, x / 2, y / 2);
+  gst_video_frame_unmap(&frame);
+  return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The simulated receiver's media half: a webrtcbin that answers the sender's offer, decodes
+// the video it receives (H.264 or VP8) and counts the decoded frames with their size.
+
+#include <gst/gst.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/receiver-sim/media_answerer.h"
+
+class WebrtcbinAnswerer : public MediaAnswerer {
+ public:
+  // local_addresses: the IPv4 addresses ICE may use; empty for every interface.
+  explicit WebrtcbinAnswerer(std::vector<std::string> local_addresses = {});
+  ~WebrtcbinAnswerer() override;
+  WebrtcbinAnswerer(const WebrtcbinAnswerer&) = delete;
+  WebrtcbinAnswerer& operator=(const WebrtcbinAnswerer&) = delete;
+
+  void SetListener(Listener* listener) override;
+  void OnOffer(const std::string& sdp) override;
+  void OnRemoteCandidate(const std::string& sdp_mid, int sdp_mline_index,
+                         const std::string& candidate) override;
+  void OnSessionEnded() override;
+
+  // Any thread. What has been decoded in the current session.
+  int frames_decoded() const;
+  int last_width() const;
+  int last_height() const;
+  // The last decoded frame as a PNG file. False when there is none or writing failed.
+  bool SaveLastFramePng(const std::string& path);
+  // The last decoded frame's Y, U and V at a point (for colour checks). False without one.
+  bool SampleLastFrame(int x, int y, int* luma, int* u, int* v);
+
+  // Shared with webrtcbin's threads.
+  struct Shared;
+
+ private:
+  void Stop();
+
+  std::vector<std::string> local_addresses_;
+  std::shared_ptr<Shared> shared_;
+  GstElement* pipeline_ = nullptr;  // owned; brought to NULL before release
+};

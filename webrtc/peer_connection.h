@@ -1,0 +1,138 @@
+#pragma once
+
+// The peer connection over webrtcbin: one send-only video transceiver offered with the
+// codec preferences in order, the encoder chain linked to the transceiver's own sink pad
+// once the answer has chosen the codec, every webrtcbin signal and promise carried to the
+// signalling thread before an observer hears of it, and the ICE state kept honest by a
+// liveness check on what the remote side sends.
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "webrtc/base/thread.h"
+#include "webrtc/gst_handles.h"
+#include "webrtc/h264_quality_mode.h"
+#include "webrtc/liveness_monitor.h"
+#include "webrtc/peer_connection_interface.h"
+#include "webrtc/video_adaptation.h"
+#include "webrtc/video_formats.h"
+#include "webrtc/video_send_chain.h"
+
+typedef struct _GstWebRTCRTPTransceiver GstWebRTCRTPTransceiver;
+
+namespace webrtc {
+
+class RtpSender;
+
+class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHandler {
+ public:
+  // Signalling thread. ignore_mask: PeerConnectionFactoryInterface::AdapterType bits whose
+  // addresses ICE leaves out.
+  static RTCErrorOr<rtc::scoped_refptr<PeerConnectionInterface>> Create(
+      const RTCConfiguration& configuration, PeerConnectionObserver* observer,
+      rtc::Thread* signaling_thread, int ignore_mask);
+
+  void CreateOffer(CreateSessionDescriptionObserver* observer,
+                   const RTCOfferAnswerOptions& options) override;
+  void SetLocalDescription(SetSessionDescriptionObserver* observer,
+                           SessionDescriptionInterface* desc) override;
+  void SetRemoteDescription(SetSessionDescriptionObserver* observer,
+                            SessionDescriptionInterface* desc) override;
+  bool AddIceCandidate(const IceCandidateInterface* candidate) override;
+  RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> AddTrack(
+      rtc::scoped_refptr<MediaStreamTrackInterface> track,
+      const std::vector<std::string>& stream_ids) override;
+  std::vector<rtc::scoped_refptr<RtpSenderInterface>> GetSenders() const override;
+  RTCError SetBitrate(const BitrateSettings& bitrate) override;
+  SignalingState signaling_state() override;
+  IceConnectionState ice_connection_state() override;
+  void Close() override;
+
+  // Signalling thread: the periodic liveness and rate ticks.
+  void OnMessage(rtc::Message* msg) override;
+
+  // Called by the sender when its parameters change. Any thread.
+  void OnSenderParametersChanged();
+
+  // Test hooks: the running send chain's encoder ("" when none) and frames it took.
+  std::string send_encoder_name() const;
+  int frames_sent() const;
+
+  // Shared with GStreamer's threads, which reach the connection only through it.
+  struct Life {
+    std::mutex mutex;
+    GstPeerConnection* pc = nullptr;  // null once closed
+    rtc::Thread* thread = nullptr;
+    std::atomic<int64_t> last_packet_ns{0};
+  };
+
+ protected:
+  GstPeerConnection(PeerConnectionObserver* observer, rtc::Thread* signaling_thread);
+  ~GstPeerConnection() override;
+
+ private:
+  enum MessageId : uint32_t { kTick = 1 };
+
+  bool Build(int ignore_mask);
+  void ConnectSignals();
+  void EmitCreateOffer(rtc::scoped_refptr<CreateSessionDescriptionObserver> observer);
+  void ApplyDescription(bool local, SetSessionDescriptionObserver* observer,
+                        SessionDescriptionInterface* desc);
+  void TryLinkSendChain();
+  void WatchIncomingPackets();
+  void ReportIceState(IceConnectionState state);
+  void TickRate();
+
+  // Signalling thread, from the signals and promises.
+  friend struct SignalHandlers;
+  void OnNegotiationNeeded();
+  void OnOfferCreated(rtc::scoped_refptr<CreateSessionDescriptionObserver> observer,
+                      std::optional<std::string> sdp, std::string error);
+  void OnDescriptionSet(bool local, rtc::scoped_refptr<SetSessionDescriptionObserver> observer,
+                        std::string sdp, std::string error);
+  void OnLocalCandidate(int mline_index, std::string candidate);
+  void OnWebrtcbinIceState(int state);
+  void OnIceGatheringState(int state);
+  void OnSignalingState(int state);
+  void OnPadAdded(GstPadPtr pad);
+
+  PeerConnectionObserver* const observer_;
+  rtc::Thread* const signaling_thread_;
+  std::shared_ptr<Life> life_;
+
+  GstPipelinePtr pipeline_;
+  GstElement* webrtcbin_ = nullptr;                 // owned by the pipeline
+  GstWebRTCRTPTransceiver* transceiver_ = nullptr;  // our reference
+
+  mutable std::mutex mutex_;  // guards the fields below that other threads read
+  bool closed_ = false;
+  bool remote_submitted_ = false;
+  size_t remote_mlines_ = 0;
+  rtc::scoped_refptr<RtpSender> sender_;
+  BitrateSettings bitrate_;
+  SignalingState signaling_state_ = kStable;
+  IceConnectionState ice_state_ = kIceConnectionNew;
+
+  // Signalling thread only.
+  bool negotiation_needed_ = false;
+  std::vector<rtc::scoped_refptr<CreateSessionDescriptionObserver>> pending_offers_;
+  std::map<int, std::string> local_mids_;
+  std::optional<NegotiatedVideoCodec> send_codec_;
+  GstPadPtr sink_pad_;
+  std::unique_ptr<VideoSendChain> chain_;
+  rtc::scoped_refptr<VideoTrackSourceInterface> chain_source_;
+  LivenessMonitor liveness_;
+  bool ticking_ = false;
+  int tick_count_ = 0;
+  int quiet_ticks_ = 0;
+  std::optional<VideoAdaptation> adaptation_;
+  std::optional<H264QualityMode> quality_mode_;
+};
+
+}  // namespace webrtc

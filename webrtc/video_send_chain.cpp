@@ -1,0 +1,230 @@
+#include "webrtc/video_send_chain.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "webrtc/base/logging.h"
+
+namespace webrtc {
+namespace {
+
+// Frames waiting in appsrc beyond this mean the encoder does not keep up.
+constexpr guint64 kMaxQueuedFrames = 3;
+
+GstElementPtr Make(const char* factory) {
+  GstElement* element = gst_element_factory_make(factory, nullptr);
+  if (!element) return nullptr;
+  return GstElementPtr(GST_ELEMENT(gst_object_ref_sink(element)));
+}
+
+void ReleaseFrameBuffer(gpointer data) { static_cast<I420Buffer*>(data)->Release(); }
+
+}  // namespace
+
+VideoSendChain::VideoSendChain(NegotiatedVideoCodec codec, std::string rtp_caps)
+    : codec_(std::move(codec)), rtp_caps_(std::move(rtp_caps)) {}
+
+VideoSendChain::~VideoSendChain() { Unlink(); }
+
+bool VideoSendChain::Build() {
+  appsrc_ = Make("appsrc");
+  scale_ = Make("videoscale");
+  scale_filter_ = Make("capsfilter");
+  rtp_filter_ = Make("capsfilter");
+  if (codec_.name == "H264") {
+    encoder_ = Make("openh264enc");
+    if (encoder_) {
+      encoder_name_ = "openh264enc";
+      gst_util_set_object_arg(G_OBJECT(encoder_.get()), "usage-type", "screen");
+      gst_util_set_object_arg(G_OBJECT(encoder_.get()), "complexity", "low");
+      gst_util_set_object_arg(G_OBJECT(encoder_.get()), "rate-control", "bitrate");
+      g_object_set(encoder_.get(), "enable-frame-skip", TRUE, "gop-size", 300, nullptr);
+    } else if ((encoder_ = Make("x264enc"))) {
+      encoder_name_ = "x264enc";
+      gst_util_set_object_arg(G_OBJECT(encoder_.get()), "tune", "zerolatency");
+      gst_util_set_object_arg(G_OBJECT(encoder_.get()), "speed-preset", "ultrafast");
+      g_object_set(encoder_.get(), "key-int-max", 300, nullptr);
+    }
+    payloader_ = Make("rtph264pay");
+    if (payloader_) {
+      g_object_set(payloader_.get(), "config-interval", -1, nullptr);
+      gst_util_set_object_arg(G_OBJECT(payloader_.get()), "aggregate-mode", "zero-latency");
+    }
+  } else if (codec_.name == "VP8") {
+    encoder_ = Make("vp8enc");
+    encoder_name_ = "vp8enc";
+    if (encoder_) {
+      g_object_set(encoder_.get(), "deadline", G_GINT64_CONSTANT(1), "cpu-used", 8,
+                   "keyframe-max-dist", 300, nullptr);
+      gst_util_set_object_arg(G_OBJECT(encoder_.get()), "end-usage", "cbr");
+    }
+    payloader_ = Make("rtpvp8pay");
+  }
+  if (!appsrc_ || !scale_ || !scale_filter_ || !encoder_ || !payloader_ || !rtp_filter_) {
+    RTC_LOG(LS_ERROR) << "Missing GStreamer elements for sending " << codec_.name;
+    return false;
+  }
+  g_object_set(appsrc_.get(), "is-live", TRUE, "do-timestamp", FALSE, "format", GST_FORMAT_TIME,
+               "block", FALSE, nullptr);
+  g_object_set(payloader_.get(), "pt", codec_.payload_type, "mtu", 1200, nullptr);
+  GstCapsPtr caps(gst_caps_from_string(rtp_caps_.c_str()));
+  if (!caps) {
+    RTC_LOG(LS_ERROR) << "Bad RTP caps " << rtp_caps_;
+    return false;
+  }
+  g_object_set(rtp_filter_.get(), "caps", caps.get(), nullptr);
+  return true;
+}
+
+bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
+  if (pipeline_ || !Build()) return false;
+  GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
+                         encoder_.get(), payloader_.get(), rtp_filter_.get()};
+  for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
+  pipeline_ = pipeline;
+  bool linked = gst_element_link_many(appsrc_.get(), scale_.get(), scale_filter_.get(),
+                                      encoder_.get(), payloader_.get(), rtp_filter_.get(), nullptr);
+  GstPadPtr src(gst_element_get_static_pad(rtp_filter_.get(), "src"));
+  GstPadLinkReturn pad_link = linked ? gst_pad_link(src.get(), sink_pad) : GST_PAD_LINK_REFUSED;
+  if (pad_link != GST_PAD_LINK_OK) {
+    RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed (" << pad_link << ")";
+    Unlink();
+    return false;
+  }
+  for (GstElement* element : chain) {
+    if (!gst_element_sync_state_with_parent(element)) {
+      RTC_LOG(LS_ERROR) << "The send chain did not follow the pipeline's state";
+      Unlink();
+      return false;
+    }
+  }
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  // Frames before PLAYING could be stamped against a clock that is not running yet.
+  GstState state = GST_STATE_NULL;
+  gst_element_get_state(appsrc_.get(), &state, nullptr, 0);
+  playing_ = state == GST_STATE_PLAYING;
+  base_time_ = gst_element_get_base_time(pipeline);
+  RTC_LOG(LS_INFO) << "Sending " << codec_.name << " (payload " << codec_.payload_type << ") with "
+                   << encoder_name_ << (playing_ ? "" : ", not playing");
+  return playing_;
+}
+
+void VideoSendChain::Unlink() {
+  {
+    std::lock_guard<std::mutex> lock(push_mutex_);
+    playing_ = false;
+  }
+  if (!pipeline_) return;
+  GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
+                         encoder_.get(), payloader_.get(), rtp_filter_.get()};
+  for (GstElement* element : chain) {
+    if (!element) continue;
+    gst_element_set_state(element, GST_STATE_NULL);
+    if (GST_OBJECT_PARENT(element) == GST_OBJECT(pipeline_)) {
+      gst_bin_remove(GST_BIN(pipeline_), element);
+    }
+  }
+  pipeline_ = nullptr;
+}
+
+void VideoSendChain::OnFrame(const VideoFrame& frame) {
+  const rtc::scoped_refptr<I420Buffer>& source = frame.video_frame_buffer();
+  if (!source) return;
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  if (!playing_) return;
+  auto now = std::chrono::steady_clock::now();
+  if (min_interval_ms_ > 0 && frames_pushed_ > 0 &&
+      now - last_push_ < std::chrono::milliseconds(min_interval_ms_)) {
+    return;
+  }
+  GstAppSrc* appsrc = GST_APP_SRC(appsrc_.get());
+  if (gst_app_src_get_current_level_buffers(appsrc) >= kMaxQueuedFrames) {
+    ++backlog_drops_;
+    return;
+  }
+  if (source->width() != width_ || source->height() != height_) {
+    width_ = source->width();
+    height_ = source->height();
+    GstCapsPtr caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
+                                        G_TYPE_INT, width_, "height", G_TYPE_INT, height_,
+                                        "framerate", GST_TYPE_FRACTION, 0, 1, nullptr));
+    gst_app_src_set_caps(appsrc, caps.get());
+    UpdateScaleCaps();
+  }
+  // The frame's own memory goes downstream; the buffer keeps a reference on it.
+  source->AddRef();
+  GstBuffer* buffer = gst_buffer_new_wrapped_full(
+      GST_MEMORY_FLAG_READONLY, const_cast<uint8_t*>(source->DataY()), source->size(), 0,
+      source->size(), source.get(), &ReleaseFrameBuffer);
+  gsize offsets[3] = {0, static_cast<gsize>(source->DataU() - source->DataY()),
+                      static_cast<gsize>(source->DataV() - source->DataY())};
+  gint strides[3] = {source->StrideY(), source->StrideU(), source->StrideV()};
+  gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_I420, width_,
+                                 height_, 3, offsets, strides);
+  GstClock* clock = gst_element_get_clock(pipeline_);
+  if (clock) {
+    GstClockTime now_clock = gst_clock_get_time(clock);
+    GST_BUFFER_PTS(buffer) = now_clock > base_time_ ? now_clock - base_time_ : 0;
+    gst_object_unref(clock);
+  }
+  if (gst_app_src_push_buffer(appsrc, buffer) == GST_FLOW_OK) {
+    last_push_ = now;
+    ++frames_pushed_;
+  }
+}
+
+void VideoSendChain::SetTargetBitrate(uint32_t bitrate_bps) {
+  if (!encoder_) return;
+  if (encoder_name_ == "openh264enc") {
+    g_object_set(encoder_.get(), "bitrate", bitrate_bps, nullptr);
+  } else if (encoder_name_ == "x264enc") {
+    g_object_set(encoder_.get(), "bitrate", bitrate_bps / 1000, nullptr);
+  } else if (encoder_name_ == "vp8enc") {
+    g_object_set(encoder_.get(), "target-bitrate", static_cast<gint>(bitrate_bps), nullptr);
+  }
+}
+
+void VideoSendChain::SetFramerateLimit(int fps) {
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  // A little under the full interval, so that capture jitter does not halve the rate.
+  min_interval_ms_ = fps > 0 ? 900 / fps : 0;
+}
+
+void VideoSendChain::SetScale(int numerator, int denominator) {
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  if (numerator <= 0 || denominator <= 0) return;
+  scale_num_ = numerator;
+  scale_den_ = denominator;
+  UpdateScaleCaps();
+}
+
+void VideoSendChain::UpdateScaleCaps() {
+  if (!scale_filter_) return;
+  GstCapsPtr caps;
+  if (scale_num_ == scale_den_ || width_ == 0) {
+    caps.reset(gst_caps_new_empty_simple("video/x-raw"));
+  } else {
+    // Even sizes: I420 chroma is subsampled by two.
+    int width = std::max(2, width_ * scale_num_ / scale_den_ / 2 * 2);
+    int height = std::max(2, height_ * scale_num_ / scale_den_ / 2 * 2);
+    caps.reset(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height", G_TYPE_INT,
+                                   height, nullptr));
+  }
+  g_object_set(scale_filter_.get(), "caps", caps.get(), nullptr);
+}
+
+void VideoSendChain::ApplyH264Options(const H264EncoderOptions& options) {
+  if (encoder_name_ != "openh264enc") return;
+  // The profile stays the negotiated one: switching it mid-stream would break receivers that
+  // answered for Baseline. The other options follow the quality mode.
+  const char* complexity = options.complexity >= 2 ? "high" : "low";
+  const char* rate_control = options.rate_control == 0 ? "quality" : "bitrate";
+  gst_util_set_object_arg(G_OBJECT(encoder_.get()), "complexity", complexity);
+  gst_util_set_object_arg(G_OBJECT(encoder_.get()), "rate-control", rate_control);
+  g_object_set(encoder_.get(), "enable-frame-skip", options.frame_skip ? TRUE : FALSE, nullptr);
+}
+
+}  // namespace webrtc

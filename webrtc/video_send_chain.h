@@ -1,0 +1,78 @@
+#pragma once
+
+// The encoding half of a share: appsrc (I420) -> videoscale -> capsfilter -> encoder ->
+// payloader -> capsfilter (RTP caps), added to the pipeline and linked to webrtcbin's sink
+// pad once the answer has chosen the codec.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "webrtc/gst_handles.h"
+#include "webrtc/h264_quality_mode.h"
+#include "webrtc/video_capturer.h"
+#include "webrtc/video_formats.h"
+
+namespace webrtc {
+
+class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
+ public:
+  // rtp_caps: the caps of the chosen payload type as the transceiver offered it.
+  VideoSendChain(NegotiatedVideoCodec codec, std::string rtp_caps);
+  ~VideoSendChain() override;
+  VideoSendChain(const VideoSendChain&) = delete;
+  VideoSendChain& operator=(const VideoSendChain&) = delete;
+
+  // Signalling thread. Builds the elements into pipeline, links them to sink_pad and brings
+  // them to the pipeline's state; frames are taken from then on. False when an element is
+  // missing or a link fails (nothing is left in the pipeline then).
+  bool Link(GstElement* pipeline, GstPad* sink_pad);
+  // Signalling thread. Stops taking frames and removes the elements from the pipeline.
+  void Unlink();
+
+  // Capture thread. Pushes the frame with its running time as PTS, unless the chain is not
+  // playing, the frame comes sooner than the frame-rate limit allows, or the encoder is behind
+  // (then counted as a backlog drop).
+  void OnFrame(const VideoFrame& frame) override;
+
+  // Signalling thread. The encoder's target bitrate and the source limits of adaptation.
+  void SetTargetBitrate(uint32_t bitrate_bps);
+  void SetFramerateLimit(int fps);
+  void SetScale(int numerator, int denominator);
+  // Signalling thread. The H.264 quality mode's encoder options (openh264enc only).
+  void ApplyH264Options(const H264EncoderOptions& options);
+
+  // Frames dropped because the encoder was behind, since the last call.
+  int TakeBacklogDrops() { return backlog_drops_.exchange(0); }
+  int frames_pushed() const { return frames_pushed_.load(); }
+  const NegotiatedVideoCodec& codec() const { return codec_; }
+  // Which encoder element the chain uses ("openh264enc", "x264enc", "vp8enc").
+  const std::string& encoder_name() const { return encoder_name_; }
+
+ private:
+  bool Build();
+  void UpdateScaleCaps();
+
+  const NegotiatedVideoCodec codec_;
+  const std::string rtp_caps_;
+  std::string encoder_name_;
+  GstElement* pipeline_ = nullptr;  // not owned
+  // Element references of our own while the chain is in the pipeline.
+  GstElementPtr appsrc_, scale_, scale_filter_, encoder_, payloader_, rtp_filter_;
+
+  std::mutex push_mutex_;  // guards playing_, the frame size and the pacing below
+  bool playing_ = false;
+  GstClockTime base_time_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int min_interval_ms_ = 0;
+  std::chrono::steady_clock::time_point last_push_{};
+  int scale_num_ = 1;
+  int scale_den_ = 1;
+  std::atomic<int> backlog_drops_{0};
+  std::atomic<int> frames_pushed_{0};
+};
+
+}  // namespace webrtc
