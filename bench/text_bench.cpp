@@ -22,8 +22,8 @@
 namespace {
 
 constexpr int kWidth = 280;
-constexpr int kIterations = 400;
-constexpr int kRounds = 7;
+constexpr int kIterations = 100;
+constexpr int kRounds = 25;
 constexpr double kGoal = 1.5;
 
 const wchar_t kMarkup[] =
@@ -99,16 +99,22 @@ int PangoLayoutCaption(PangoContext* context, const PangoFontDescription* font,
   return w + h;
 }
 
-template <typename Work>
-double Best(Work work) {
-  double best = 1e9;
-  for (int r = 0; r < kRounds; ++r) {
+// The best per-layout time of each over interleaved rounds, so that load from other work on
+// the machine falls on both alike.
+template <typename A, typename B>
+std::pair<double, double> Best(A a, B b) {
+  double best_a = 1e9, best_b = 1e9;
+  auto time = [](auto& work) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kIterations; ++i) work();
     const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-    best = std::min(best, d.count() / kIterations);
+    return d.count() / kIterations;
+  };
+  for (int r = 0; r < kRounds; ++r) {
+    best_a = std::min(best_a, time(a));
+    best_b = std::min(best_b, time(b));
   }
-  return best;
+  return {best_a, best_b};
 }
 
 }  // namespace
@@ -133,19 +139,20 @@ int main() {
                            DT_CALCRECT | DT_WORDBREAK, false, nullptr);
     sink += rect.bottom;
   };
-  // Cold: every layout shapes its text anew, as the plain pango calls do.
-  const double engine = Best([&] {
-    gfx::TextMeasureCache::Clear();
-    layOut();
-  });
-  // Warm: a repaint of the same caption finds its runs already shaped.
-  const double warm = Best(layOut);
-
   const PlainCaption caption = StripTags();
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   PangoFontDescription* desc = pango_font_description_from_string("Microsoft YaHei");
   pango_font_description_set_absolute_size(desc, 12 * PANGO_SCALE);
-  const double plain = Best([&] { sink += PangoLayoutCaption(context, desc, caption); });
+  auto plainLayout = [&] { sink += PangoLayoutCaption(context, desc, caption); };
+  // Cold: every layout shapes its text anew, as the plain pango calls do.
+  const auto [engine, plain] = Best(
+      [&] {
+        gfx::TextMeasureCache::Clear();
+        layOut();
+      },
+      plainLayout);
+  // Warm: a repaint of the same caption finds its runs already shaped.
+  const double warm = Best(layOut, plainLayout).first;
   pango_font_description_free(desc);
   g_object_unref(context);
 

@@ -105,8 +105,8 @@ std::optional<ImagePixels> DecodePackedDib(std::span<const uint8_t> dib) {
   const bool keep_alpha = bits == 32 && !bitfields && any_alpha;
   for (uint32_t& p : image.data) {
     const uint8_t a = keep_alpha ? static_cast<uint8_t>(p >> 24) : 255;
-    p = Premultiply({a, static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                     static_cast<uint8_t>(p)});
+    p = Premultiply(
+        {a, static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
   }
   return image;
 }

@@ -39,13 +39,14 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
   if (!bits) {
     if (header.biBitCount == 0) header.biBitCount = 32;
     header.biWidth = view.width;
-    if (header.biHeight >= 0) header.biHeight = view.height;
-    else header.biHeight = -view.height;
+    if (header.biHeight >= 0)
+      header.biHeight = view.height;
+    else
+      header.biHeight = -view.height;
     header.biPlanes = 1;
     header.biCompression = BI_RGB;
-    header.biSizeImage =
-        static_cast<uint32_t>(((static_cast<size_t>(view.width) * header.biBitCount + 31) / 32) *
-                              4 * view.height);
+    header.biSizeImage = static_cast<uint32_t>(
+        ((static_cast<size_t>(view.width) * header.biBitCount + 31) / 32) * 4 * view.height);
     return view.height;
   }
   if ((header.biBitCount != 32 && header.biBitCount != 24) || header.biCompression != BI_RGB ||

@@ -45,7 +45,8 @@ HICON CreateIconIndirect(const ICONINFO* info) {
   }
   auto icon = std::make_unique<GdiIcon>();
   icon->colour = CopyBitmap(info->hbmColor);
-  icon->mask = info->hbmMask ? CopyBitmap(info->hbmMask) : CreateCompatibleBitmap(nullptr, colour.width, colour.height);
+  icon->mask = info->hbmMask ? CopyBitmap(info->hbmMask)
+                             : CreateCompatibleBitmap(nullptr, colour.width, colour.height);
   if (!icon->colour || !icon->mask) return nullptr;
   return icon.release();
 }
@@ -98,8 +99,8 @@ Gdiplus::Bitmap* CreateBitmapFromHICON(HICON icon) {
   if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
   Gdiplus::BitmapData data;
   const Gdiplus::Rect whole(0, 0, out.width, out.height);
-  if (bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppPARGB, &data) !=
-      Gdiplus::Ok)
+  if (bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppPARGB,
+                       &data) != Gdiplus::Ok)
     return nullptr;
   for (int y = 0; y < out.height; ++y)
     std::copy_n(out.Row(y), out.width,

@@ -79,8 +79,8 @@ uint8_t Mix(uint32_t over, uint32_t under, uint32_t coverage) {
 }
 
 // GDI writes colour without alpha: covered pixels get the blended colour and alpha 0.
-void WriteGdiPixels(cairo_surface_t* target, int rx, int ry, int rw, int rh,
-                    cairo_surface_t* mask, const HDC dc) {
+void WriteGdiPixels(cairo_surface_t* target, int rx, int ry, int rw, int rh, cairo_surface_t* mask,
+                    const HDC dc) {
   cairo_surface_flush(target);
   cairo_surface_flush(mask);
   unsigned char* dst = cairo_image_surface_get_data(target);
@@ -137,8 +137,9 @@ HFONT RestoreDCFont(HDC dc, HFONT previous) {
 int DrawTextW(HDC dc, const wchar_t* text, int count, RECT* rect, unsigned format) {
   if (!dc) return Fail(ERROR_INVALID_HANDLE);
   if (!text || !rect) return Fail(ERROR_INVALID_PARAMETER);
-  const std::wstring wide = count < 0 ? std::wstring(text)
-                                      : std::wstring(text, wcsnlen(text, static_cast<size_t>(count)));
+  const std::wstring wide = count < 0
+                                ? std::wstring(text)
+                                : std::wstring(text, wcsnlen(text, static_cast<size_t>(count)));
   const PreparedText prepared = Prepare(wide, !(format & DT_NOPREFIX));
   auto layout = LayOut(dc, prepared);
   const int box_w = rect->right - rect->left;
@@ -179,7 +180,8 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, RECT* rect, unsigned forma
   const double tx = pango_layout_get_width(layout.get()) > 0 ? rect->left : x;
   const double tw = pango_layout_get_width(layout.get()) > 0 ? box_w : extent.width;
   int x0 = static_cast<int>(std::floor(tx)), y0 = static_cast<int>(std::floor(y));
-  int x1 = static_cast<int>(std::ceil(tx + tw)), y1 = static_cast<int>(std::ceil(y + extent.height));
+  int x1 = static_cast<int>(std::ceil(tx + tw)),
+      y1 = static_cast<int>(std::ceil(y + extent.height));
   if (!(format & DT_NOCLIP)) {
     x0 = std::max(x0, static_cast<int>(rect->left));
     y0 = std::max(y0, static_cast<int>(rect->top));
@@ -193,7 +195,8 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, RECT* rect, unsigned forma
   g_last_error = ERROR_SUCCESS;
   if (x1 <= x0 || y1 <= y0) return height;
   gfx::CairoSurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0));
-  if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return Fail(ERROR_INVALID_PARAMETER);
+  if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS)
+    return Fail(ERROR_INVALID_PARAMETER);
   {
     gfx::CairoPtr cr(cairo_create(mask.get()));
     cairo_translate(cr.get(), -x0, -y0);

@@ -42,7 +42,8 @@ gfx::GObjectPtr<PangoLayout> LayOut(const std::string& utf8, const Font& font,
   auto pl = gfx::CreateTextLayout(utf8, font.description(), DecorationOf(font));
   const bool wraps = Wraps(format, layout);
   const bool ellipsis = trimming && TrimsWithEllipsis(format) && layout.Width > 0;
-  if (wraps || ellipsis) pango_layout_set_width(pl.get(), static_cast<int>(layout.Width * PANGO_SCALE));
+  if (wraps || ellipsis)
+    pango_layout_set_width(pl.get(), static_cast<int>(layout.Width * PANGO_SCALE));
   if (wraps) {
     pango_layout_set_wrap(pl.get(), format.GetTrimming() == StringTrimmingCharacter ||
                                             format.GetTrimming() == StringTrimmingEllipsisCharacter
@@ -82,7 +83,8 @@ Status MeasureString(Graphics*, const wchar_t* text, int length, const Font* fon
   const bool trailing = (f.GetFormatFlags() & StringFormatFlagsMeasureTrailingSpaces) != 0;
   gfx::TextExtent extent;
   // Runs are measured as one line in a box far wider than any caption: the cache serves them.
-  if ((!Wraps(f, layout) || layout.Width >= kOneLineWidth) && gfx::TextMeasureCache::Accepts(utf8)) {
+  if ((!Wraps(f, layout) || layout.Width >= kOneLineWidth) &&
+      gfx::TextMeasureCache::Accepts(utf8)) {
     extent = gfx::TextMeasureCache::MeasureLine(utf8, font->description(), DecorationOf(*font),
                                                 !trailing);
   } else {
@@ -109,9 +111,10 @@ Status DrawString(Graphics* graphics, const wchar_t* text, int length, const Fon
   double x = layout.X;
   // A layout with a width aligns its own lines.
   if (pango_layout_get_width(pl.get()) > 0) {
-    pango_layout_set_alignment(pl.get(), f.GetAlignment() == StringAlignmentCenter ? PANGO_ALIGN_CENTER
-                                         : f.GetAlignment() == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
-                                                                                    : PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(pl.get(),
+                               f.GetAlignment() == StringAlignmentCenter ? PANGO_ALIGN_CENTER
+                               : f.GetAlignment() == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
+                                                                         : PANGO_ALIGN_LEFT);
   } else {
     x += Offset(f.GetAlignment(), layout.Width, extent.width);
   }

@@ -3,6 +3,8 @@
 #include <pango/pangocairo.h>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace gfx {
 
@@ -14,6 +16,8 @@ struct Entry {
   TextDecoration decoration;
   GObjectPtr<PangoLayout> layout;
   double height = 0;
+  // x of every byte offset where a shaping cluster starts (and of the end); NaN elsewhere.
+  std::vector<double> edges;
 };
 
 constexpr size_t kEntries = 8;
@@ -32,29 +36,27 @@ bool SameDecoration(const TextDecoration& a, const TextDecoration& b) {
   return a.underline == b.underline && a.strikeout == b.strikeout;
 }
 
-double X(PangoLayout* layout, int index) {
-  PangoRectangle pos;
-  pango_layout_index_to_pos(layout, index, &pos);
-  return pos.x / static_cast<double>(PANGO_SCALE);
-}
-
-bool IsCut(const Entry& e, size_t byte) {
-  if (byte == 0 || byte >= e.utf8.size()) return true;
-  const int offset =
-      static_cast<int>(g_utf8_pointer_to_offset(e.utf8.c_str(), e.utf8.c_str() + byte));
-  int n_attrs = 0;
-  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(e.layout.get(), &n_attrs);
-  return offset >= n_attrs || attrs[offset].is_cursor_position;
-}
-
-double EdgeX(const Entry& e, size_t byte) {
-  if (byte >= e.utf8.size()) {
+void FillEdges(Entry& e) {
+  e.edges.assign(e.utf8.size() + 1, std::nan(""));
+  PangoLayoutIter* iter = pango_layout_get_iter(e.layout.get());
+  do {
     PangoRectangle logical;
-    pango_layout_get_extents(e.layout.get(), nullptr, &logical);
-    return logical.width / static_cast<double>(PANGO_SCALE);
-  }
-  return X(e.layout.get(), static_cast<int>(byte));
+    pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+    const int index = pango_layout_iter_get_index(iter);
+    if (index >= 0 && static_cast<size_t>(index) < e.edges.size())
+      e.edges[static_cast<size_t>(index)] = logical.x / static_cast<double>(PANGO_SCALE);
+  } while (pango_layout_iter_next_cluster(iter));
+  pango_layout_iter_free(iter);
+  PangoRectangle logical;
+  pango_layout_get_extents(e.layout.get(), nullptr, &logical);
+  e.edges[e.utf8.size()] = (logical.x + logical.width) / static_cast<double>(PANGO_SCALE);
+  e.height = logical.height / static_cast<double>(PANGO_SCALE);
 }
+
+// A cut inside a shaping cluster would measure differently on its own.
+bool IsCut(const Entry& e, size_t byte) { return !std::isnan(e.edges[byte]); }
+
+double EdgeX(const Entry& e, size_t byte) { return e.edges[byte]; }
 
 // The bytes [start, start + length) of the entry's text, as `utf8` spells them.
 TextExtent PieceExtent(const Entry& e, size_t start, size_t length, const std::string& utf8,
@@ -109,9 +111,7 @@ TextExtent TextMeasureCache::MeasureLine(const std::string& utf8, const PangoFon
   e.utf8 = utf8;
   e.font.reset(pango_font_description_copy(font));
   e.decoration = decoration;
-  PangoRectangle logical;
-  pango_layout_get_extents(e.layout.get(), nullptr, &logical);
-  e.height = logical.height / static_cast<double>(PANGO_SCALE);
+  FillEdges(e);
   return PieceExtent(e, 0, utf8.size(), utf8, trim);
 }
 

@@ -9,8 +9,8 @@ namespace gfx {
 // Measures one-line texts, keeping the last few shaped layouts per thread: the text engine
 // measures a run, then prefixes of it as it grows and its rest after a line break; such a piece
 // is read from the glyph positions already shaped (the distance between its edges) instead of
-// being shaped again, which leaves out only kerning across the cut. Texts with line breaks or right-to-left script
-// are not kept. UI thread.
+// being shaped again, which leaves out only kerning across the cut. Texts with line breaks or
+// right-to-left script are not kept. UI thread.
 class TextMeasureCache {
  public:
   // The extent of `utf8` (no line breaks) in `font` laid out on one line; trailing spaces are

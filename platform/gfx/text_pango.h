@@ -28,8 +28,8 @@ struct TextExtent {
   double height = 0;
 };
 
-// Builds and reuses layouts of the shared context. The returned layout belongs to the caller
-// (a new one each call; pango keeps its font caches across calls).
+// A new layout of the text on the shared context, owned by the caller (pango keeps its font
+// caches across layouts).
 GObjectPtr<PangoLayout> CreateTextLayout(const std::string& utf8, const PangoFontDescription* font,
                                          TextDecoration decoration);
 

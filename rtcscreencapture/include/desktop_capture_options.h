@@ -23,8 +23,8 @@ class DesktopCaptureOptions {
   bool detect_updated_region() const { return detect_updated_region_; }
   void set_detect_updated_region(bool detect) { detect_updated_region_ = detect; }
 
-  // Accelerated capture paths and visual-effect switching: kept for the options' shape; the
-  // X11 capturers have no such paths and read these only to report them.
+  // Kept as the capture mode sets them; the X11 capturers have no magnifier or DXGI path and
+  // never switch visual effects.
   bool allow_magnification_api() const { return allow_magnification_api_; }
   void set_allow_magnification_api(bool allow) { allow_magnification_api_ = allow; }
   bool allow_directx_capturer() const { return allow_directx_capturer_; }

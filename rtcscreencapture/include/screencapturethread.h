@@ -40,7 +40,8 @@ class ScreenCaptureThread : public rtc::Thread,
   // only by the capturer that last set it up. For any other capturer, a stale one of an
   // earlier share, this does nothing.
   void StopCapture(VideoCapturer* owner);
-  // Any thread. Whether the thread runs capturing for owner.
+  // Any thread but the capture thread (a sink must not ask from OnFrame: the capture lock is
+  // held there). Whether the thread runs capturing for owner.
   bool IsCapturingFor(const VideoCapturer* owner) const;
 
   int capture_interval_ms() const { return capture_interval_ms_; }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "rtcscreencapture/include/desktop_frame_x11.h"
@@ -143,12 +144,11 @@ DesktopRegion ScreenCapturerX11::TakeDamage() {
 }
 
 DesktopVector ScreenCapturerX11::ScreenDpi() const {
-  const int screen = DefaultScreen(display_);
-  const int width_mm = DisplayWidthMM(display_, screen);
-  const int height_mm = DisplayHeightMM(display_, screen);
-  if (width_mm <= 0 || height_mm <= 0) return {96, 96};
-  return {static_cast<int32_t>(std::lround(DisplayWidth(display_, screen) * 25.4 / width_mm)),
-          static_cast<int32_t>(std::lround(DisplayHeight(display_, screen) * 25.4 / height_mm))};
+  // The desktop's own DPI setting, as the rest of the program reads it.
+  const char* value = XGetDefault(display_, "Xft", "dpi");
+  const double dpi = value ? std::atof(value) : 0.0;
+  const int32_t rounded = dpi > 0.0 ? static_cast<int32_t>(std::lround(dpi)) : 96;
+  return {rounded, rounded};
 }
 
 }  // namespace webrtc

@@ -225,7 +225,7 @@ TEST_F(BasicScreenCapturerTest, FrameRateSetsThePace) {
   }
 }
 
-TEST(DesktopCapturerFactoryTest, OptionsFollowTheCaptureMode) {
+TEST_F(BasicScreenCapturerTest, OptionsFollowTheCaptureMode) {
   const struct {
     int mode;
     bool detect;

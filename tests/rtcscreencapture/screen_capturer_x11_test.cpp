@@ -23,12 +23,16 @@ struct CaptureRecorder : DesktopCapturer::Callback {
     DesktopRegion updated;
     const uint8_t* data = nullptr;
     std::vector<uint32_t> pixels;  // 0xRRGGBB per pixel
+    DesktopVector dpi;
+    uint32_t capturer_id = 0;
   };
 
   void OnCaptureResult(DesktopCapturer::Result result,
                        std::unique_ptr<DesktopFrame> frame) override {
-    Result r{result, {}, {}, nullptr, {}};
+    Result r{result, {}, {}, nullptr, {}, {}, 0};
     if (frame) {
+      r.dpi = frame->dpi();
+      r.capturer_id = frame->capturer_id();
       r.size = frame->size();
       r.updated = frame->updated_region();
       r.data = frame->data();
@@ -76,6 +80,9 @@ TEST_F(ScreenCapturerX11Test, FrameShowsTheColoursOnTheScreen) {
   ASSERT_EQ(recorder_.results.size(), 1u);
   ASSERT_EQ(recorder_.results[0].result, DesktopCapturer::Result::SUCCESS);
   EXPECT_TRUE(recorder_.results[0].size.equals({kWidth, kHeight}));
+  // No Xft.dpi on this server: the default.
+  EXPECT_EQ(recorder_.results[0].dpi.x, 96);
+  EXPECT_EQ(recorder_.results[0].capturer_id, 0x20313158u);  // "X11 "
   EXPECT_EQ(recorder_.PixelAt(10, 10), 0xff0000u);
   EXPECT_EQ(recorder_.PixelAt(kWidth - 10, 10), 0x00ff00u);
   EXPECT_EQ(recorder_.PixelAt(10, kHeight - 10), 0x0000ffu);

@@ -57,7 +57,8 @@ Gdiplus::Status HBitmapToBitmap(HBITMAP bitmap, Gdiplus::PixelFormat format,
   auto copy = std::make_unique<Gdiplus::Bitmap>(info.bmWidth, info.bmHeight, format);
   if (copy->GetLastStatus() != Gdiplus::Ok) return copy->GetLastStatus();
   const size_t row = static_cast<size_t>(info.bmWidth) * 4;
-  if (!info.bmBits || static_cast<size_t>(info.bmWidthBytes) != row) return Gdiplus::InvalidParameter;
+  if (!info.bmBits || static_cast<size_t>(info.bmWidthBytes) != row)
+    return Gdiplus::InvalidParameter;
   Gdiplus::BitmapData data;
   const Gdiplus::Rect whole(0, 0, info.bmWidth, info.bmHeight);
   // The GDI bitmap's rows are premultiplied and stored top-down, as the GDI+ bitmap's are.

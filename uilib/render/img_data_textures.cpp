@@ -1,12 +1,13 @@
 // The texture caches of CxImgData: Direct3D 9 textures per device and Direct2D bitmaps per
 // render target, made from the image on first use and released when dropped.
+#include "uilib/render/img_data.h"
+
 #include "platform/d3d/d3d9_device.h"
 #include "platform/d3d/d3dx9.h"
 #include "platform/gfx/d2d1.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/image_bitmap.h"
 #include "platform/gfx/wic.h"
-#include "uilib/render/img_data.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,10 +81,10 @@ StD3D9TextureInfo CxImgData::GetD3D9Texture(IDirect3DDevice9* device, int width,
   // The kept bytes give the texture straight from the file; every other case (frames of an
   // animation, a replaced bitmap, another size) copies the bitmap being shown.
   if (natural && !animated_ && !second_bitmap_ && !encoded_.empty()) {
-    D3DXCreateTextureFromFileInMemoryEx(
-        device, encoded_.data(), static_cast<UINT>(encoded_.size()), D3DX_DEFAULT_NONPOW2,
-        D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,
-        D3DX_DEFAULT, 0, nullptr, nullptr, &texture);
+    D3DXCreateTextureFromFileInMemoryEx(device, encoded_.data(), static_cast<UINT>(encoded_.size()),
+                                        D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE,
+                                        0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                        D3DX_DEFAULT, 0, nullptr, nullptr, &texture);
   }
   if (!texture) texture = CopyBitmapToNewTexture(device, width, height);
   if (!texture) return StD3D9TextureInfo();
@@ -135,8 +136,7 @@ StD2DBitmapInfo CxImgData::GetD2DBitmap(ID2D1RenderTarget* target, IWICImagingFa
   return info;
 }
 
-StD2DBitmapInfo CxImgData::GetD2DBitmapAny(ID2D1RenderTarget* target,
-                                           IWICImagingFactory* imaging) {
+StD2DBitmapInfo CxImgData::GetD2DBitmapAny(ID2D1RenderTarget* target, IWICImagingFactory* imaging) {
   CxAutoLock guard(&lock_);
   auto it = d2d_bitmaps_.find(target);
   if (it != d2d_bitmaps_.end() && !it->second.empty()) return FirstD2DBitmap(it->second);

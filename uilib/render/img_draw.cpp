@@ -46,8 +46,7 @@ Gdiplus::Status DrawBitmapImagePart(CxGraphics& g, Gdiplus::Bitmap* bitmap, int,
                                     const gfx::ColorMatrix* matrix) {
   const gfx::SourceRect part{source.left, source.top, source.Width(), source.Height()};
   return WithDrawingGraphics(g, [&](Gdiplus::Graphics& graphics) {
-    return gfx::DrawBitmapWithAttributes(graphics, bitmap, ToDest(dest), &part, rotateFlip,
-                                         matrix);
+    return gfx::DrawBitmapWithAttributes(graphics, bitmap, ToDest(dest), &part, rotateFlip, matrix);
   });
 }
 
@@ -60,8 +59,8 @@ void RasterizeSvg(CxGraphics& g, const gfx::SvgDocument& document, const CxRect&
   Gdiplus::Bitmap* bitmap = raster.GetBitmap();
   Gdiplus::BitmapData data;
   const Gdiplus::Rect whole(0, 0, pixels->width, pixels->height);
-  if (bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppPARGB, &data) !=
-      Gdiplus::Ok)
+  if (bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppPARGB,
+                       &data) != Gdiplus::Ok)
     return;
   for (int y = 0; y < pixels->height; ++y)
     std::copy_n(pixels->Row(y), pixels->width,
@@ -79,20 +78,20 @@ void DrawImageDataWhole(CxGraphics& g, CxImgData& image, const CxRect& dest, int
   } else if (g.IsD2D()) {
     DrawImageD2D(g, image, dest, nullptr, matrix);
   } else {
-    DrawBitmapImage(g, image.GetBitmap(), dest, image.GetSize().cx, image.GetSize().cy,
-                    rotateFlip, matrix);
+    DrawBitmapImage(g, image.GetBitmap(), dest, image.GetSize().cx, image.GetSize().cy, rotateFlip,
+                    matrix);
   }
 }
 
-void DrawImageDataSource(CxGraphics& g, CxImgData& image, const CxRect& dest,
-                         const CxRect& source, int rotateFlip, const gfx::ColorMatrix* matrix) {
+void DrawImageDataSource(CxGraphics& g, CxImgData& image, const CxRect& dest, const CxRect& source,
+                         int rotateFlip, const gfx::ColorMatrix* matrix) {
   if (g.IsD3D9() && !image.IsAnimated()) {
     DrawImageD3D9Part(g, image, dest, source, matrix);
   } else if (g.IsD2D()) {
     DrawImageD2D(g, image, dest, &source, matrix);
   } else {
-    DrawBitmapImagePart(g, image.GetBitmap(), image.GetSize().cx, image.GetSize().cy, dest,
-                        source, rotateFlip, matrix);
+    DrawBitmapImagePart(g, image.GetBitmap(), image.GetSize().cx, image.GetSize().cy, dest, source,
+                        rotateFlip, matrix);
   }
 }
 

@@ -27,8 +27,8 @@ void DrawImageDataPart(CxGraphics& g, CxImgData& image, const CxRect& dest, cons
 // Caller holds the image's lock.
 void DrawImageDataWhole(CxGraphics& g, CxImgData& image, const CxRect& dest, int rotateFlip,
                         const gfx::ColorMatrix* matrix);
-void DrawImageDataSource(CxGraphics& g, CxImgData& image, const CxRect& dest,
-                         const CxRect& source, int rotateFlip, const gfx::ColorMatrix* matrix);
+void DrawImageDataSource(CxGraphics& g, CxImgData& image, const CxRect& dest, const CxRect& source,
+                         int rotateFlip, const gfx::ColorMatrix* matrix);
 
 // GDI+ draws; with a device and no DC of the context's own they go through the frame's DC.
 Gdiplus::Status DrawBitmapImage(CxGraphics& g, Gdiplus::Bitmap* bitmap, const CxRect& dest,

@@ -34,8 +34,7 @@ uint8_t* EncodeImageToMemory(Gdiplus::Image* image, uint8_t** out, size_t* lengt
   if (!image || format < 0 || format >= 5) return nullptr;
   Gdiplus::EncoderClsid clsid;
   if (GetEncoderClsid(kFormatMime[format], &clsid) < 0) return nullptr;
-  const auto encoded =
-      Gdiplus::SaveImage(*image, clsid, static_cast<int>(std::min(quality, 100u)));
+  const auto encoded = Gdiplus::SaveImage(*image, clsid, static_cast<int>(std::min(quality, 100u)));
   if (!encoded || encoded->empty()) return nullptr;
   auto* buffer = static_cast<uint8_t*>(std::malloc(encoded->size()));
   if (!buffer) return nullptr;

@@ -76,9 +76,9 @@ void MarkupPass::Open(const StMarkupTag& tag) {
       break;
     case L'f':
       // Heights from outside stay within what a caption can show.
-      g().GetFont().lfHeight = static_cast<int32_t>(
-          std::clamp(ReadNumber(t, tag.argStart, tag.argEnd, 10),
-                     static_cast<long>(-kMaxMarkupFontHeight), static_cast<long>(kMaxMarkupFontHeight)));
+      g().GetFont().lfHeight = static_cast<int32_t>(std::clamp(
+          ReadNumber(t, tag.argStart, tag.argEnd, 10), static_cast<long>(-kMaxMarkupFontHeight),
+          static_cast<long>(kMaxMarkupFontHeight)));
       Refresh();
       break;
     case L'i':
@@ -194,9 +194,9 @@ int DrawMarkupText(CxGraphics& g, const StTextSpacing* spacing, ITextWindow* win
     int none = 0;
     Gdiplus::Color brush;
     g.GetTextBrush().GetColor(&brush);
-    prepass = DrawMarkupText(g, spacing, window, measured, t.c_str(), nullptr, &none,
-                             (flags | DT_CALCRECT) & ~(DT_RIGHT | DT_BOTTOM), shadow, L.font.Get(),
-                             ops);
+    prepass =
+        DrawMarkupText(g, spacing, window, measured, t.c_str(), nullptr, &none,
+                       (flags | DT_CALCRECT) & ~(DT_RIGHT | DT_BOTTOM), shadow, L.font.Get(), ops);
     // The pre-pass ran the tags: lay out from the caller's font and colour, not where it ended.
     g.GetTextBrush().SetColor(brush);
     if (std::memcmp(&g.GetFont(), &saved, sizeof(saved)) != 0) {

@@ -19,9 +19,9 @@ int DrawPlainText(CxGraphics& g, const StTextSpacing* spacing, ITextWindow* wind
   int prepass = 0;
   if (L.fmt.HasAlignment()) {
     CxRect measured(0, 0, (flags & DT_SINGLELINE) ? 100000 : rect.Width(), 100);
-    prepass = DrawPlainText(g, spacing, window, measured, text, nullptr,
-                            (flags | DT_CALCRECT) & ~(DT_RIGHT | DT_BOTTOM), shadow, L.font.Get(),
-                            ops);
+    prepass =
+        DrawPlainText(g, spacing, window, measured, text, nullptr,
+                      (flags | DT_CALCRECT) & ~(DT_RIGHT | DT_BOTTOM), shadow, L.font.Get(), ops);
     AlignTextBlock(measured, prepass, L.fmt, rect);
   }
   L.Start(prepass);

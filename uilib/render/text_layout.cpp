@@ -28,11 +28,16 @@ void StMarkupState::Reset() {
 }
 
 int FitCharCount(CxGraphics& g, int width, const wchar_t* text, int count, CxFont* font,
-                 ITextRunOps& ops) {
+                 ITextRunOps& ops, const std::vector<bool>* cuts, int offset) {
   if (width < 0 || count < 1) return 0;
-  const std::vector<bool> cuts = gfx::ClusterBoundaries(text, static_cast<size_t>(count));
-  auto snap = [&cuts](int n) {
-    while (n > 0 && !cuts[static_cast<size_t>(n)]) --n;
+  std::vector<bool> own;
+  if (!cuts) {
+    own = gfx::ClusterBoundaries(text, static_cast<size_t>(count));
+    cuts = &own;
+    offset = 0;
+  }
+  auto snap = [&](int n) {
+    while (n > 0 && n < count && !(*cuts)[static_cast<size_t>(offset + n)]) --n;
     return n;
   };
   const Gdiplus::StringFormat* format = g.GetStringFormat();
@@ -51,8 +56,7 @@ int FitCharCount(CxGraphics& g, int width, const wchar_t* text, int count, CxFon
   }
 }
 
-void AlignTextBlock(const CxRect& measured, int prepass, const StTextFormat& format,
-                    CxRect& rect) {
+void AlignTextBlock(const CxRect& measured, int prepass, const StTextFormat& format, CxRect& rect) {
   const int w = measured.Width(), h = measured.Height();
   if (format.vcentre) {
     const int H = rect.Height();
@@ -77,8 +81,8 @@ void AlignTextBlock(const CxRect& measured, int prepass, const StTextFormat& for
 }
 
 CxTextLayout::CxTextLayout(CxGraphics& graphics, const StTextSpacing* sp, ITextWindow* wnd,
-                           CxRect& r, std::wstring t, unsigned flags, bool shadowed,
-                           CxFont* given, ITextRunOps& o, bool isMarkup)
+                           CxRect& r, std::wstring t, unsigned flags, bool shadowed, CxFont* given,
+                           ITextRunOps& o, bool isMarkup)
     : g(graphics),
       spacing(sp),
       window(wnd),
@@ -105,7 +109,8 @@ void CxTextLayout::Start(int prepass) {
 
 CxSize CxTextLayout::MeasureSize(const wchar_t* t, int count, const Gdiplus::StringFormat* f) {
   const Gdiplus::RectF r = ops.Measure(g, t, count, font.Get(), f);
-  return CxSize(static_cast<int32_t>(std::ceil(r.Width)), static_cast<int32_t>(std::ceil(r.Height)));
+  return CxSize(static_cast<int32_t>(std::ceil(r.Width)),
+                static_cast<int32_t>(std::ceil(r.Height)));
 }
 
 std::wstring CxTextLayout::RunText(int start, int count) const {
@@ -138,7 +143,8 @@ int CxTextLayout::GrowRun(int start, int limit, bool lastLine) {
   int count = 0;
   if (!fmt.spread && !fmt.justify && fmt.wrapOrSingle) {
     const int room = rect.right - (st.ellipsisReserve ? ellipsis.cx : 0) - x;
-    count = FitCharCount(g, room, text.data() + start, limit - start, font.Get(), ops);
+    count = FitCharCount(g, room, text.data() + start, limit - start, font.Get(), ops, &boundaries_,
+                         start);
     // Taken without measuring; sized when emitted.
     st.lastFit = StSizedValue{count, CxSize(-1, -1)};
     st.run = st.lastFit;
@@ -261,8 +267,8 @@ void CxTextLayout::EmitTextRun(int start, int count) {
   if (count <= 0) return;
   if (st.run.size.cx < 0 || st.run.count != count) {
     const std::wstring run = RunText(start, count);
-    st.run = StSizedValue{count, MeasureSize(run.c_str(), static_cast<int>(run.size()),
-                                             g.GetStringFormat())};
+    st.run = StSizedValue{
+        count, MeasureSize(run.c_str(), static_cast<int>(run.size()), g.GetStringFormat())};
   }
   st.drawn = st.run;
   const int runW = st.run.size.cx, runH = st.run.size.cy;
@@ -311,8 +317,8 @@ void CxTextLayout::EmitTextRun(int start, int count) {
       }
       if (fl.overflow && st.ellipsisReserve && (fmt.flags & DT_END_ELLIPSIS)) {
         const CxSize e = MeasureSize(kEllipsis, 3, g.GetStringFormat());
-        const float h = static_cast<float>(
-            lineHeight - static_cast<int>(std::ceil((tallest - e.cy) / 2.0)));
+        const float h =
+            static_cast<float>(lineHeight - static_cast<int>(std::ceil((tallest - e.cy) / 2.0)));
         ops.Draw(g, window, kEllipsis, 3, font.Get(),
                  Gdiplus::RectF(static_cast<float>(x + runW), box.Y,
                                 static_cast<float>(rect.right - x - runW), h),

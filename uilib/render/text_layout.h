@@ -66,9 +66,10 @@ struct StTextPiece {
 };
 
 // Estimated count of leading characters of `text` narrower than `width`; never cuts inside a
-// character or grapheme cluster. 0 when width < 0 or count < 1.
+// character or grapheme cluster. 0 when width < 0 or count < 1. `cuts` may give the allowed
+// cuts already (entry offset + i: before text[i]); otherwise they are worked out here.
 int FitCharCount(CxGraphics& g, int width, const wchar_t* text, int count, CxFont* font,
-                 ITextRunOps& ops);
+                 ITextRunOps& ops, const std::vector<bool>* cuts = nullptr, int offset = 0);
 
 // Moves the layout rectangle by the measured extent for vertical and horizontal alignment.
 void AlignTextBlock(const CxRect& measured, int prepass, const StTextFormat& format, CxRect& rect);

@@ -73,14 +73,13 @@ void MeasureGdi(CxGraphics& g, const wchar_t* text, int count, const Gdiplus::Re
                           static_cast<float>(r.bottom - r.top));
   } else {
     const RECT b = ToIntRect(box);
-    AppendMeasureDump(L"Text=" + std::wstring(text, count) + L" length=" + std::to_wstring(count) +
-                          L" left=" + std::to_wstring(b.left) + L",top=" + std::to_wstring(b.top) +
-                          L",right=" + std::to_wstring(b.right) +
-                          L",bottom=" + std::to_wstring(b.bottom) +
-                          L" error code=" + std::to_wstring(GetLastError()),
-                      L"high=" + std::to_wstring(g.GetFont().lfHeight) +
-                          L" lfFaceName=" + FaceOf(g.GetFont()) +
-                          L" lstState=" + std::to_wstring(static_cast<int>(gdiplus_status)));
+    AppendMeasureDump(
+        L"Text=" + std::wstring(text, count) + L" length=" + std::to_wstring(count) + L" left=" +
+            std::to_wstring(b.left) + L",top=" + std::to_wstring(b.top) + L",right=" +
+            std::to_wstring(b.right) + L",bottom=" + std::to_wstring(b.bottom) + L" error code=" +
+            std::to_wstring(GetLastError()),
+        L"high=" + std::to_wstring(g.GetFont().lfHeight) + L" lfFaceName=" + FaceOf(g.GetFont()) +
+            L" lstState=" + std::to_wstring(static_cast<int>(gdiplus_status)));
   }
   RestoreDCFont(dc, previous);
   DeleteObject(font);
@@ -138,7 +137,8 @@ CxSize MeasureRunSize(CxGraphics& g, const wchar_t* text, int count, CxFont* fon
 int DrawTextD3DXFont(CxGraphics& g, ID3DXFont* font, ID3DXSprite* sprite, const wchar_t* text,
                      int count, RECT* rect, unsigned flags, D3DCOLOR colour) {
   if (!font) return 0;
-  if ((flags & DT_CALCRECT) || !sprite) return font->DrawTextW(nullptr, text, count, rect, flags, colour);
+  if ((flags & DT_CALCRECT) || !sprite)
+    return font->DrawTextW(nullptr, text, count, rect, flags, colour);
   sprite->Begin(D3DXSPRITE_ALPHABLEND);
   if (IDirect3DDevice9* device = g.GetD3D9Device() ? g.GetD3D9Device()->GetDevice() : nullptr) {
     // Text through the sprite keeps the frame's alpha: blend alpha separately (one, 1 - src).

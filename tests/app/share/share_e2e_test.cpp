@@ -14,6 +14,7 @@
 #include "app/language_table.h"
 #include "tests/app/share/share_harness.h"
 #include "tests/support/netns.h"
+#include "webrtc/base/logging.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ class ShareEndToEndTest : public ::testing::Test {
     std::string reason = sharetest::ShareUnavailableReason();
     if (!reason.empty()) GTEST_SKIP() << reason;
     g_LanguageTable.Load("#532", "assistant");
+    // SHARE_E2E_LOG=1 shows the engine's log on standard error.
+    if (const char* log = std::getenv("SHARE_E2E_LOG"); log && std::string(log) == "1")
+      rtc::LogMessage::LogToDebug(rtc::LS_INFO);
     std::string error;
     pair_ = testsupport::NetnsPair::Create(&error);
     ASSERT_TRUE(pair_) << error;
@@ -112,7 +116,7 @@ class ShareEndToEndTest : public ::testing::Test {
 TEST_F(ShareEndToEndTest, ShareShowsTheScreenAndStopEndsItOnBothSides) {
   StartBoth({});
   Share();
-  ExpectConnectedAndDecoding();
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
 
   // The decoded picture is the screen's: every quadrant keeps its colour.
   ReceiverProcess::Status status = receiver_->ReadStatus();
@@ -154,7 +158,7 @@ TEST_F(ShareEndToEndTest, ShareShowsTheScreenAndStopEndsItOnBothSides) {
 TEST_F(ShareEndToEndTest, ReceiverEndingTheShareEndsItHereWithItsReason) {
   StartBoth({"--end-after-ms", "5000", "--end-reason", "2"});
   Share();
-  ExpectConnectedAndDecoding();
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
   auto box = engine_->window().WaitFor("box ", 30s);
   ASSERT_TRUE(box);
   EXPECT_EQ(box->what, "box 其他用户投屏中，您的共享已结束");
@@ -167,13 +171,13 @@ TEST_F(ShareEndToEndTest, ConnectsDespiteTenPercentPacketLoss) {
   DropTenPercent(Side::kA);
   DropTenPercent(Side::kB);
   Share();
-  ExpectConnectedAndDecoding();
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
 }
 
 TEST_F(ShareEndToEndTest, CuttingTheLinkStartsReconnection) {
   StartBoth({});
   Share();
-  ExpectConnectedAndDecoding();
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
   std::string output;
   ASSERT_EQ(testsupport::RunCommand(
                 {"ip", "-n", pair_->name(Side::kA), "link", "set", pair_->link(0).ifname_a, "down"},

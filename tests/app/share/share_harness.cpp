@@ -80,7 +80,9 @@ std::unique_ptr<XvfbScreen> XvfbScreen::Start(const testsupport::NetnsPair& pair
   }
   screen->display_ = ":" + std::to_string(number);
   screen->server_ = pair.Spawn(
-      side, {kXvfb, screen->display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, error);
+      side,
+      {kXvfb, screen->display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+      error);
   if (!screen->server_) return nullptr;
   DisplayPtr display;
   Poll(

@@ -26,8 +26,8 @@ Gdiplus::RectF Measure(const wchar_t* text, int flags) {
   Gdiplus::Font font(nullptr, &lf);
   Gdiplus::StringFormat format(flags);
   Gdiplus::RectF out;
-  EXPECT_EQ(Gdiplus::MeasureString(nullptr, text, -1, &font,
-                                   Gdiplus::RectF(0, 0, 100000, 100), &format, &out),
+  EXPECT_EQ(Gdiplus::MeasureString(nullptr, text, -1, &font, Gdiplus::RectF(0, 0, 100000, 100),
+                                   &format, &out),
             Gdiplus::Ok);
   return out;
 }
@@ -138,8 +138,14 @@ TEST_P(ClusterBoundariesTest, NeverSplitsACharacter) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClusterBoundariesTest,
     ::testing::Values(ClusterCase{"Ascii", L"ab", {true, true, true}},
-                      ClusterCase{"SurrogatePair", L"a\xD83D\xDE00" L"b", {true, true, false, true, true}},
-                      ClusterCase{"LoneSurrogate", L"\xD83D" L"a", {true, true, true}},
+                      ClusterCase{"SurrogatePair",
+                                  L"a\xD83D\xDE00"
+                                  L"b",
+                                  {true, true, false, true, true}},
+                      ClusterCase{"LoneSurrogate",
+                                  L"\xD83D"
+                                  L"a",
+                                  {true, true, true}},
                       ClusterCase{"CombiningMark", L"e\u0301x", {true, false, true, true}},
                       ClusterCase{"Cjk", L"测试", {true, true, true}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -118,9 +118,8 @@ TEST(ImageBackends, AlphaScaleBecomesOpacity) {
 TEST(ImageBackends, SvgIsRasterisedOnEveryBackend) {
   img_testing::TempFolder folder;
   const std::wstring path = folder.Write(
-      "g.svg",
-      std::string("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4' "
-                  "viewBox='0 0 4 4'><rect width='4' height='4' fill='#00ff00'/></svg>"));
+      "g.svg", std::string("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4' "
+                           "viewBox='0 0 4 4'><rect width='4' height='4' fill='#00ff00'/></svg>"));
   for (const Backend& backend : kBackends) {
     CxImg image;
     ASSERT_TRUE(image.LoadFile(path, false));
@@ -210,12 +209,15 @@ TEST(ImageBackends, FrameStepDropsTexturesAndShowsTheNextFrame) {
     ASSERT_TRUE(image.LoadMemory(gif.data(), gif.size(), L""));
     ASSERT_TRUE(image.IsAnimated());
     auto canvas = backend.make(8, 8);
-    image.Draw(canvas->g(), 0, 0, 4, 4);
     CxImgData* data = image.GetImageData();
-    EXPECT_FALSE(data->d3d9_textures().empty() && data->d2d_bitmaps().empty()) << backend.name;
-    image.NextFrame();
-    EXPECT_TRUE(data->d3d9_textures().empty()) << backend.name;
-    EXPECT_TRUE(data->d2d_bitmaps().empty()) << backend.name;
+    // A step shows the frame it was on, then moves on: the second step shows frame 1.
+    for (int step = 0; step < 2; ++step) {
+      image.Draw(canvas->g(), 0, 0, 4, 4);
+      EXPECT_FALSE(data->d3d9_textures().empty() && data->d2d_bitmaps().empty()) << backend.name;
+      image.NextFrame();
+      EXPECT_TRUE(data->d3d9_textures().empty()) << backend.name;
+      EXPECT_TRUE(data->d2d_bitmaps().empty()) << backend.name;
+    }
     image.Draw(canvas->g(), 4, 4, 4, 4);
     cairo_surface_t* s = canvas->Finish();
     EXPECT_EQ(probe::Pixel(s, 1, 1), kRed) << backend.name;

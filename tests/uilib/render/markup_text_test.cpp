@@ -51,17 +51,16 @@ TEST_P(MarkupTagTest, ReadsOnlyWellFormedTags) {
   EXPECT_EQ(m.ops.drawn.back().weight, GetParam().lastWeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MarkupTagTest,
-    ::testing::Values(TagCase{"BraceBold", L"a{b}x{/b}", {L"a", L"x"}, 700},
-                      TagCase{"AngleBold", L"a<b>x</b>", {L"a", L"x"}, 700},
-                      TagCase{"MixedBrackets", L"a<b}x", {L"a", L"x"}, 700},
-                      TagCase{"BoldEnds", L"{b}x{/b}y", {L"x", L"y"}, 400},
-                      TagCase{"UpperCaseIsText", L"<B>x", {L"<B>x"}, 400},
-                      TagCase{"DigitIsText", L"<1x", {L"<1x"}, 400},
-                      TagCase{"UnterminatedEndsText", L"ab{b x", {L"ab"}, 400},
-                      TagCase{"UnknownTagIgnored", L"{z 5}ab", {L"ab"}, 400}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MarkupTagTest,
+                         ::testing::Values(TagCase{"BraceBold", L"a{b}x{/b}", {L"a", L"x"}, 700},
+                                           TagCase{"AngleBold", L"a<b>x</b>", {L"a", L"x"}, 700},
+                                           TagCase{"MixedBrackets", L"a<b}x", {L"a", L"x"}, 700},
+                                           TagCase{"BoldEnds", L"{b}x{/b}y", {L"x", L"y"}, 400},
+                                           TagCase{"UpperCaseIsText", L"<B>x", {L"<B>x"}, 400},
+                                           TagCase{"DigitIsText", L"<1x", {L"<1x"}, 400},
+                                           TagCase{"UnterminatedEndsText", L"ab{b x", {L"ab"}, 400},
+                                           TagCase{"UnknownTagIgnored", L"{z 5}ab", {L"ab"}, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MarkupTextTest, WrappedLinkGivesOneEntryPerLineWithTheWholeText) {
   Markup m(60);
@@ -93,8 +92,8 @@ TEST(MarkupTextTest, DataTagNumbersOnlyTheNextLink) {
 TEST(MarkupTextTest, NoCapacityRecordsNoLinkButKeepsLinkColour) {
   Markup m;
   int none = 0;
-  DrawMarkupText(m.canvas.g, nullptr, nullptr, m.rect, L"{a}x{/a}", m.table.links, &none, 0,
-                 false, nullptr, m.ops);
+  DrawMarkupText(m.canvas.g, nullptr, nullptr, m.rect, L"{a}x{/a}", m.table.links, &none, 0, false,
+                 nullptr, m.ops);
   EXPECT_EQ(none, 0);
   ASSERT_EQ(m.ops.drawn.size(), 1u);
   EXPECT_EQ(m.ops.drawn[0].colour, kLinkColour);

@@ -37,8 +37,13 @@ class FakeTextRunOps : public ITextRunOps {
   }
   void Draw(CxGraphics& g, ITextWindow*, const wchar_t* text, int count, CxFont*,
             const Gdiplus::RectF& box, unsigned) override {
-    Drawn d{std::wstring(text, count), box, Gdiplus::Color(), g.GetFont().lfWeight,
-            g.GetFont().lfUnderline, g.GetFont().lfHeight, g.GetStringFormat()->GetAlignment()};
+    Drawn d{std::wstring(text, count),
+            box,
+            Gdiplus::Color(),
+            g.GetFont().lfWeight,
+            g.GetFont().lfUnderline,
+            g.GetFont().lfHeight,
+            g.GetStringFormat()->GetAlignment()};
     g.GetTextBrush().GetColor(&d.colour);
     drawn.push_back(d);
   }

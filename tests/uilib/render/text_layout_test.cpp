@@ -27,8 +27,7 @@ TEST_P(PlainWrapTest, BreaksIntoExpectedLines) {
   for (size_t i = 0; i < ops.drawn.size(); ++i) {
     EXPECT_EQ(ops.drawn[i].box.X, 0) << i;
     EXPECT_EQ(ops.drawn[i].box.Y, 16.0f * i) << i;  // one line height per line
-    EXPECT_LE(FakeTextRunOps::Width(ops.drawn[i].text.c_str(), ops.drawn[i].text.size()),
-              c.width);
+    EXPECT_LE(FakeTextRunOps::Width(ops.drawn[i].text.c_str(), ops.drawn[i].text.size()), c.width);
   }
 }
 
@@ -42,8 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"CjkBreaksAnywhere", L"测试测试测试测", 35, 0, {L"测试测", L"试测试", L"测"}},
         PlainCase{"LineFeedBreaks", L"ab\ncd", 100, 0, {L"ab", L"cd"}},
         // A surrogate pair from UTF-16 text stays whole at the cut.
-        PlainCase{"SurrogatePairNotSplit", L"ab\xD83D\xDE00" L"cd", 35, DT_WORDBREAK,
-                  {L"ab", L"\xD83D\xDE00" L"c", L"d"}},
+        PlainCase{"SurrogatePairNotSplit",
+                  L"ab\xD83D\xDE00"
+                  L"cd",
+                  35,
+                  DT_WORDBREAK,
+                  {L"ab",
+                   L"\xD83D\xDE00"
+                   L"c",
+                   L"d"}},
         // So does a letter with its combining mark.
         PlainCase{"ClusterNotSplit", L"abe\u0301f", 35, DT_WORDBREAK, {L"ab", L"e\u0301f"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -53,8 +59,9 @@ TEST(PlainTextTest, EndEllipsisOnLastLineThatFits) {
   FakeTextRunOps ops;
   // Five lines' worth in a rectangle two lines high.
   CxRect rect(0, 0, 100, 32);
-  DrawPlainText(canvas.g, nullptr, nullptr, rect, L"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj",
-                nullptr, DT_WORDBREAK | DT_END_ELLIPSIS, false, nullptr, ops);
+  DrawPlainText(canvas.g, nullptr, nullptr, rect,
+                L"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj", nullptr,
+                DT_WORDBREAK | DT_END_ELLIPSIS, false, nullptr, ops);
   ASSERT_EQ(ops.drawn.size(), 3u);
   EXPECT_EQ(ops.drawn[0].box.Y, 0);
   EXPECT_EQ(ops.drawn[1].box.Y, 16);
@@ -92,7 +99,8 @@ TEST(PlainTextTest, EmptyTextCollapsesRectangle) {
   TextCanvas canvas;
   FakeTextRunOps ops;
   CxRect rect(3, 4, 100, 100);
-  EXPECT_EQ(DrawPlainText(canvas.g, nullptr, nullptr, rect, L"", nullptr, 0, false, nullptr, ops), 0);
+  EXPECT_EQ(DrawPlainText(canvas.g, nullptr, nullptr, rect, L"", nullptr, 0, false, nullptr, ops),
+            0);
   EXPECT_EQ(rect.right, 3);
   EXPECT_EQ(rect.bottom, 4);
 }
@@ -101,7 +109,8 @@ TEST(PlainTextTest, TooNarrowRectangleDrawsNothing) {
   TextCanvas canvas;
   FakeTextRunOps ops;
   CxRect rect(0, 0, 5, 100);
-  DrawPlainText(canvas.g, nullptr, nullptr, rect, L"abc", nullptr, DT_WORDBREAK, false, nullptr, ops);
+  DrawPlainText(canvas.g, nullptr, nullptr, rect, L"abc", nullptr, DT_WORDBREAK, false, nullptr,
+                ops);
   EXPECT_TRUE(ops.drawn.empty());
 }
 
@@ -165,8 +174,8 @@ TEST(PlainTextTest, JustifySpreadsSegmentsOfAFullLine) {
   TextCanvas canvas;
   FakeTextRunOps ops;
   CxRect rect(0, 0, 95, 100);
-  DrawPlainText(canvas.g, nullptr, nullptr, rect, L"ab cd ef gh", nullptr, DTX_JUSTIFY | DTX_TRIMEDGESPACES, false,
-                nullptr, ops);
+  DrawPlainText(canvas.g, nullptr, nullptr, rect, L"ab cd ef gh", nullptr,
+                DTX_JUSTIFY | DTX_TRIMEDGESPACES, false, nullptr, ops);
   // The first line is full: its segments share out the free room, the last one ends at the edge.
   const FakeTextRunOps::Drawn* lastOnFirstLine = nullptr;
   for (const auto& d : ops.drawn)

@@ -5,9 +5,11 @@
 #include "uilib/render/cx_font.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/markup_text.h"
+#include "uilib/render/plain_text.h"
 #include "uilib/render/text_dump.h"
 
 #include "tests/platform/gfx/surface_probe.h"
+#include "tests/uilib/render/render_fixtures.h"
 #include "tests/uilib/render/text_fake_ops.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +76,8 @@ TEST(TextRunTest, GdiplusWidthIsCeilingPlusOne) {
                  DT_SINGLELINE);
   EXPECT_EQ(run.Width, std::ceil(raw.Width) + 1);
   EXPECT_EQ(run.Height, std::ceil(raw.Height));
-  const CxSize size = MeasureRunSize(canvas.g, L"Hel\r\nlo 测试", 10, &font,
-                                     canvas.g.GetStringFormat(), true);
+  const CxSize size =
+      MeasureRunSize(canvas.g, L"Hel\r\nlo 测试", 10, &font, canvas.g.GetStringFormat(), true);
   EXPECT_EQ(size.cx, static_cast<int>(run.Width));
 }
 
@@ -142,6 +144,114 @@ TEST(TextRunTest, ShadowedTextDrawsBothLayersAndNothingForEmptyText) {
   EXPECT_GE(ink.left, 10);
 }
 
+void UseFace(CxGraphics& g) {
+  LOGFONTW& f = g.GetFont();
+  f = LOGFONTW();
+  f.lfHeight = -20;
+  f.lfWeight = 400;
+  std::wcsncpy(f.lfFaceName, L"NSimSun", LF_FACESIZE - 1);
+}
+
+// The ink drawn in the box, and that some of it has the run colour (straight red here).
+void ExpectRedInkInside(cairo_surface_t* s, int l, int t, int r, int b) {
+  const probe::Box ink = probe::Ink(s, 128);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GE(ink.left, l);
+  EXPECT_GE(ink.top, t);
+  EXPECT_LE(ink.right, r);
+  EXPECT_LE(ink.bottom, b);
+  int red = 0;
+  for (int y = ink.top; y < ink.bottom; ++y)
+    for (int x = ink.left; x < ink.right; ++x)
+      if (probe::Near(probe::Pixel(s, x, y), 0xFFFF0000u, 60)) ++red;
+  EXPECT_GT(red, 3);
+}
+
+TEST(TextRunTest, Direct3D9BranchMeasuresAndDrawsWithTheDeviceFont) {
+  render_testing::D3D9Canvas c(120, 40);
+  ASSERT_TRUE(c.created);
+  UseFace(*c.g);
+  c.g->SetTextColor(Gdiplus::Color(255, 255, 0, 0));
+  CxFont font;
+  font.Create(*c.g);
+  ASSERT_NE(font.GetD3DXFont(), nullptr);
+  Gdiplus::RectF out;
+  MeasureTextRun(*c.g, L"ab ", 3, &font, Gdiplus::RectF(0, 0, 100000, 100), c.g->GetStringFormat(),
+                 &out, DT_SINGLELINE);
+  Gdiplus::RectF noSpace;
+  MeasureTextRun(*c.g, L"ab", 2, &font, Gdiplus::RectF(0, 0, 100000, 100), c.g->GetStringFormat(),
+                 &noSpace, DT_SINGLELINE);
+  EXPECT_GT(out.Width, noSpace.Width);  // the trailing space counts
+  EXPECT_GT(noSpace.Height, 15);
+  DrawTextRun(*c.g, nullptr, L"WW", 2, &font, Gdiplus::RectF(10, 5, 100, 30), DT_SINGLELINE);
+  ExpectRedInkInside(c.surface(), 10, 5, 110, 35);
+}
+
+TEST(TextRunTest, Direct2DBranchMeasuresAndDrawsWithTheTextFormat) {
+  render_testing::D2DCanvas c(120, 40);
+  UseFace(*c.g);
+  c.g->SetTextColor(Gdiplus::Color(255, 255, 0, 0));
+  CxFont font;
+  font.Create(*c.g);
+  ASSERT_NE(font.GetTextFormat(), nullptr);
+  Gdiplus::RectF out;
+  MeasureTextRun(*c.g, L"ab", 2, &font, Gdiplus::RectF(0, 0, 100000, 100), c.g->GetStringFormat(),
+                 &out, DT_SINGLELINE);
+  EXPECT_GT(out.Width, 1);
+  EXPECT_EQ(out.Width, std::ceil(out.Width));
+  EXPECT_TRUE(DrawTextRunD2D(*c.g, nullptr, L"WW", 2, &font, Gdiplus::RectF(10, 5, 100, 30),
+                             DT_SINGLELINE | DT_VCENTER));
+  c.End();
+  ExpectRedInkInside(c.surface(), 10, 5, 110, 35);
+}
+
+TEST(TextRunTest, AcceleratedBranchesDrawNothingWithoutTheirBackEnd) {
+  TextCanvas canvas;
+  CxFont font;
+  font.Create(canvas.g);
+  EXPECT_EQ(DrawTextRunD3D9(canvas.g, nullptr, L"a", 1, &font, Gdiplus::RectF(0, 0, 10, 10), 0), 0);
+  EXPECT_FALSE(DrawTextRunD2D(canvas.g, nullptr, L"a", 1, &font, Gdiplus::RectF(0, 0, 10, 10), 0));
+  EXPECT_TRUE(probe::Ink(canvas.bitmap.surface()).empty());
+}
+
+TEST(SimpleTextTest, MeasuresOneStringAndRestoresTheFormat) {
+  TextCanvas canvas;
+  CxFont font;
+  font.Create(canvas.g);
+  CxRect rect(10, 20, 300, 100);
+  EXPECT_EQ(DrawSimpleText(canvas.g, nullptr, nullptr, rect, L"abc 测试", DT_CALCRECT, &font), 0);
+  Gdiplus::RectF raw;
+  std::unique_ptr<Gdiplus::StringFormat> noWrap(canvas.g.GetStringFormat()->Clone());
+  noWrap->SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+  MeasureTextRun(canvas.g, L"abc 测试", 6, &font, Gdiplus::RectF(0, 0, 290, 100), noWrap.get(),
+                 &raw, 0);
+  EXPECT_EQ(rect.right, 10 + static_cast<int>(raw.Width));
+  EXPECT_EQ(rect.bottom, 20 + static_cast<int>(raw.Height));
+
+  CxRect box(0, 0, 200, 200);
+  DrawSimpleText(canvas.g, nullptr, nullptr, box, L"WW", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                 &font);
+  const probe::Box ink = probe::Ink(canvas.bitmap.surface());
+  ASSERT_FALSE(ink.empty());
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 6);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 100, 8);
+  EXPECT_EQ(canvas.g.GetStringFormat()->GetAlignment(), Gdiplus::StringAlignmentNear);
+  EXPECT_EQ(canvas.g.GetStringFormat()->GetLineAlignment(), Gdiplus::StringAlignmentFar);
+  EXPECT_EQ(canvas.g.GetStringFormat()->GetFormatFlags(),
+            Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+
+  CxRect none(5, 6, 50, 50);
+  DrawSimpleText(canvas.g, nullptr, nullptr, none, L"x", DT_CALCRECT, nullptr);
+  EXPECT_EQ(none.right, 5);
+  EXPECT_EQ(none.bottom, 6);
+}
+
+TEST(SimpleTextTest, SimpleStyleExcludesTheLayoutPairs) {
+  EXPECT_TRUE(IsSimpleTextStyle(DT_CENTER | DT_WORDBREAK | DTX_TRIMEDGESPACES | DTX_DROPSPACES));
+  for (unsigned bit : {0x80000u, 0x8000000u, 0x20000u, 0x2000000u, 0x40000u, 0x4000000u})
+    EXPECT_FALSE(IsSimpleTextStyle(bit)) << std::hex << bit;
+}
+
 class DumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -166,8 +276,7 @@ class DumpTest : public ::testing::Test {
     CxGraphics g = CxGraphics::CxGraphicsOnBitmap(none, RECT{0, 0, 10, 10});
     CxFont font;
     Gdiplus::RectF out;
-    MeasureTextRun(g, L"abc", 3, &font, Gdiplus::RectF(1, 2, 30, 40), g.GetStringFormat(), &out,
-                   0);
+    MeasureTextRun(g, L"abc", 3, &font, Gdiplus::RectF(1, 2, 30, 40), g.GetStringFormat(), &out, 0);
     EXPECT_EQ(out.Width, 0);
   }
   std::string dir_, saved_;
