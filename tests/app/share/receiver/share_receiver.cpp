@@ -2,9 +2,11 @@
 // status file the test polls (frames decoded, their size, colour samples) and the last frame
 // saved as PNG on SIGUSR1.
 //
-// share-receiver --status FILE --frame-png FILE [--sample X,Y]... [receiver-sim options]
+// share-receiver --status FILE --frame-png FILE [--sample X,Y]... [--status-interval-ms N]
+//                [receiver-sim options]
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <atomic>
 #include <chrono>
@@ -33,6 +35,7 @@ struct StatusOptions {
   std::string status_path;
   std::string frame_png;
   std::vector<std::pair<int, int>> samples;
+  int interval_ms = 100;
 };
 
 // Takes this helper's own options out of args; false on a malformed one.
@@ -45,6 +48,9 @@ bool TakeStatusOptions(std::vector<std::string>* args, StatusOptions* options) {
       options->status_path = (*args)[++i];
     } else if (arg == "--frame-png" && has_value) {
       options->frame_png = (*args)[++i];
+    } else if (arg == "--status-interval-ms" && has_value) {
+      options->interval_ms = std::atoi((*args)[++i].c_str());
+      if (options->interval_ms < 1 || options->interval_ms > 10000) return false;
     } else if (arg == "--sample" && has_value) {
       int x = 0, y = 0;
       if (std::sscanf((*args)[++i].c_str(), "%d,%d", &x, &y) != 2) return false;
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
       if (g_save_frame.exchange(false) && !status.frame_png.empty())
         media->SaveLastFramePng(status.frame_png);
       WriteStatus(status, *media);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(status.interval_ms));
     }
   });
   int code = sim.Run();
