@@ -61,6 +61,7 @@ Conductor::Conductor(GroupTalkManager* manager, MainWindow* main_window, Session
 
 Conductor::~Conductor() {
   StopWatchdog();
+  if (peer_connection_) ClosePeerConnection();
   manager_->SetObserver(nullptr);
 }
 
@@ -102,6 +103,7 @@ void Conductor::ConnectToPeer(const std::string& guid, bool retry) {
   sent_.Clear();
   gate_.ResetSession();
   queued_candidates_.clear();
+  remote_description_applied_ = false;
   std::string sid = ids_.NewSid(guid);
   {
     std::lock_guard<std::mutex> lock(shared_mutex_);

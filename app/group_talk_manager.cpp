@@ -13,6 +13,7 @@
 #include "app/json_fields.h"
 #include "app/settings_file.h"
 #include "app/signalling_messages.h"
+#include "multicast/talk_log.h"
 #include "platform/shell/profile.h"
 #include "uilib/base/text_convert.h"
 
@@ -68,7 +69,7 @@ void GroupTalkManager::ParseDatagram(const ReceivedDatagram& datagram) {
   GroupTalkManagerObserver* observer = this->observer();
   switch (content.kind) {
     case DatagramContent::Kind::kUnknown:
-      EngineLogInfo("Received unknown message. ");
+      EngineLogInfo("Received unknown message. " + MaskIcePwd(datagram.data));
       return;
     case DatagramContent::Kind::kNoCommand:
     case DatagramContent::Kind::kFindDevice:

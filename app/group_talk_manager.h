@@ -45,7 +45,8 @@ class GroupTalkManager : public CGroupTalkObserver {
 
   // Discovery: the fixed query to the group through every interface socket. UI thread.
   void SendFindDevice();
-  // Worker thread: reads one datagram. Malformed, oversized or non-JSON input is dropped.
+  // Worker thread: reads one datagram. Malformed, oversized or non-JSON input is dropped; text
+  // that is not JSON is logged first, its ICE password masked.
   void ParseDatagram(const ReceivedDatagram& datagram);
 
   // Device table operations; see DeviceTable. Any thread.

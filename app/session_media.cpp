@@ -2,10 +2,14 @@
 
 #include "rtcscreencapture/include/desktop_capturer_factory.h"
 #include "rtcscreencapture/include/desktop_parameters.h"
+#include "webrtc/screen_captue_fakeaudiocapturemodule.h"
 
 SessionMedia DefaultSessionMedia() {
   SessionMedia media;
-  media.make_audio_module = [] { return rtc::scoped_refptr<webrtc::AudioDeviceModule>(); };
+  media.make_audio_module = [] {
+    return rtc::scoped_refptr<webrtc::AudioDeviceModule>(
+        ScreenCaptueFakeAudioCaptureModule::Create());
+  };
   media.make_factory = [](rtc::Thread* signaling_thread,
                           rtc::scoped_refptr<webrtc::AudioDeviceModule> module) {
     return webrtc::CreatePeerConnectionFactory(nullptr, nullptr, signaling_thread,

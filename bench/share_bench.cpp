@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -67,6 +68,13 @@ long ResidentKb() {
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return 0;
+}
+
+int ThreadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -127,17 +135,19 @@ int Run() {
   // (2) and (4), first cycle: request to first decoded frame.
   std::vector<double> first_frame;
   long rss_first = 0, rss_last = 0;
+  double sender_cpu = 0;
   int colour = 0;
   for (int cycle = 0; cycle < 10; ++cycle) {
-    int frames_before = receiver->ReadStatus().frames;
+    int sessions_before = receiver->ReadStatus().sessions;
     size_t events = engine->window().EventCount();
     auto asked = Clock::now();
     engine->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
     auto status = receiver->WaitForStatus(
-        [&](const ReceiverProcess::Status& s) { return s.frames > frames_before; }, 30s);
-    if (status.frames <= frames_before)
+        [&](const ReceiverProcess::Status& s) { return s.sessions > sessions_before; }, 30s, 5ms);
+    if (status.sessions <= sessions_before)
       return std::fprintf(stderr, "share_bench: no frame decoded in cycle %d\n", cycle), 1;
-    first_frame.push_back(Seconds(Clock::now() - asked));
+    auto first = Clock::time_point(std::chrono::milliseconds(status.first_frame_ms));
+    first_frame.push_back(Seconds(first - asked));
     if (!engine->window().WaitFor("streaming ", 10s, events))
       return std::fprintf(stderr, "share_bench: the share did not connect\n"), 1;
 
@@ -154,44 +164,12 @@ int Run() {
         screen->Fill(kProbeX, kProbeY, kProbeSize, kProbeSize, c[0], c[1], c[2]);
         auto changed = Clock::now();
         auto seen = receiver->WaitForStatus(
-            [&](const ReceiverProcess::Status& s) { return ProbeShows(s, colour); }, 2s);
+            [&](const ReceiverProcess::Status& s) { return ProbeShows(s, colour); }, 2s, 2ms);
         if (ProbeShows(seen, colour)) latencies.push_back(Seconds(Clock::now() - changed));
         std::this_thread::sleep_until(changed + kChangeEvery);
       }
-      double sender_cpu = (CpuSeconds(getpid()) - cpu_start) / Seconds(Clock::now() - started);
+      sender_cpu = (CpuSeconds(getpid()) - cpu_start) / Seconds(Clock::now() - started);
 
-      // The reference pipeline over the same screen, rate and changes.
-      std::vector<std::string> argv = {"/usr/bin/gst-launch-1.0",
-                                       "-q",
-                                       "ximagesrc",
-                                       "use-damage=true",
-                                       "!",
-                                       "video/x-raw,framerate=30/1",
-                                       "!",
-                                       "videoconvert",
-                                       "!",
-                                       "openh264enc",
-                                       "!",
-                                       "fakesink"};
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      pid_t pid = 0;
-      if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return std::fprintf(stderr, "share_bench: cannot start gst-launch-1.0\n"), 1;
-      std::this_thread::sleep_for(2s);
-      double reference_start = CpuSeconds(pid);
-      auto reference_started = Clock::now();
-      ChangeScreen(*screen, kMeasure, &colour);
-      double reference_cpu =
-          (CpuSeconds(pid) - reference_start) / Seconds(Clock::now() - reference_started);
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-
-      double ratio = reference_cpu > 0 ? sender_cpu / reference_cpu : 0;
-      std::printf("sender CPU %.1f%% of a core, reference pipeline %.1f%%\n", sender_cpu * 100,
-                  reference_cpu * 100);
-      Report("(1) sender CPU / reference pipeline CPU", ratio, "x", "<= 1.0", ratio <= 1.0);
       std::sort(latencies.begin(), latencies.end());
       double median = latencies.empty() ? 0 : latencies[latencies.size() / 2] * 1000;
       std::printf("glass-to-glass: %zu changes seen of %d\n", latencies.size(),
@@ -208,7 +186,41 @@ int Run() {
     malloc_trim(0);
     if (cycle == 0) rss_first = ResidentKb();
     rss_last = ResidentKb();
+    std::printf("share %d: first frame %.0f ms, resident %ld kB, %d threads\n", cycle + 1,
+                first_frame.back() * 1000, rss_last, ThreadCount());
   }
+  // The reference pipeline over the same screen, rate and changes.
+  std::vector<std::string> argv = {"/usr/bin/gst-launch-1.0",
+                                   "-q",
+                                   "ximagesrc",
+                                   "use-damage=true",
+                                   "!",
+                                   "video/x-raw,framerate=30/1",
+                                   "!",
+                                   "videoconvert",
+                                   "!",
+                                   "openh264enc",
+                                   "!",
+                                   "fakesink"};
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    return std::fprintf(stderr, "share_bench: cannot start gst-launch-1.0\n"), 1;
+  std::this_thread::sleep_for(2s);
+  double reference_start = CpuSeconds(pid);
+  auto reference_started = Clock::now();
+  ChangeScreen(*screen, kMeasure, &colour);
+  double reference_cpu =
+      (CpuSeconds(pid) - reference_start) / Seconds(Clock::now() - reference_started);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+
+  double ratio = reference_cpu > 0 ? sender_cpu / reference_cpu : 0;
+  std::printf("sender CPU %.1f%% of a core, reference pipeline %.1f%%\n", sender_cpu * 100,
+              reference_cpu * 100);
+  Report("(1) sender CPU / reference pipeline CPU", ratio, "x", "<= 1.0", ratio <= 1.0);
   Report("(2) share request to first decoded frame", first_frame.front() * 1000, "ms", "< 1000 ms",
          first_frame.front() < 1.0);
   std::sort(first_frame.begin(), first_frame.end());

@@ -429,6 +429,20 @@ HRESULT ID2D1DCRenderTarget::BindDC(HDC dc, const RECT* rect) {
   return S_OK;
 }
 
+namespace {
+
+// A render target bound for good to the pixels of one WIC bitmap.
+class WicBitmapRenderTarget : public ID2D1RenderTarget {
+ public:
+  explicit WicBitmapRenderTarget(IWICBitmap* bitmap) {
+    pixels_ = gfx::ShareSurface(bitmap->surface());
+    bounds_ = RECT{0, 0, cairo_image_surface_get_width(bitmap->surface()),
+                   cairo_image_surface_get_height(bitmap->surface())};
+  }
+};
+
+}  // namespace
+
 // ---- factory ----
 
 HRESULT ID2D1Factory::CreateDCRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
@@ -437,6 +451,16 @@ HRESULT ID2D1Factory::CreateDCRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* 
   *out = nullptr;
   if (!props) return E_INVALIDARG;
   *out = new ID2D1DCRenderTarget(*props);
+  return S_OK;
+}
+
+HRESULT ID2D1Factory::CreateWicBitmapRenderTarget(IWICBitmap* target,
+                                                  const D2D1_RENDER_TARGET_PROPERTIES* props,
+                                                  ID2D1RenderTarget** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!target || !target->surface() || !props) return E_INVALIDARG;
+  *out = new WicBitmapRenderTarget(target);
   return S_OK;
 }
 

@@ -158,6 +158,12 @@ class ID2D1Factory : public gfx::RefCounted {
  public:
   HRESULT CreateDCRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
                                ID2D1DCRenderTarget** out);
+  // A target that draws on the WIC bitmap's own pixels (target coordinates are the bitmap's).
+  // The target shares the pixels, so the bitmap may be released first. The caller owns the
+  // target. E_INVALIDARG without a bitmap or properties.
+  HRESULT CreateWicBitmapRenderTarget(IWICBitmap* target,
+                                      const D2D1_RENDER_TARGET_PROPERTIES* props,
+                                      ID2D1RenderTarget** out);
   HRESULT CreatePathGeometry(ID2D1PathGeometry** out);
 };
 

@@ -159,7 +159,10 @@ std::optional<DecodedImage> DecodeGif(std::span<const uint8_t> bytes) {
     const GifImageDesc& desc = gif->Image;
     const FrameRect rect{desc.Left, desc.Top, desc.Width, desc.Height};
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    total_pixels += static_cast<int64_t>(canvas.width) * canvas.height;
+    // Each frame costs a copy of the screen and a decode of its own rectangle: a tiny screen
+    // must not let a run of huge frames through.
+    total_pixels += std::max(static_cast<int64_t>(canvas.width) * canvas.height,
+                             static_cast<int64_t>(rect.width) * rect.height);
     if (!map || !IsAcceptedImageSize(rect.width, rect.height) ||
         image.frames.size() >= kMaxGifFrames || total_pixels > kMaxGifTotalPixels) {
       break;

@@ -11,6 +11,7 @@ namespace gfx {
 
 // Caps on animations, beside the per-image caps of image_pixels.h.
 inline constexpr size_t kMaxGifFrames = 4096;
+// Pixels decoded in all; each frame counts the larger of the screen and its own rectangle.
 inline constexpr int64_t kMaxGifTotalPixels = kMaxImagePixels;
 
 // Decodes every frame of a GIF, composed on the logical screen as the frames' disposal asks,

@@ -1,12 +1,16 @@
 #include "app/group_talk_manager.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "app/folders.h"
 #include "app/settings_file.h"
@@ -19,6 +23,45 @@ namespace {
 using namespace enginetest;
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
+
+// The engine's log lines of this process. GLib takes one writer per process, installed on first
+// use; it keeps every message of the "Engine" domain.
+class EngineLogLines {
+ public:
+  static EngineLogLines& Get() {
+    static EngineLogLines lines;
+    return lines;
+  }
+
+  Strings Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(lines_, {});
+  }
+
+ private:
+  EngineLogLines() { g_log_set_writer_func(&EngineLogLines::Write, this, nullptr); }
+
+  static GLogWriterOutput Write(GLogLevelFlags, const GLogField* fields, gsize count,
+                                gpointer self) {
+    std::string domain;
+    std::string message;
+    for (gsize i = 0; i < count; ++i) {
+      std::string_view key = fields[i].key;
+      if (fields[i].length >= 0) continue;  // only the text fields are of interest
+      if (key == "GLIB_DOMAIN") domain = static_cast<const char*>(fields[i].value);
+      if (key == "MESSAGE") message = static_cast<const char*>(fields[i].value);
+    }
+    if (domain == "Engine") {
+      auto* lines = static_cast<EngineLogLines*>(self);
+      std::lock_guard<std::mutex> lock(lines->mutex_);
+      lines->lines_.push_back(message);
+    }
+    return G_LOG_WRITER_HANDLED;
+  }
+
+  std::mutex mutex_;
+  Strings lines_;
+};
 
 class GroupTalkManagerTest : public ::testing::Test {
  protected:
@@ -157,6 +200,14 @@ TEST_F(GroupTalkManagerTest, HandsEachKindOfDatagramToItsReader) {
             (Strings{"found A 1 0", "found A 0 0", "found A 0 1", "message [] [] [5] " + ack,
                      "message [A] [S] [9] " + reply}));
   EXPECT_EQ(manager_->GetDeviceCount(true), 1);
+}
+
+TEST_F(GroupTalkManagerTest, LogsTextThatIsNotJsonWithItsIcePasswordMasked) {
+  EngineLogLines::Get().Take();
+  Receive("v=0\r\na=ice-pwd:secret\r\n");
+  EXPECT_EQ(EngineLogLines::Get().Take(),
+            (Strings{"Received unknown message. v=0\r\na=ice-pwd:***\r\n"}));
+  EXPECT_TRUE(observer_.Calls().empty());
 }
 
 TEST_F(GroupTalkManagerTest, ManualDeviceIsReportedRemovedThenFound) {

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,8 +230,12 @@ std::unique_ptr<ChildProcess> NetnsPair::Spawn(Side side, const std::vector<std:
     }
   }
   std::vector<char*> args = ArgvPointers(argv);
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
+    // A test that dies must not leave its peer running: the orphan would hold the test's
+    // output pipe open and stall the test runner.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
     if (setns(ns_fd, CLONE_NEWNET) != 0) _exit(126);
     if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
     execv(args[0], args.data());

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/shell/message_box.h"
+
 namespace {
 
 constexpr char kMismatchText[] = "调用与监听参数不匹配请检查参数信息";
@@ -14,8 +16,9 @@ using Reporter = std::function<void(const std::string&, const std::string&)>;
 std::mutex g_reporterMutex;
 Reporter g_reporter;
 
-// Until a windowing layer installs its message box, the report goes to the error stream.
+// The system message box; without a display the report goes to the error stream.
 void DefaultReport(const std::string& text, const std::string& caption) {
+  if (ShowMessageBoxOk(text, caption)) return;
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 

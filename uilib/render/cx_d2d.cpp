@@ -76,6 +76,14 @@ ID2D1DCRenderTarget* CreateD2DDCRenderTarget(CxD2DFactory& holder, bool default_
   return target;
 }
 
+ID2D1RenderTarget* CreateD2DWicRenderTarget(CxD2DFactory& holder, IWICBitmap* bitmap) {
+  if (!holder.GetFactory() || !bitmap) return nullptr;
+  D2D1_RENDER_TARGET_PROPERTIES props = MakeD2DTargetProperties(true);
+  ID2D1RenderTarget* target = nullptr;
+  holder.GetFactory()->CreateWicBitmapRenderTarget(bitmap, &props, &target);
+  return target;
+}
+
 // ---- CxD2DTarget ----
 
 CxD2DTarget::~CxD2DTarget() {

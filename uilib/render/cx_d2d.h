@@ -48,6 +48,9 @@ class CxD2DFactory {
 
 // A new DC render target from the holder's factory (caller owns it); null without a factory.
 ID2D1DCRenderTarget* CreateD2DDCRenderTarget(CxD2DFactory& holder, bool default_type);
+// A new render target on the WIC bitmap's pixels from the holder's factory, with the library's
+// default-type properties (caller owns it); null without a factory or a bitmap.
+ID2D1RenderTarget* CreateD2DWicRenderTarget(CxD2DFactory& holder, IWICBitmap* bitmap);
 
 // One window's Direct2D target: borrows the holder's shared DC render target for a frame and
 // keeps the frame's axis-aligned clips. Targets of their own are not made here (no window asks
@@ -61,6 +64,10 @@ class CxD2DTarget {
   CxD2DTarget& operator=(const CxD2DTarget&) = delete;
 
   ID2D1DCRenderTarget* GetRenderTarget() const { return render_target_; }
+  // The holder's WIC imaging factory (owned by the holder), null before the first frame.
+  IWICImagingFactory* GetImagingFactory() const {
+    return CxD2DFactory::Instance().GetImagingFactory();
+  }
   // Binds the shared target to `dc` over `rect` and begins drawing (once per frame).
   void BeginDraw(HDC dc, const RECT* rect);
   void EndDraw();

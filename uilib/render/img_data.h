@@ -23,7 +23,7 @@ class IWICImagingFactory;
 // One decoded, shareable image: every frame of a bitmap image (one for still images) or a
 // parsed SVG document. Shared through the image pool (still) or per handle (animated) and
 // reference counted; the last release runs the deleter. The lock guards the frames, the frame
-// selection and the document; loads take it themselves.
+// selection, the document and the texture caches; loads take it themselves.
 class CxImgData {
  public:
   CxImgData();

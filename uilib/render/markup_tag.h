@@ -18,5 +18,6 @@ struct StMarkupTag {
 StMarkupTag ReadMarkupTag(const std::wstring& text, size_t pos);
 
 // Makes outside text (a device name) safe to put into markup: it draws as itself, with no
-// character read as a tag, a line break sequence or a prefix.
+// character read as a tag, a line break sequence or a prefix. For markup drawn without
+// DT_NOPREFIX (an escaped "&" is "&&", which DT_NOPREFIX would show twice).
 std::wstring EscapeMarkupText(const std::wstring& text);

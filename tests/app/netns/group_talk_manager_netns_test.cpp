@@ -86,6 +86,8 @@ class GroupTalkManagerNetnsTest : public ::testing::Test {
     starter.join();
     ASSERT_TRUE(manager_) << "could not enter namespace A";
     ASSERT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 1; }, 5s));
+    // The watch reports the change only after it has released the socket map.
+    ASSERT_TRUE(WaitUntil([this] { return Contains(observer_.Calls(), "network"); }, 5s));
   }
 
   void TearDown() override {

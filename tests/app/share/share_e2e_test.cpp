@@ -103,7 +103,18 @@ class ShareEndToEndTest : public ::testing::Test {
     Nft(side, {"add", "table", "inet", "t"});
     Nft(side, {"add", "chain", "inet", "t", "c", "{", "type", "filter", "hook", "input", "priority",
                "0", ";", "}"});
-    Nft(side, {"add", "rule", "inet", "t", "c", "numgen", "random", "mod", "10", "0", "drop"});
+    Nft(side,
+        {"add", "rule", "inet", "t", "c", "numgen", "random", "mod", "10", "0", "counter", "drop"});
+  }
+
+  // Packets the loss rule of the namespace has dropped so far.
+  long Dropped(Side side) {
+    std::string output;
+    testsupport::RunCommand(
+        {"ip", "netns", "exec", pair_->name(side), "nft", "list", "chain", "inet", "t", "c"},
+        &output);
+    size_t at = output.find("packets ");
+    return at == std::string::npos ? -1 : std::atol(output.c_str() + at + 8);
   }
 
   std::unique_ptr<testsupport::NetnsPair> pair_;
@@ -172,6 +183,9 @@ TEST_F(ShareEndToEndTest, ConnectsDespiteTenPercentPacketLoss) {
   DropTenPercent(Side::kB);
   Share();
   ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
+  // The loss was real on both sides.
+  EXPECT_GT(Dropped(Side::kA), 0);
+  EXPECT_GT(Dropped(Side::kB), 0);
 }
 
 TEST_F(ShareEndToEndTest, CuttingTheLinkStartsReconnection) {

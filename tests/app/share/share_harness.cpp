@@ -328,6 +328,8 @@ ReceiverProcess::Status ReceiverProcess::ReadStatus() const {
   std::optional<Json::Value> value = ParseJsonText(ReadFile(status_path_));
   if (!value || !value->isObject()) return status;
   status.frames = ReadIntField(*value, "frames");
+  status.sessions = ReadIntField(*value, "sessions");
+  status.first_frame_ms = (*value)["first_frame_ms"].asInt64();
   status.width = ReadIntField(*value, "width");
   status.height = ReadIntField(*value, "height");
   for (const Json::Value& sample : (*value)["samples"]) {
@@ -357,14 +359,14 @@ std::vector<ReceiverProcess::Record> ReceiverProcess::ReadLog() const {
 }
 
 ReceiverProcess::Status ReceiverProcess::WaitForStatus(
-    const std::function<bool(const Status&)>& done, milliseconds timeout) const {
+    const std::function<bool(const Status&)>& done, milliseconds timeout, milliseconds step) const {
   Status status;
   Poll(
       [&] {
         status = ReadStatus();
         return done(status);
       },
-      timeout, milliseconds(100));
+      timeout, step);
   return status;
 }
 

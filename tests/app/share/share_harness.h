@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -141,7 +142,9 @@ class EngineHost {
 class ReceiverProcess {
  public:
   struct Status {
-    int frames = 0;
+    int frames = 0;              // decoded in the current session
+    int sessions = 0;            // sessions whose video has begun
+    int64_t first_frame_ms = 0;  // when the last one began, steady clock milliseconds
     int width = 0;
     int height = 0;
     std::vector<std::vector<int>> samples;  // Y, U, V per --sample point
@@ -167,7 +170,8 @@ class ReceiverProcess {
   std::vector<Record> ReadLog() const;
   // Waits until the status satisfies done; the last status read.
   Status WaitForStatus(const std::function<bool(const Status&)>& done,
-                       std::chrono::milliseconds timeout) const;
+                       std::chrono::milliseconds timeout,
+                       std::chrono::milliseconds step = std::chrono::milliseconds(100)) const;
   // Asks for the last decoded frame as PNG and waits for the file; its path, or "".
   std::string SaveFrame(std::chrono::milliseconds timeout);
   // Waits until a log record of this direction and command exists (from index from on).

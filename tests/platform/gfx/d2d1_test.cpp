@@ -145,6 +145,41 @@ TEST_F(D2DFixture, BitmapsFromWicCopiesAreDrawnStretched) {
   DeleteObject(pixels);
 }
 
+TEST_F(D2DFixture, WicBitmapTargetDrawsOnTheBitmapsOwnPixels) {
+  HDC src = CreateCompatibleDC(nullptr);
+  HBITMAP pixels = CreateCompatibleBitmap(src, 20, 10);
+  IWICImagingFactory* wic = nullptr;
+  ASSERT_EQ(WICCreateImagingFactory(&wic), S_OK);
+  IWICBitmap* wic_bitmap = nullptr;
+  ASSERT_EQ(
+      wic->CreateBitmapFromHBITMAP(pixels, nullptr, WICBitmapUsePremultipliedAlpha, &wic_bitmap),
+      S_OK);
+  D2D1_RENDER_TARGET_PROPERTIES props;
+  ID2D1RenderTarget* on_bitmap = nullptr;
+  EXPECT_EQ(factory_->CreateWicBitmapRenderTarget(nullptr, &props, &on_bitmap), E_INVALIDARG);
+  EXPECT_EQ(on_bitmap, nullptr);
+  ASSERT_EQ(factory_->CreateWicBitmapRenderTarget(wic_bitmap, &props, &on_bitmap), S_OK);
+  EXPECT_FLOAT_EQ(on_bitmap->GetSize().width, 20);
+  EXPECT_FLOAT_EQ(on_bitmap->GetSize().height, 10);
+  ID2D1SolidColorBrush* blue = nullptr;
+  on_bitmap->CreateSolidColorBrush(D2D1::ColorF(0, 0, 1, 1), &blue);
+  on_bitmap->BeginDraw();
+  on_bitmap->FillRectangle(D2D1::RectF(0, 0, 5, 10), blue);
+  EXPECT_EQ(on_bitmap->EndDraw(), S_OK);
+  // The target's pixels are the bitmap's: what it drew reaches a Direct2D copy of the bitmap.
+  EXPECT_EQ(probe::Pixel(wic_bitmap->surface(), 2, 5), 0xFF0000FFu);
+  EXPECT_EQ(probe::Alpha(wic_bitmap->surface(), 10, 5), 0);
+  blue->Release();
+  wic_bitmap->Release();  // the target keeps the pixels alive
+  on_bitmap->BeginDraw();
+  on_bitmap->Clear(nullptr);
+  EXPECT_EQ(on_bitmap->EndDraw(), S_OK);
+  on_bitmap->Release();
+  wic->Release();
+  DeleteDC(src);
+  DeleteObject(pixels);
+}
+
 TEST(DWrite, FormatsNeedAFamilyAndAPositiveSize) {
   IDWriteFactory* factory = nullptr;
   ASSERT_EQ(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, &factory), S_OK);

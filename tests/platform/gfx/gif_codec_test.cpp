@@ -129,5 +129,14 @@ TEST(GifDecodeTest, PaletteIndexBeyondTheMapIsSkipped) {
   EXPECT_EQ(image->frames[0].At(1, 0), kGreen);
 }
 
+TEST(GifDecodeTest, HugeFramesOnATinyScreenCountAgainstTheCap) {
+  // Each 4096 x 4096 frame compresses to a few kilobytes: without counting the frames' own
+  // pixels, a small file could make the decoder work for minutes.
+  const FrameSpec huge{0, 0, 4096, 4096, 0, 0};
+  const auto image = DecodeGif(MakeGif(1, 1, std::vector<FrameSpec>(5, huge)));
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->frames.size(), static_cast<size_t>(kMaxGifTotalPixels / (4096 * 4096)));
+}
+
 }  // namespace
 }  // namespace gfx

@@ -111,6 +111,41 @@ std::vector<uint8_t> PngWithSize(uint32_t width, uint32_t height) {
   return png;
 }
 
+// JPEG with new frame-header dimensions (the first baseline SOF segment).
+std::vector<uint8_t> JpegWithSize(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> jpeg = Encoded(ImageFormat::kJpeg);
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xC0) continue;
+    jpeg[i + 5] = height >> 8;
+    jpeg[i + 6] = height & 0xFF;
+    jpeg[i + 7] = width >> 8;
+    jpeg[i + 8] = width & 0xFF;
+    return jpeg;
+  }
+  ADD_FAILURE() << "no baseline frame header";
+  return {};
+}
+
+// Little-endian TIFF with the first directory's ImageWidth and ImageLength replaced.
+std::vector<uint8_t> TiffWithSize(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> tiff = Encoded(ImageFormat::kTiff);
+  auto le16 = [&tiff](size_t at) { return static_cast<uint16_t>(tiff[at] | (tiff[at + 1] << 8)); };
+  EXPECT_EQ(tiff[0], 'I');
+  const size_t ifd = tiff[4] | (tiff[5] << 8) | (tiff[6] << 16) | (size_t{tiff[7]} << 24);
+  const uint16_t entries = le16(ifd);
+  for (size_t e = ifd + 2; e < ifd + 2 + entries * size_t{12}; e += 12) {
+    const uint16_t tag = le16(e);
+    if (tag != 256 && tag != 257) continue;
+    const uint32_t value = tag == 256 ? width : height;
+    if (le16(e + 2) == 3) {
+      PutLe16(tiff, e + 8, static_cast<uint16_t>(value));
+    } else {
+      PutLe32(tiff, e + 8, value);
+    }
+  }
+  return tiff;
+}
+
 struct MalformedCase {
   std::string name;
   std::vector<uint8_t> bytes;
@@ -162,6 +197,11 @@ std::vector<MalformedCase> MalformedCorpus() {
     PutLe16(gif, 8, 65535);
     corpus.push_back({"gif_huge_screen", gif});
   }
+  corpus.push_back({"jpeg_zero_size", JpegWithSize(0, 0)});
+  corpus.push_back({"jpeg_huge", JpegWithSize(65500, 65500)});
+  corpus.push_back({"tiff_zero_size", TiffWithSize(0, 0)});
+  corpus.push_back({"tiff_huge", TiffWithSize(65535, 65535)});
+  corpus.push_back({"tiff_huge_area", TiffWithSize(16000, 16000)});
   {
     std::vector<uint8_t> tiff = Encoded(ImageFormat::kTiff);
     tiff.resize(tiff.size() / 3);

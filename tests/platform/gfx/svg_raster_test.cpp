@@ -54,6 +54,36 @@ TEST(SvgRasterTest, RejectsWhatIsNotSvg) {
   }
 }
 
+// Documents that expand exponentially: nested entities, and groups that each use the one
+// below twice.
+std::string EntityBomb() {
+  std::string text = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e0 'lollollol'>";
+  for (int level = 1; level < 10; ++level) {
+    text += "<!ENTITY e" + std::to_string(level) + " '";
+    for (int i = 0; i < 10; ++i) text += "&e" + std::to_string(level - 1) + ";";
+    text += "'>";
+  }
+  return text + "]><svg xmlns='http://www.w3.org/2000/svg'><text>&e9;</text></svg>";
+}
+
+std::string UseBomb() {
+  std::string text =
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+      "<rect id='g0' width='1' height='1'/>";
+  for (int level = 1; level < 30; ++level) {
+    const std::string below = "<use xlink:href='#g" + std::to_string(level - 1) + "'/>";
+    text += "<g id='g" + std::to_string(level) + "'>" + below + below + "</g>";
+  }
+  return text + "<use xlink:href='#g29'/></svg>";
+}
+
+TEST(SvgRasterTest, ExpandingDocumentsEndWithoutAPicture) {
+  EXPECT_EQ(SvgDocument::Parse(Bytes(EntityBomb())), nullptr);
+  // The renderer gives up once it has followed too many references.
+  const auto document = SvgDocument::Parse(Bytes(UseBomb()));
+  if (document) EXPECT_FALSE(document->Render(24, 24).has_value());
+}
+
 TEST(SvgRasterTest, RefusesSizesOverTheCaps) {
   const auto document = SvgDocument::Parse(Bytes(kHalves));
   ASSERT_NE(document, nullptr);

@@ -268,6 +268,82 @@ TEST(CxD2D, BeginTwiceBindsOnceAndEndWithoutBeginDoesNothing) {
   EXPECT_FALSE(c.target.IsDrawing());
 }
 
+TEST(CxD2D, WicRenderTargetDrawsOnTheBitmapWithTheLibraryProperties) {
+  CxD2DFactory holder;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP pixels = CreateCompatibleBitmap(dc, 8, 8);
+  IWICImagingFactory* wic = nullptr;
+  ASSERT_EQ(WICCreateImagingFactory(&wic), S_OK);
+  IWICBitmap* bitmap = nullptr;
+  ASSERT_EQ(wic->CreateBitmapFromHBITMAP(pixels, nullptr, WICBitmapUsePremultipliedAlpha, &bitmap),
+            S_OK);
+  EXPECT_EQ(CreateD2DWicRenderTarget(holder, bitmap), nullptr);  // no factory yet
+  ASSERT_TRUE(holder.Ensure());
+  EXPECT_EQ(CreateD2DWicRenderTarget(holder, nullptr), nullptr);
+  ID2D1RenderTarget* target = CreateD2DWicRenderTarget(holder, bitmap);
+  ASSERT_NE(target, nullptr);
+  target->BeginDraw();
+  D2D1_COLOR_F green{0, 1, 0, 1};
+  target->Clear(&green);
+  EXPECT_EQ(target->EndDraw(), S_OK);
+  EXPECT_EQ(probe::Pixel(bitmap->surface(), 7, 7), 0xFF00FF00u);
+  target->Release();
+  bitmap->Release();
+  wic->Release();
+  DeleteDC(dc);
+  DeleteObject(pixels);
+}
+
+TEST(CxD2D, TargetGivesTheHoldersImagingFactory) {
+  D2DCanvas c(4, 4);
+  ASSERT_NE(c.target.GetImagingFactory(), nullptr);
+  EXPECT_EQ(c.target.GetImagingFactory(), CxD2DFactory::Instance().GetImagingFactory());
+}
+
+TEST(CxD2D, PopAllClipsLiftsTheStackAndReapplyPutsItBack) {
+  D2DCanvas c(20, 20);
+  ID2D1DCRenderTarget* rt = c.target.GetRenderTarget();
+  ASSERT_NE(rt, nullptr);
+  c.target.PushClip(D2D1::RectF(0, 0, 5, 5));
+  c.target.PopAllClips();
+  EXPECT_EQ(c.target.clips().size(), 1u);  // remembered for ReapplyClips
+  ID2D1SolidColorBrush* red = nullptr;
+  rt->CreateSolidColorBrush(D2D1::ColorF(1, 0, 0, 1), &red);
+  rt->FillRectangle(D2D1::RectF(0, 0, 20, 20), red);
+  c.target.ReapplyClips();
+  ID2D1SolidColorBrush* blue = nullptr;
+  rt->CreateSolidColorBrush(D2D1::ColorF(0, 0, 1, 1), &blue);
+  rt->FillRectangle(D2D1::RectF(0, 0, 20, 20), blue);
+  c.target.PopClip();
+  red->Release();
+  blue->Release();
+  c.End();
+  EXPECT_EQ(probe::Pixel(c.surface(), 2, 2), 0xFF0000FFu);
+  EXPECT_EQ(probe::Pixel(c.surface(), 15, 15), 0xFFFF0000u);
+}
+
+TEST(CxSpriteTransformGuard, PutsTheSavedTransformBackAndIgnoresNoSprite) {
+  D3D9Canvas c(8, 8);
+  ASSERT_TRUE(c.created);
+  ID3DXSprite* sprite = c.device.GetSprite();
+  ASSERT_NE(sprite, nullptr);
+  D3DXMATRIX shifted;
+  D3DXMatrixTranslation(&shifted, 3, 4, 0);
+  sprite->SetTransform(&shifted);
+  {
+    CxSpriteTransformGuard guard(sprite);
+    D3DXMATRIX scaled;
+    D3DXMatrixScaling(&scaled, 2, 2, 1);
+    sprite->SetTransform(&scaled);
+  }
+  D3DXMATRIX now;
+  sprite->GetTransform(&now);
+  EXPECT_FLOAT_EQ(now._41, 3);
+  EXPECT_FLOAT_EQ(now._42, 4);
+  EXPECT_FLOAT_EQ(now._11, 1);
+  CxSpriteTransformGuard nothing(nullptr);
+}
+
 TEST(InfoTexture, LookupsCopyTheMatchingRecord) {
   std::vector<StD3D9TextureInfo> list;
   EXPECT_EQ(FirstD3D9Texture(list).width, 0);

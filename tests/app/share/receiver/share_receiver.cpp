@@ -6,6 +6,7 @@
 //                [receiver-sim options]
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <atomic>
@@ -63,9 +64,31 @@ bool TakeStatusOptions(std::vector<std::string>* args, StatusOptions* options) {
   return !options->status_path.empty();
 }
 
+// When each session's video began: the answerer counts frames per session, so a count that
+// leaves zero, or falls, starts a new one.
+struct SessionClock {
+  int last_frames = 0;
+  int sessions = 0;
+  int64_t first_frame_ms = 0;  // CLOCK_MONOTONIC, comparable with the test's steady clock
+
+  void Observe(int frames) {
+    if (frames > 0 && (last_frames == 0 || frames < last_frames)) {
+      ++sessions;
+      first_frame_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    }
+    last_frames = frames;
+  }
+};
+
 // Replaces the status file whole, so a reader never sees half a line.
-void WriteStatus(const StatusOptions& options, WebrtcbinAnswerer& answerer) {
-  std::string line = "{\"frames\":" + std::to_string(answerer.frames_decoded()) +
+void WriteStatus(const StatusOptions& options, WebrtcbinAnswerer& answerer, SessionClock& clock) {
+  int frames = answerer.frames_decoded();
+  clock.Observe(frames);
+  std::string line = "{\"frames\":" + std::to_string(frames) +
+                     ",\"sessions\":" + std::to_string(clock.sessions) +
+                     ",\"first_frame_ms\":" + std::to_string(clock.first_frame_ms) +
                      ",\"width\":" + std::to_string(answerer.last_width()) +
                      ",\"height\":" + std::to_string(answerer.last_height()) + ",\"samples\":[";
   for (size_t i = 0; i < options.samples.size(); ++i) {
@@ -115,10 +138,11 @@ int main(int argc, char** argv) {
 
   std::atomic<bool> done{false};
   std::thread reporter([&] {
+    SessionClock clock;
     while (!done) {
       if (g_save_frame.exchange(false) && !status.frame_png.empty())
         media->SaveLastFramePng(status.frame_png);
-      WriteStatus(status, *media);
+      WriteStatus(status, *media, clock);
       std::this_thread::sleep_for(std::chrono::milliseconds(status.interval_ms));
     }
   });
