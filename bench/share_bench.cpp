@@ -49,8 +49,9 @@ constexpr auto kChangeEvery = 500ms;
 constexpr int kProbeX = 360, kProbeY = 150, kProbeSize = 240;
 constexpr int kColours[2][3] = {{250, 250, 20}, {20, 220, 250}};
 
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// CPU seconds of a process, or of one of its threads (/proc/PID/task/TID/stat).
+double CpuSecondsOf(const std::string& stat_path) {
+  std::ifstream in(stat_path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::istringstream fields(text.substr(text.rfind(')') + 2));
   std::string field;
@@ -60,6 +61,15 @@ double CpuSeconds(pid_t pid) {
     if (i == 15) stime = std::stol(field);
   }
   return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+}
+
+double CpuSeconds(pid_t pid) { return CpuSecondsOf("/proc/" + std::to_string(pid) + "/stat"); }
+
+// The engine's CPU: the whole process but this main thread, which only changes the screen and
+// polls the receiver.
+double SenderCpuSeconds() {
+  std::string self = std::to_string(getpid());
+  return CpuSeconds(getpid()) - CpuSecondsOf("/proc/" + self + "/task/" + self + "/stat");
 }
 
 long ResidentKb() {
@@ -155,7 +165,7 @@ int Run() {
       // (1) and (3): 20 s of sharing with the probe changing twice a second.
       std::this_thread::sleep_for(2s);
       std::vector<double> latencies;
-      double cpu_start = CpuSeconds(getpid());
+      double cpu_start = SenderCpuSeconds();
       auto started = Clock::now();
       auto end = started + kMeasure;
       while (Clock::now() < end) {
@@ -168,7 +178,7 @@ int Run() {
         if (ProbeShows(seen, colour)) latencies.push_back(Seconds(Clock::now() - changed));
         std::this_thread::sleep_until(changed + kChangeEvery);
       }
-      sender_cpu = (CpuSeconds(getpid()) - cpu_start) / Seconds(Clock::now() - started);
+      sender_cpu = (SenderCpuSeconds() - cpu_start) / Seconds(Clock::now() - started);
 
       std::sort(latencies.begin(), latencies.end());
       double median = latencies.empty() ? 0 : latencies[latencies.size() / 2] * 1000;
@@ -181,8 +191,8 @@ int Run() {
     events = engine->window().EventCount();
     engine->Stop();
     engine->window().WaitFor("ended ", 10s, events);
-    // Let the receiver see the end before the next request.
-    std::this_thread::sleep_for(1500ms);
+    // Let the receiver see the end and the media stack finish its teardown.
+    std::this_thread::sleep_for(3s);
     malloc_trim(0);
     if (cycle == 0) rss_first = ResidentKb();
     rss_last = ResidentKb();

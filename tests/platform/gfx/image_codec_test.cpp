@@ -222,7 +222,9 @@ TEST(ImageDecodeTest, TruncatedJpegNeverCrashes) {
   const std::vector<uint8_t> jpeg = Encoded(ImageFormat::kJpeg);
   for (size_t length : {size_t{2}, size_t{30}, jpeg.size() / 2, jpeg.size() - 2}) {
     const auto decoded = DecodeImage(std::span(jpeg.data(), length));
-    if (decoded) EXPECT_EQ(decoded->frames.at(0).width, 40);
+    if (decoded) {
+      EXPECT_EQ(decoded->frames.at(0).width, 40);
+    }
   }
 }
 

@@ -81,7 +81,9 @@ TEST(SvgRasterTest, ExpandingDocumentsEndWithoutAPicture) {
   EXPECT_EQ(SvgDocument::Parse(Bytes(EntityBomb())), nullptr);
   // The renderer gives up once it has followed too many references.
   const auto document = SvgDocument::Parse(Bytes(UseBomb()));
-  if (document) EXPECT_FALSE(document->Render(24, 24).has_value());
+  if (document) {
+    EXPECT_FALSE(document->Render(24, 24).has_value());
+  }
 }
 
 TEST(SvgRasterTest, RefusesSizesOverTheCaps) {
@@ -98,7 +100,9 @@ TEST(SvgRasterTest, DoesNotReadOutsideFiles) {
             "</svg>"));
   if (!document) return;
   const auto pixels = document->Render(10, 10);
-  if (pixels) EXPECT_EQ(pixels->At(5, 5), 0u);
+  if (pixels) {
+    EXPECT_EQ(pixels->At(5, 5), 0u);
+  }
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ std::vector<uint8_t> Dib(int32_t width, int32_t height, uint16_t bits, uint32_t 
   h.biBitCount = bits;
   h.biCompression = compression;
   h.biClrUsed = colors_used;
-  std::vector<uint8_t> out(sizeof(h));
+  std::vector<uint8_t> out(sizeof(h) + rest.size());
   std::memcpy(out.data(), &h, sizeof(h));
-  out.insert(out.end(), rest.begin(), rest.end());
+  std::copy(rest.begin(), rest.end(), out.begin() + sizeof(h));
   return out;
 }
 
