@@ -72,13 +72,16 @@ double SenderCpuSeconds() {
   return CpuSeconds(getpid()) - CpuSecondsOf("/proc/" + self + "/task/" + self + "/stat");
 }
 
-long ResidentKb() {
+// A "VmRSS:"-style field of /proc/self/status, in kB.
+long StatusKb(const std::string& field) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   return 0;
 }
+
+long ResidentKb() { return StatusKb("VmRSS:"); }
 
 int ThreadCount() {
   int count = 0;
@@ -196,8 +199,11 @@ int Run() {
     malloc_trim(0);
     if (cycle == 0) rss_first = ResidentKb();
     rss_last = ResidentKb();
-    std::printf("share %d: first frame %.0f ms, resident %ld kB, %d threads\n", cycle + 1,
-                first_frame.back() * 1000, rss_last, ThreadCount());
+    std::printf(
+        "share %d: first frame %.0f ms, resident %ld kB (anonymous %ld, shared %ld), %d "
+        "threads\n",
+        cycle + 1, first_frame.back() * 1000, rss_last, StatusKb("RssAnon:"), StatusKb("RssShmem:"),
+        ThreadCount());
   }
   // The reference pipeline over the same screen, rate and changes.
   std::vector<std::string> argv = {"/usr/bin/gst-launch-1.0",

@@ -7,9 +7,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
-#include <nice/agent.h>
 
-#include <sstream>
 #include <utility>
 
 #include "webrtc/base/logging.h"
@@ -17,6 +15,7 @@
 #include "webrtc/peer_connection_factory_interface.h"
 #include "webrtc/rtp_sender.h"
 #include "webrtc/target_bitrate.h"
+#include "webrtc/webrtcbin_setup.h"
 
 namespace webrtc {
 namespace {
@@ -59,29 +58,6 @@ std::string PromiseError(const GstStructure* reply) {
   std::string text = error ? error->message : "error";
   if (error) g_error_free(error);
   return text;
-}
-
-std::map<int, std::string> MediaIds(const std::string& sdp) {
-  std::map<int, std::string> mids;
-  std::istringstream in(sdp);
-  std::string line;
-  int index = -1;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("m=", 0) == 0) ++index;
-    if (index >= 0 && line.rfind("a=mid:", 0) == 0) mids[index] = line.substr(6);
-  }
-  return mids;
-}
-
-size_t MediaLineCount(const std::string& sdp) {
-  size_t count = 0;
-  std::istringstream in(sdp);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("m=", 0) == 0) ++count;
-  }
-  return count;
 }
 
 // Local IPv4 addresses that ICE may use under the ignore mask.
@@ -241,29 +217,7 @@ bool GstPeerConnection::Build(int ignore_mask) {
   webrtcbin_ = gst_element_factory_make("webrtcbin", nullptr);
   if (!webrtcbin_) return false;
   gst_bin_add(GST_BIN(pipeline_.get()), webrtcbin_);
-  gst_util_set_object_arg(G_OBJECT(webrtcbin_), "bundle-policy", "max-bundle");
-
-  GObject* ice = nullptr;
-  g_object_get(webrtcbin_, "ice-agent", &ice, nullptr);
-  if (ice) {
-    // Host candidates over UDP only; no STUN or TURN server is ever set.
-    g_object_set(ice, "ice-tcp", FALSE, nullptr);
-    NiceAgent* agent = nullptr;
-    g_object_get(ice, "agent", &agent, nullptr);
-    if (agent) {
-      // UPnP mapping starts a thread, sends discovery traffic and leaks per share.
-      g_object_set(agent, "upnp", FALSE, nullptr);
-      for (const std::string& text : AllowedAddresses(ignore_mask)) {
-        NiceAddress address;
-        nice_address_init(&address);
-        if (nice_address_set_from_string(&address, text.c_str())) {
-          nice_agent_add_local_address(agent, &address);
-        }
-      }
-      g_object_unref(agent);
-    }
-    g_object_unref(ice);
-  }
+  ConfigureHostIce(webrtcbin_, AllowedAddresses(ignore_mask));
   ConnectSignals();
   if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     RTC_LOG(LS_ERROR) << "webrtcbin would not start";

@@ -1,5 +1,6 @@
 #include "platform/gfx/d2d1.h"
 
+#include "platform/gfx/cairo_shapes.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/wide_text.h"
 
@@ -284,23 +285,7 @@ void RoundedRectPath(cairo_t* cr, const D2D1_ROUNDED_RECT& rr) {
   const double w = r.right - r.left, h = r.bottom - r.top;
   const double rx = std::min<double>(std::fabs(rr.radiusX), w / 2);
   const double ry = std::min<double>(std::fabs(rr.radiusY), h / 2);
-  if (rx <= 0 || ry <= 0) {
-    cairo_rectangle(cr, r.left, r.top, w, h);
-    return;
-  }
-  auto corner = [&](double cx, double cy, double a0) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
-    cairo_restore(cr);
-  };
-  cairo_new_sub_path(cr);
-  corner(r.right - rx, r.top + ry, -M_PI / 2);
-  corner(r.right - rx, r.bottom - ry, 0);
-  corner(r.left + rx, r.bottom - ry, M_PI / 2);
-  corner(r.left + rx, r.top + ry, M_PI);
-  cairo_close_path(cr);
+  gfx::AppendRoundedRectPath(cr, r.left, r.top, w, h, rx, ry);
 }
 
 }  // namespace

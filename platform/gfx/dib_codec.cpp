@@ -1,5 +1,7 @@
 #include "platform/gfx/dib_codec.h"
 
+#include "platform/gfx/dib_pixel.h"
+
 #include <bit>
 #include <cstdlib>
 
@@ -7,11 +9,6 @@ namespace gfx {
 namespace {
 
 constexpr size_t kInfoHeader = 40;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 // One colour channel given by a bit mask, widened to 8 bits.
 struct Channel {
@@ -37,12 +34,12 @@ struct Channel {
 std::optional<ImagePixels> DecodePackedDib(std::span<const uint8_t> dib) {
   if (dib.size() < kInfoHeader || dib.size() > kMaxEncodedBytes) return std::nullopt;
   const uint8_t* h = dib.data();
-  const uint32_t header_size = U32(h);
-  const int64_t width = static_cast<int32_t>(U32(h + 4));
-  const int64_t signed_height = static_cast<int32_t>(U32(h + 8));
-  const int bits = U16(h + 14);
-  const uint32_t compression = U32(h + 16);
-  const uint32_t colors_used = U32(h + 32);
+  const uint32_t header_size = LoadLe32(h);
+  const int64_t width = static_cast<int32_t>(LoadLe32(h + 4));
+  const int64_t signed_height = static_cast<int32_t>(LoadLe32(h + 8));
+  const int bits = LoadLe16(h + 14);
+  const uint32_t compression = LoadLe32(h + 16);
+  const uint32_t colors_used = LoadLe32(h + 32);
   if (header_size < kInfoHeader || header_size > dib.size()) return std::nullopt;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
     return std::nullopt;
@@ -59,7 +56,7 @@ std::optional<ImagePixels> DecodePackedDib(std::span<const uint8_t> dib) {
   if (bitfields) {
     const uint64_t at = header_size == kInfoHeader ? header_size : kInfoHeader;
     if (at + 12 > dib.size()) return std::nullopt;
-    for (int i = 0; i < 3; ++i) masks[i] = U32(h + at + 4 * i);
+    for (int i = 0; i < 3; ++i) masks[i] = LoadLe32(h + at + 4 * i);
     if (header_size == kInfoHeader) offset += 12;
   }
   const uint64_t colors = bits <= 8 ? (colors_used ? colors_used : (1u << bits)) : colors_used;
@@ -77,26 +74,13 @@ std::optional<ImagePixels> DecodePackedDib(std::span<const uint8_t> dib) {
     const uint8_t* row = h + offset + stride * stored;
     uint32_t* out = image.Row(y);
     for (int x = 0; x < image.width; ++x) {
-      StraightColor c{255, 0, 0, 0};
-      if (bits == 32 && !bitfields) {
-        const uint8_t* p = row + x * 4;
-        c = {p[3], p[2], p[1], p[0]};
-        any_alpha = any_alpha || p[3] != 0;
-      } else if (bits == 32 || bits == 16) {
-        const uint32_t v = bits == 32 ? U32(row + x * 4) : U16(row + x * 2);
+      StraightColor c;
+      if (bits == 16 || (bits == 32 && bitfields)) {
+        const uint32_t v = bits == 32 ? LoadLe32(row + x * 4) : LoadLe16(row + x * 2);
         c = {255, red.Read(v), green.Read(v), blue.Read(v)};
-      } else if (bits == 24) {
-        const uint8_t* p = row + x * 3;
-        c = {255, p[2], p[1], p[0]};
       } else {
-        const int per_byte = 8 / bits;
-        const int shift = (per_byte - 1 - x % per_byte) * bits;
-        const uint32_t index = (row[x / per_byte] >> shift) & ((1u << bits) - 1);
-        // An index past a short colour table reads as black.
-        if (index < colors) {
-          const uint8_t* p = h + palette_offset + index * 4;
-          c = {255, p[2], p[1], p[0]};
-        }
+        c = ReadDibPixel(row, x, bits, h + palette_offset, colors);
+        any_alpha = any_alpha || (bits == 32 && c.a != 0);
       }
       // Straight for now; premultiplied below once the alpha rule is known.
       out[x] = (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;

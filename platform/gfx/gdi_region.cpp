@@ -1,5 +1,7 @@
 #include "platform/gfx/gdi_region.h"
 
+#include "platform/gfx/cairo_shapes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -116,24 +118,7 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h) 
   double rx = std::min(std::abs(w), r.width) / 2.0;
   double ry = std::min(std::abs(h), r.height) / 2.0;
   return ShapeRegion(r, CAIRO_FILL_RULE_WINDING, [&](cairo_t* cr) {
-    double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    if (rx <= 0 || ry <= 0) {
-      cairo_rectangle(cr, x0, y0, r.width, r.height);
-      return;
-    }
-    auto corner = [&](double cx, double cy, double a0) {
-      cairo_save(cr);
-      cairo_translate(cr, cx, cy);
-      cairo_scale(cr, rx, ry);
-      cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
-      cairo_restore(cr);
-    };
-    cairo_new_sub_path(cr);
-    corner(x1 - rx, y0 + ry, -M_PI / 2);
-    corner(x1 - rx, y1 - ry, 0);
-    corner(x0 + rx, y1 - ry, M_PI / 2);
-    corner(x0 + rx, y0 + ry, M_PI);
-    cairo_close_path(cr);
+    gfx::AppendRoundedRectPath(cr, r.x, r.y, r.width, r.height, rx, ry);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gfx/ico_codec.h"
 
+#include "platform/gfx/dib_pixel.h"
 #include "platform/gfx/image_codec.h"
 
 #include <vector>
@@ -10,11 +11,6 @@ namespace {
 constexpr size_t kDirHeader = 6;
 constexpr size_t kDirEntry = 16;
 constexpr size_t kInfoHeader = 40;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 struct Entry {
   int side;  // the larger of width and height; 0 in the directory means 256
@@ -40,12 +36,12 @@ bool Better(const Entry& a, const Entry& b, int preferred) {
 std::optional<ImagePixels> DecodeIconDib(std::span<const uint8_t> dib) {
   if (dib.size() < kInfoHeader) return std::nullopt;
   const uint8_t* h = dib.data();
-  const uint32_t header_size = U32(h);
-  const int32_t width = static_cast<int32_t>(U32(h + 4));
-  const int32_t double_height = static_cast<int32_t>(U32(h + 8));
-  const int bits = U16(h + 14);
-  const uint32_t compression = U32(h + 16);
-  const uint32_t colors_used = U32(h + 32);
+  const uint32_t header_size = LoadLe32(h);
+  const int32_t width = static_cast<int32_t>(LoadLe32(h + 4));
+  const int32_t double_height = static_cast<int32_t>(LoadLe32(h + 8));
+  const int bits = LoadLe16(h + 14);
+  const uint32_t compression = LoadLe32(h + 16);
+  const uint32_t colors_used = LoadLe32(h + 32);
   if (header_size < kInfoHeader || header_size > dib.size() || compression != 0) {
     return std::nullopt;
   }
@@ -75,23 +71,8 @@ std::optional<ImagePixels> DecodeIconDib(std::span<const uint8_t> dib) {
     // Rows are stored bottom-up.
     const uint8_t* row = dib.data() + xor_offset + xor_stride * (height - 1 - y);
     for (int x = 0; x < width; ++x) {
-      StraightColor c{255, 0, 0, 0};
-      if (bits == 32) {
-        const uint8_t* p = row + x * 4;
-        c = {p[3], p[2], p[1], p[0]};
-        any_alpha = any_alpha || p[3] != 0;
-      } else if (bits == 24) {
-        const uint8_t* p = row + x * 3;
-        c = {255, p[2], p[1], p[0]};
-      } else {
-        const int per_byte = 8 / bits;
-        const int shift = (per_byte - 1 - x % per_byte) * bits;
-        const uint32_t index = (row[x / per_byte] >> shift) & ((1u << bits) - 1);
-        if (index < palette_entries) {
-          const uint8_t* p = palette + index * 4;
-          c = {255, p[2], p[1], p[0]};
-        }
-      }
+      const StraightColor c = ReadDibPixel(row, x, bits, palette, palette_entries);
+      any_alpha = any_alpha || (bits == 32 && c.a != 0);
       straight[static_cast<size_t>(y) * width + x] = c;
     }
   }
@@ -110,8 +91,8 @@ std::optional<ImagePixels> DecodeIconDib(std::span<const uint8_t> dib) {
 std::optional<ImagePixels> DecodeIco(std::span<const uint8_t> bytes, int preferred_side) {
   if (bytes.size() < kDirHeader || bytes.size() > kMaxEncodedBytes) return std::nullopt;
   const uint8_t* p = bytes.data();
-  const int count = U16(p + 4);
-  if (U16(p) != 0 || U16(p + 2) != 1 || count == 0) return std::nullopt;
+  const int count = LoadLe16(p + 4);
+  if (LoadLe16(p) != 0 || LoadLe16(p + 2) != 1 || count == 0) return std::nullopt;
   if (kDirHeader + static_cast<uint64_t>(count) * kDirEntry > bytes.size()) return std::nullopt;
 
   std::vector<Entry> entries;
@@ -119,7 +100,7 @@ std::optional<ImagePixels> DecodeIco(std::span<const uint8_t> bytes, int preferr
     const uint8_t* e = p + kDirHeader + static_cast<size_t>(i) * kDirEntry;
     const int w = e[0] ? e[0] : 256;
     const int h = e[1] ? e[1] : 256;
-    const Entry entry{w > h ? w : h, U16(e + 6), U32(e + 8), U32(e + 12)};
+    const Entry entry{w > h ? w : h, LoadLe16(e + 6), LoadLe32(e + 8), LoadLe32(e + 12)};
     if (entry.size == 0 || entry.offset < kDirHeader ||
         static_cast<uint64_t>(entry.offset) + entry.size > bytes.size()) {
       continue;

@@ -9,7 +9,7 @@
 bool ReadFileBytes(const std::wstring& path, std::string& bytes, bool* missing) {
   bytes.clear();
   if (missing) *missing = false;
-  ScopedFd fd(open(shell_text::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+  shell::ScopedFd fd(open(shell_text::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (missing) *missing = errno == ENOENT;
     return false;

@@ -69,7 +69,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, mode
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temp = folder + (folder.ends_with('/') ? "" : "/") + "." + name + ".XXXXXX";
-  ScopedFd fd(mkostemp(temp.data(), O_CLOEXEC));
+  shell::ScopedFd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
   const bool written =
       fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0;
@@ -79,7 +79,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, mode
     return false;
   }
   // The rename itself must survive a crash too.
-  ScopedFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  shell::ScopedFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) fsync(dir.get());
   return true;
 }

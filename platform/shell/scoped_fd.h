@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
-// Owns one file descriptor and closes it at the end of its scope.
+namespace shell {
+
+// Owns one file descriptor and closes it at the end of its scope. In a namespace of its own:
+// the socket layer has a different ScopedFd, and both end up in one program.
 class ScopedFd {
  public:
   explicit ScopedFd(int fd) : fd_(fd) {}
@@ -24,3 +27,5 @@ class ScopedFd {
  private:
   int fd_;
 };
+
+}  // namespace shell

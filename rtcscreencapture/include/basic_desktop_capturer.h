@@ -28,6 +28,11 @@ class BasicDesktopCapturer : public VideoCapturer {
   // Window capturers: the windows by id with their titles, and the window to capture.
   virtual bool GetWindowList(std::map<intptr_t, std::string>* windows);
   virtual bool SetCaptureWindow(intptr_t window_id);
+
+ protected:
+  // Both capturers' GetPreferredFourccs: false without a list or without a supported format,
+  // else appends the first supported format's fourcc.
+  bool AppendFirstSupportedFourcc(std::vector<uint32_t>* fourccs) const;
 };
 
 }  // namespace cricket

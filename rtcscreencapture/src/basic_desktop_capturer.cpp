@@ -8,4 +8,12 @@ bool BasicDesktopCapturer::GetWindowList(std::map<intptr_t, std::string>*) { ret
 
 bool BasicDesktopCapturer::SetCaptureWindow(intptr_t) { return false; }
 
+bool BasicDesktopCapturer::AppendFirstSupportedFourcc(std::vector<uint32_t>* fourccs) const {
+  if (!fourccs) return false;
+  const std::vector<VideoFormat>* formats = GetSupportedFormats();
+  if (formats->empty()) return false;
+  fourccs->push_back(formats->front().fourcc);
+  return true;
+}
+
 }  // namespace cricket

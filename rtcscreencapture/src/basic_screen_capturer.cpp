@@ -36,11 +36,7 @@ bool BasicScreenCapturer::IsRunning() {
 }
 
 bool BasicScreenCapturer::GetPreferredFourccs(std::vector<uint32_t>* fourccs) {
-  if (!fourccs) return false;
-  const std::vector<VideoFormat>* formats = GetSupportedFormats();
-  if (formats->empty()) return false;
-  fourccs->push_back(formats->front().fourcc);
-  return true;
+  return AppendFirstSupportedFourcc(fourccs);
 }
 
 void BasicScreenCapturer::SetupSupportedFormats() {

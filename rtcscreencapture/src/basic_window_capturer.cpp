@@ -132,11 +132,7 @@ bool BasicWindowCapturer::IsRunning() {
 }
 
 bool BasicWindowCapturer::GetPreferredFourccs(std::vector<uint32_t>* fourccs) {
-  if (!fourccs) return false;
-  const std::vector<VideoFormat>* formats = GetSupportedFormats();
-  if (formats->empty()) return false;
-  fourccs->push_back(formats->front().fourcc);
-  return true;
+  return AppendFirstSupportedFourcc(fourccs);
 }
 
 void BasicWindowCapturer::SetupSupportedFormats() {

@@ -1,8 +1,6 @@
 #include "multicast/grouptalk.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/netns.h"
+#include "tests/support/netns_udp_socket.h"
 
 namespace {
 
 using testsupport::NetnsPair;
 using Side = testsupport::NetnsPair::Side;
+using PeerSocket = testsupport::NetnsUdpSocket;
+using testsupport::Ipv4Address;
 using namespace std::chrono_literals;
 
 constexpr char kGroup[] = "239.255.0.1";
@@ -30,14 +31,6 @@ std::string Dotted(in_addr_t address) {
   in_addr in{address};
   inet_ntop(AF_INET, &in, text, sizeof(text));
   return text;
-}
-
-sockaddr_in MakeAddress(const std::string& dotted, uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = Addr(dotted);
-  return address;
 }
 
 struct Received {
@@ -86,54 +79,6 @@ class RecordingObserver : public CGroupTalkObserver {
   std::condition_variable changed_;
   std::vector<Received> received_;
   std::vector<std::string> errors_;
-};
-
-// A plain UDP socket of a namespace, standing in for a receiver.
-class PeerSocket {
- public:
-  PeerSocket(const NetnsPair& pair, Side side, const std::string& bind_ip, uint16_t port) {
-    pair.RunIn(side, [&] {
-      fd_.reset(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-      int one = 1;
-      setsockopt(fd_.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-      sockaddr_in local = MakeAddress(bind_ip, port);
-      bound_ = bind(fd_.get(), reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0;
-    });
-  }
-  bool bound() const { return bound_; }
-  void JoinGroupOn(const std::string& interface_ip) {
-    ip_mreq request{};
-    request.imr_multiaddr.s_addr = Addr(kGroup);
-    request.imr_interface.s_addr = Addr(interface_ip);
-    ASSERT_EQ(0, setsockopt(fd_.get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof(request)));
-  }
-  void SetMulticastInterface(const std::string& interface_ip) {
-    in_addr address{Addr(interface_ip)};
-    ASSERT_EQ(0, setsockopt(fd_.get(), IPPROTO_IP, IP_MULTICAST_IF, &address, sizeof(address)));
-  }
-  void SendTo(const std::string& data, const std::string& ip, uint16_t port) {
-    sockaddr_in to = MakeAddress(ip, port);
-    sendto(fd_.get(), data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-  }
-  // Next datagram within the timeout, with its sender; false when none came.
-  bool Receive(std::string* data, sockaddr_in* from = nullptr,
-               std::chrono::milliseconds timeout = 5s) {
-    pollfd pfd{fd_.get(), POLLIN, 0};
-    if (poll(&pfd, 1, static_cast<int>(timeout.count())) != 1) return false;
-    std::vector<char> buffer(70000);
-    sockaddr_in sender{};
-    socklen_t length = sizeof(sender);
-    ssize_t n = recvfrom(fd_.get(), buffer.data(), buffer.size(), 0,
-                         reinterpret_cast<sockaddr*>(&sender), &length);
-    if (n < 0) return false;
-    data->assign(buffer.data(), static_cast<size_t>(n));
-    if (from) *from = sender;
-    return true;
-  }
-
- private:
-  ScopedFd fd_;
-  bool bound_ = false;
 };
 
 class GroupTalkTest : public ::testing::Test {
@@ -260,7 +205,7 @@ TEST_F(GroupTalkTest, SendToGroupReachesReceiverButNotItself) {
   CGroupTalk* talk = MakeTalk(link.address_a, &observer);
   PeerSocket device(*pair_, Side::kB, "0.0.0.0", CGroupTalk::kPort);
   ASSERT_TRUE(device.bound());
-  device.JoinGroupOn(link.address_b);
+  device.JoinGroupOn(kGroup, link.address_b);
   ASSERT_TRUE(WaitUntilListening(device, observer, link.address_a));
 
   const std::string query = "{ \"CMD\":\"FindDevice\" }";
@@ -286,7 +231,7 @@ TEST_F(GroupTalkTest, SendToKeepsQueueOrderPerDestination) {
   auto queue_from = [&](uint16_t port, const char* tag) {
     for (int i = 0; i < kCount; ++i) {
       std::string text = std::string(tag) + std::to_string(i);
-      talk->SendTo(text.data(), static_cast<int>(text.size()), MakeAddress(link.address_b, port));
+      talk->SendTo(text.data(), static_cast<int>(text.size()), Ipv4Address(link.address_b, port));
     }
   };
   std::thread one(queue_from, 40001, "one-");
@@ -311,7 +256,7 @@ TEST_F(GroupTalkTest, StopDuringSetUpJoinsBothThreads) {
   for (int round = 0; round < 200; ++round) {
     RecordingObserver observer;
     CGroupTalk* talk = MakeTalk(link.address_a, &observer);
-    talk->SendTo("x", 1, MakeAddress(link.address_b, 40000));
+    talk->SendTo("x", 1, Ipv4Address(link.address_b, 40000));
     if (round % 3 == 1) std::this_thread::sleep_for(std::chrono::microseconds(round * 5));
     talk->Stop();
     talk->Stop();
@@ -327,7 +272,7 @@ TEST_F(GroupTalkTest, FailedSetUpReportsBindFailedAndRefusesToSend) {
   EXPECT_EQ(std::vector<std::string>{"-1:bind failed! \n"}, observer.errors());
   const std::string query = "{ \"CMD\":\"FindDevice\" }";
   EXPECT_EQ(-1, talk->SendToGroup(query.data(), static_cast<int>(query.size())));
-  EXPECT_EQ(0, talk->SendTo("x", 1, MakeAddress("10.231.1.2", 40000)));
+  EXPECT_EQ(0, talk->SendTo("x", 1, Ipv4Address("10.231.1.2", 40000)));
   talk->Stop();
 }
 
@@ -340,7 +285,7 @@ TEST_F(GroupTalkTest, VanishedAddressLeavesSendsFailingQuietlyAndStopWorking) {
   ASSERT_TRUE(WaitUntilListening(peer, observer, extra));
 
   ASSERT_TRUE(pair_->RemoveAddress(Side::kA, pair_->link(0).ifname_a, extra + "/24"));
-  talk->SendTo("gone", 4, MakeAddress(pair_->link(0).address_b, 40000));
+  talk->SendTo("gone", 4, Ipv4Address(pair_->link(0).address_b, 40000));
   std::string data;
   EXPECT_FALSE(peer.Receive(&data, nullptr, 300ms));
   EXPECT_TRUE(observer.errors().empty());

@@ -1,15 +1,15 @@
 #include "tools/receiver-sim/webrtcbin_answerer.h"
 
+#include "webrtc/webrtcbin_setup.h"
+
 #define GST_USE_UNSTABLE_API
 #include <gst/app/gstappsink.h>
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
-#include <nice/agent.h>
 
 #include <atomic>
 #include <cstdio>
-#include <sstream>
 
 struct WebrtcbinAnswerer::Shared {
   std::mutex mutex;
@@ -34,19 +34,6 @@ using SharedPtr = std::shared_ptr<WebrtcbinAnswerer::Shared>;
 
 void DeleteShared(gpointer data, GClosure*) { delete static_cast<SharedPtr*>(data); }
 void DeleteSharedNotify(gpointer data) { delete static_cast<SharedPtr*>(data); }
-
-std::map<int, std::string> MediaIds(const std::string& sdp) {
-  std::map<int, std::string> mids;
-  std::istringstream in(sdp);
-  std::string line;
-  int index = -1;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("m=", 0) == 0) ++index;
-    if (index >= 0 && line.rfind("a=mid:", 0) == 0) mids[index] = line.substr(6);
-  }
-  return mids;
-}
 
 void OnIceCandidate(GstElement*, guint mline_index, gchar* candidate, gpointer data) {
   SharedPtr& shared = *static_cast<SharedPtr*>(data);
@@ -200,32 +187,13 @@ void WebrtcbinAnswerer::OnOffer(const std::string& sdp) {
   }
   shared_ = std::make_shared<Shared>();
   shared_->listener = listener;
-  shared_->mids = MediaIds(sdp);
+  shared_->mids = webrtc::MediaIds(sdp);
   pipeline_ = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
   GstElement* webrtcbin = gst_element_factory_make("webrtcbin", nullptr);
   gst_bin_add(GST_BIN(pipeline_), webrtcbin);
   shared_->pipeline = pipeline_;
   shared_->webrtcbin = webrtcbin;
-  gst_util_set_object_arg(G_OBJECT(webrtcbin), "bundle-policy", "max-bundle");
-  GObject* ice = nullptr;
-  g_object_get(webrtcbin, "ice-agent", &ice, nullptr);
-  if (ice) {
-    g_object_set(ice, "ice-tcp", FALSE, nullptr);
-    NiceAgent* agent = nullptr;
-    g_object_get(ice, "agent", &agent, nullptr);
-    if (agent) {
-      g_object_set(agent, "upnp", FALSE, nullptr);
-      for (const std::string& text : local_addresses_) {
-        NiceAddress address;
-        nice_address_init(&address);
-        if (nice_address_set_from_string(&address, text.c_str())) {
-          nice_agent_add_local_address(agent, &address);
-        }
-      }
-      g_object_unref(agent);
-    }
-    g_object_unref(ice);
-  }
+  webrtc::ConfigureHostIce(webrtcbin, local_addresses_);
   g_signal_connect_data(webrtcbin, "on-ice-candidate", G_CALLBACK(&OnIceCandidate),
                         new SharedPtr(shared_), &DeleteShared, GConnectFlags(0));
   g_signal_connect_data(webrtcbin, "pad-added", G_CALLBACK(&OnPadAdded), new SharedPtr(shared_),

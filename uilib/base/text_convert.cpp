@@ -1,5 +1,7 @@
 #include "uilib/base/text_convert.h"
 
+#include "platform/win/utf8_encode.h"
+
 #include <cstdint>
 #include <cwctype>
 
@@ -43,25 +45,6 @@ char32_t DecodeOne(const std::string& text, size_t end, size_t& pos) {
   return value;
 }
 
-void EncodeOne(char32_t ch, std::string& out) {
-  if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) ch = kReplacement;
-  if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
-}
-
 }  // namespace
 
 std::wstring Utf8ToWide(const std::string& text) {
@@ -78,7 +61,7 @@ std::string WideToUtf8(const std::wstring& text) {
   out.reserve(text.size());
   for (wchar_t ch : text) {
     if (ch == L'\0') break;
-    EncodeOne(static_cast<char32_t>(static_cast<uint32_t>(ch)), out);
+    AppendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(ch)));
   }
   return out;
 }

@@ -46,6 +46,20 @@ class FullViewport {
   D3DVIEWPORT9 saved_;
 };
 
+// The device's line, antialiased at the width, with the offset that takes paint-surface points
+// into the current viewport; null when the device has no line.
+ID3DXLine* ViewportLine(CxGraphics& g, IDirect3DDevice9* device, float width, int* dx, int* dy) {
+  ID3DXLine* line = g.GetD3D9Device()->GetLine();
+  if (!line) return nullptr;
+  D3DVIEWPORT9 vp;
+  device->GetViewport(&vp);
+  *dx = g.GetPaintRect().left - static_cast<int>(vp.X);
+  *dy = g.GetPaintRect().top - static_cast<int>(vp.Y);
+  line->SetWidth(width);
+  line->SetAntialias(TRUE);
+  return line;
+}
+
 void DrawLines(ID3DXLine* line, const std::vector<D3DXVECTOR2>& points, D3DCOLOR colour) {
   line->Begin();
   for (size_t i = 0; i + 1 < points.size(); i += 2) line->Draw(&points[i], 2, colour);
@@ -191,18 +205,13 @@ void DrawRectBorderD3D9(CxGraphics& g, CxRect rect, const Gdiplus::Color& colour
                         int pen) {
   IDirect3DDevice9* device = LiveDevice(g);
   if (!device || colour.GetA() == 0) return;
-  ID3DXLine* line = g.GetD3D9Device()->GetLine();
-  if (!line) return;
-  D3DVIEWPORT9 vp;
-  device->GetViewport(&vp);
-  const int dx = g.GetPaintRect().left - static_cast<int>(vp.X);
-  const int dy = g.GetPaintRect().top - static_cast<int>(vp.Y);
-  rect = CxRect(rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);
   const int p = pen;
+  int dx = 0, dy = 0;
+  ID3DXLine* line = ViewportLine(g, device, static_cast<float>(p > 0 ? p : 1), &dx, &dy);
+  if (!line) return;
+  rect = CxRect(rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);
   if (p / 2 >= 1) rect.Inflate(-p / 2, -p / 2);
   const float l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-  line->SetWidth(static_cast<float>(p > 0 ? p : 1));
-  line->SetAntialias(TRUE);
   std::vector<D3DXVECTOR2> pts;
   if (corner < 1) {
     pts = {{l, t}, {r - p, t}, {r - p, b - p}, {l, b - p},
@@ -221,14 +230,9 @@ void DrawLineD3D9(CxGraphics& g, const Gdiplus::Color& colour, int x1, int y1, i
                   float width) {
   IDirect3DDevice9* device = LiveDevice(g);
   if (!device) return;
-  ID3DXLine* line = g.GetD3D9Device()->GetLine();
+  int dx = 0, dy = 0;
+  ID3DXLine* line = ViewportLine(g, device, width, &dx, &dy);
   if (!line) return;
-  D3DVIEWPORT9 vp;
-  device->GetViewport(&vp);
-  const int dx = g.GetPaintRect().left - static_cast<int>(vp.X);
-  const int dy = g.GetPaintRect().top - static_cast<int>(vp.Y);
-  line->SetWidth(width);
-  line->SetAntialias(TRUE);
   DrawLines(line, {D3DXVECTOR2(x1 + dx, y1 + dy), D3DXVECTOR2(x2 + dx, y2 + dy)},
             colour.GetValue());
 }

@@ -17,7 +17,7 @@ void AppendMeasureDump(const std::wstring& firstLine, const std::wstring& second
   const std::wstring path = GetMeasureDumpPath();
   if (path.empty() || !CreateFolder(GetLocalAppDataFolder())) return;
   // The measured text may come from outside: never follow a planted link, never widen access.
-  ScopedFd fd(
+  shell::ScopedFd fd(
       open(WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return;
   const std::string bytes = WideToUtf8(firstLine + L"\r\n" + secondLine + L"\r\n");

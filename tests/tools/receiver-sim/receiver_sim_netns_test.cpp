@@ -1,5 +1,4 @@
 #include <arpa/inet.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -15,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "multicast/grouptalk.h"
-#include "multicast/scoped_fd.h"
 #include "tests/support/netns.h"
+#include "tests/support/netns_udp_socket.h"
 #include "tools/receiver-sim/sim_json.h"
 
 namespace {
@@ -26,14 +25,6 @@ using Side = testsupport::NetnsPair::Side;
 using namespace std::chrono_literals;
 
 const std::string kSimPath = std::string(TEST_BINARY_ROOT) + "/tools/receiver-sim/receiver-sim";
-
-sockaddr_in Address(const std::string& ip, uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = inet_addr(ip.c_str());
-  return address;
-}
 
 std::string Dotted(in_addr address) {
   char text[INET_ADDRSTRLEN] = {};
@@ -66,21 +57,11 @@ bool WaitForLog(const std::string& path, const std::string& dir, const std::stri
 // The sender's side of the test: a socket of namespace A on the first link, port 30001.
 class SenderSocket {
  public:
-  SenderSocket(const NetnsPair& pair, const std::string& ip) {
-    pair.RunIn(Side::kA, [&] {
-      fd_.reset(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-      sockaddr_in local = Address(ip, 30001);
-      bound_ = bind(fd_.get(), reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0;
-      in_addr interface_address{inet_addr(ip.c_str())};
-      setsockopt(fd_.get(), IPPROTO_IP, IP_MULTICAST_IF, &interface_address,
-                 sizeof(interface_address));
-    });
+  SenderSocket(const NetnsPair& pair, const std::string& ip) : socket_(pair, Side::kA, ip, 30001) {
+    socket_.SetMulticastInterface(ip);
   }
-  bool bound() const { return bound_; }
-  void SendTo(const std::string& text, const std::string& ip) {
-    sockaddr_in to = Address(ip, 30001);
-    sendto(fd_.get(), text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-  }
+  bool bound() const { return socket_.bound(); }
+  void SendTo(const std::string& text, const std::string& ip) { socket_.SendTo(text, ip, 30001); }
   // Next message with the given CMD within the timeout (others are skipped).
   bool ReceiveCmd(const std::string& cmd, Json::Value* message, std::string* raw = nullptr,
                   sockaddr_in* from = nullptr, std::chrono::milliseconds timeout = 5s) {
@@ -88,15 +69,9 @@ class SenderSocket {
     while (true) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
-      pollfd pfd{fd_.get(), POLLIN, 0};
-      if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) != 1) return false;
-      char buffer[65536];
+      std::string text;
       sockaddr_in sender{};
-      socklen_t length = sizeof(sender);
-      ssize_t n = recvfrom(fd_.get(), buffer, sizeof(buffer), 0,
-                           reinterpret_cast<sockaddr*>(&sender), &length);
-      if (n < 0) return false;
-      std::string text(buffer, static_cast<size_t>(n));
+      if (left.count() <= 0 || !socket_.Receive(&text, &sender, left)) return false;
       if (!ParseMessage(text, message) || (*message)["CMD"] != cmd) continue;
       if (raw) *raw = text;
       if (from) *from = sender;
@@ -105,8 +80,7 @@ class SenderSocket {
   }
 
  private:
-  ScopedFd fd_;
-  bool bound_ = false;
+  testsupport::NetnsUdpSocket socket_;
 };
 
 class ReceiverSimNetnsTest : public ::testing::Test {

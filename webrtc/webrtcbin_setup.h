@@ -1,0 +1,26 @@
+#pragma once
+
+// Pieces of webrtcbin set-up and SDP reading shared by every end that runs a webrtcbin.
+
+#include <gst/gst.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace webrtc {
+
+// The media ids of an SDP by m-line index ("a=mid:" lines); m-lines without one are absent.
+// Any thread.
+std::map<int, std::string> MediaIds(const std::string& sdp);
+
+// How many m-lines an SDP has. Any thread.
+size_t MediaLineCount(const std::string& sdp);
+
+// Bundles everything on one transport and keeps ICE to host candidates over UDP on the given
+// local IPv4 addresses (unparsable ones are skipped). Call before the pipeline runs; the
+// caller keeps its reference to `webrtcbin`.
+void ConfigureHostIce(GstElement* webrtcbin, const std::vector<std::string>& local_addresses);
+
+}  // namespace webrtc
