@@ -211,7 +211,8 @@ void Conductor::UIThreadCallback(int msg_id, void* data) {
       return;
     }
     case PEER_CALL_ACCEPTED:
-      StartSharing(current_guid());
+      // A session ended since the device accepted must not start capturing the screen.
+      if (!current_guid().empty()) StartSharing(current_guid());
       return;
     case SEND_MESSAGE_TO_PEER:
       RTC_LOG(LS_INFO) << "SEND_MESSAGE_TO_PEER";

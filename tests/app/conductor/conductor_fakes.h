@@ -207,7 +207,7 @@ class FakeCapturer : public cricket::VideoCapturer {
   bool running = false;
 };
 
-// The factory and what it made; every connection is kept for inspection.
+// The factory and what it made; every connection is kept for the test to look at.
 class FakeFactory : public webrtc::PeerConnectionFactoryInterface {
  public:
   void SetOptions(const Options&) override {}

@@ -225,6 +225,16 @@ TEST_F(ConductorTest, AcceptIsAcknowledgedThenBuildsTheConnectionAndSendsTheOffe
   EXPECT_EQ(pc->events, std::vector<std::string>{"create-offer"});
 }
 
+TEST_F(ConductorTest, AcceptOfASessionEndedMeanwhileStartsNoCapture) {
+  conductor_->ConnectToPeer(kGuid, false);
+  Pump();
+  Receive(kDeviceIp, FromDevice("ScreenSharedRS").Set("reply", "accept").Write());
+  conductor_->Close();  // ends the session before the accept's UI-thread message runs
+  Pump();
+  EXPECT_EQ(factory_->last(), nullptr);
+  EXPECT_TRUE(factory_->capturers.empty());
+}
+
 TEST_F(ConductorTest, CapturesAtTheReportedSizeAndRate) {
   struct Case {
     int width, height;

@@ -188,17 +188,32 @@ TEST_F(ShareEndToEndTest, ConnectsDespiteTenPercentPacketLoss) {
   EXPECT_GT(Dropped(Side::kB), 0);
 }
 
-TEST_F(ShareEndToEndTest, CuttingTheLinkStartsReconnection) {
+TEST_F(ShareEndToEndTest, CuttingTheLinkStartsReconnectionAndARetryRestoresTheShare) {
   StartBoth({});
   Share();
   ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
-  std::string output;
-  ASSERT_EQ(testsupport::RunCommand(
-                {"ip", "-n", pair_->name(Side::kA), "link", "set", pair_->link(0).ifname_a, "down"},
-                &output),
-            0)
-      << output;
-  EXPECT_TRUE(engine_->window().WaitFor("reconnect 8", 30s)) << "no reconnection after the cut";
+  auto link = [&](const char* state) {
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand({"ip", "-n", pair_->name(Side::kA), "link", "set",
+                                       pair_->link(0).ifname_a, state},
+                                      &output),
+              0)
+        << output;
+  };
+  link("down");
+  ASSERT_TRUE(engine_->window().WaitFor("reconnect 8", 30s)) << "no reconnection after the cut";
+
+  // The shell's next attempt once the link is back. Either the retried request or the old
+  // connection coming back brings the picture back, and the notice closes.
+  ReceiverProcess::Status cut = receiver_->ReadStatus();
+  link("up");
+  size_t before_retry = engine_->window().EventCount();
+  engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, true); });
+  EXPECT_TRUE(engine_->window().WaitFor("notice-closed", 40s, before_retry));
+  ReceiverProcess::Status again = receiver_->WaitForStatus(
+      [&](const auto& s) { return s.sessions > cut.sessions || s.frames > cut.frames + 30; }, 30s);
+  EXPECT_TRUE(again.sessions > cut.sessions || again.frames > cut.frames + 30)
+      << "the picture did not come back";
 }
 
 TEST_F(ShareEndToEndTest, SilentReceiverGetsThreeTimelyResendsAndIsGivenUpAfterFifteenSeconds) {
