@@ -4,6 +4,7 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 #include <ifaddrs.h>
+#include <malloc.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
@@ -680,9 +681,13 @@ void GstPeerConnection::Close() {
     gst_object_unref(transceiver_);
     transceiver_ = nullptr;
   }
+  bool had_pipeline = pipeline_ != nullptr;
   pipeline_.reset();
   webrtcbin_ = nullptr;
   pending_offers_.clear();
+  // The share's buffers and elements are gone; hand the freed heap back instead of letting
+  // resident memory grow with every share.
+  if (had_pipeline) malloc_trim(0);
 }
 
 }  // namespace webrtc

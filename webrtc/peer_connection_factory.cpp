@@ -1,6 +1,7 @@
 #include "webrtc/peer_connection_factory.h"
 
 #include <gst/gst.h>
+#include <malloc.h>
 
 #include <utility>
 
@@ -9,6 +10,19 @@
 #include "webrtc/video_track.h"
 
 namespace webrtc {
+namespace {
+
+void FixMmapThreshold() {
+  // A fixed threshold keeps 3 MB frame buffers in mmap: glibc's rising default moves them into
+  // the heap after the first teardown, where they fragment it and resident memory grows per share.
+  [[maybe_unused]] static const bool fixed = [] {
+    bool ok = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    if (!ok) RTC_LOG(LS_WARNING) << "mallopt(M_MMAP_THRESHOLD) failed";
+    return ok;
+  }();
+}
+
+}  // namespace
 
 rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(
     rtc::Thread*, rtc::Thread*, rtc::Thread* signaling_thread,
@@ -25,6 +39,7 @@ rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(
     return nullptr;
   }
   gst_object_unref(webrtcbin);
+  FixMmapThreshold();
   std::unique_ptr<rtc::Thread> owned;
   if (!signaling_thread) signaling_thread = rtc::Thread::Current();
   if (!signaling_thread) {

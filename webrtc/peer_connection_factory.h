@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "webrtc/base/thread.h"
+#include "webrtc/media_warmup.h"
 #include "webrtc/peer_connection_factory_interface.h"
 
 namespace webrtc {
@@ -39,6 +40,7 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
   rtc::scoped_refptr<AudioDeviceModule> adm_;
   std::mutex mutex_;
   Options options_;
+  MediaWarmup warmup_;
 };
 
 }  // namespace webrtc

@@ -149,6 +149,7 @@ void OnOfferSet(GstPromise* promise, gpointer data) {
 WebrtcbinAnswerer::WebrtcbinAnswerer(std::vector<std::string> local_addresses)
     : local_addresses_(std::move(local_addresses)) {
   gst_init(nullptr, nullptr);
+  warmup_ = std::make_unique<webrtc::MediaWarmup>();
 }
 
 WebrtcbinAnswerer::~WebrtcbinAnswerer() { Stop(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/receiver-sim/media_answerer.h"
+#include "webrtc/media_warmup.h"
 
 class WebrtcbinAnswerer : public MediaAnswerer {
  public:
@@ -45,4 +46,7 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   std::vector<std::string> local_addresses_;
   std::shared_ptr<Shared> shared_;
   GstElement* pipeline_ = nullptr;  // owned; brought to NULL before release
+  // A receiver is up long before a share comes: its certificate is made at start, not on the
+  // first offer.
+  std::unique_ptr<webrtc::MediaWarmup> warmup_;
 };
