@@ -177,15 +177,15 @@ TEST_F(ShareEndToEndTest, ReceiverEndingTheShareEndsItHereWithItsReason) {
   EXPECT_TRUE(receiver_->WaitForRecord("in", "ScreenSharedEndRS", 10s));
 }
 
+// Loss on the link from the sender to the receiver, as a lossy sending interface would cause:
+// the sender's own resends must carry the share through. (The simulated receiver does not resend
+// its own messages, so loss on the way back would test the simulator, not the sender.)
 TEST_F(ShareEndToEndTest, ConnectsDespiteTenPercentPacketLoss) {
   StartBoth({});
-  DropTenPercent(Side::kA);
   DropTenPercent(Side::kB);
   Share();
   ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
-  // The loss was real on both sides.
-  EXPECT_GT(Dropped(Side::kA), 0);
-  EXPECT_GT(Dropped(Side::kB), 0);
+  EXPECT_GT(Dropped(Side::kB), 0) << "the loss rule dropped nothing";
 }
 
 TEST_F(ShareEndToEndTest, CuttingTheLinkStartsReconnectionAndARetryRestoresTheShare) {
