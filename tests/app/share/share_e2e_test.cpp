@@ -185,6 +185,12 @@ TEST_F(ShareEndToEndTest, ConnectsDespiteTenPercentPacketLoss) {
   DropTenPercent(Side::kB);
   Share();
   ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
+  // A fast connection may cross in a few dozen packets; the stream goes on, so the rule must
+  // have dropped some of it soon.
+  const auto deadline = sharetest::Clock::now() + 10s;
+  while (Dropped(Side::kB) <= 0 && sharetest::Clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
   EXPECT_GT(Dropped(Side::kB), 0) << "the loss rule dropped nothing";
 }
 
