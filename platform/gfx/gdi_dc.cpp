@@ -1,5 +1,6 @@
 #include "platform/gfx/gdi_dc.h"
 
+#include <type_traits>
 #include <cstring>
 
 namespace {
@@ -111,25 +112,27 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
   return sizeof(BITMAP);
 }
 
-COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  if (!dc) return 0xFFFFFFFF;
-  COLORREF old = dc->bk_color;
-  dc->bk_color = colour;
+namespace {
+// The Set* calls of a DC's drawing state: store the new value, answer the old one.
+template <typename Value, typename Member>
+Value ExchangeDcState(HDC dc, Member member, Value value, Value failure) {
+  if (!dc) return failure;
+  Value old = dc->*member;
+  dc->*member = value;
   return old;
+}
+}  // namespace
+
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+  return ExchangeDcState<COLORREF>(dc, &std::remove_pointer_t<HDC>::bk_color, colour, 0xFFFFFFFF);
 }
 COLORREF GetBkColor(HDC dc) { return dc ? dc->bk_color : 0xFFFFFFFF; }
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  if (!dc) return 0xFFFFFFFF;
-  COLORREF old = dc->text_color;
-  dc->text_color = colour;
-  return old;
+  return ExchangeDcState<COLORREF>(dc, &std::remove_pointer_t<HDC>::text_color, colour, 0xFFFFFFFF);
 }
 COLORREF GetTextColor(HDC dc) { return dc ? dc->text_color : 0xFFFFFFFF; }
 int SetBkMode(HDC dc, int mode) {
-  if (!dc) return 0;
-  int old = dc->bk_mode;
-  dc->bk_mode = mode;
-  return old;
+  return ExchangeDcState<int>(dc, &std::remove_pointer_t<HDC>::bk_mode, mode, 0);
 }
 int GetBkMode(HDC dc) { return dc ? dc->bk_mode : 0; }
 
