@@ -12,9 +12,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/group_talk_manager.h"
-#include "app/signalling_messages.h"
-#include "tests/app/engine_fakes.h"
+#include "app/engine/group_talk_manager.h"
+#include "app/engine/signalling_messages.h"
+#include "tests/app/engine/engine_fakes.h"
 
 namespace {
 

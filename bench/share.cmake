@@ -3,7 +3,7 @@
 # A timed harness (needs root for its network namespaces): run build/bench/share_bench.
 if(TARGET share-receiver AND TARGET test_support AND TARGET engine)
   add_executable(share_bench ${CMAKE_CURRENT_LIST_DIR}/share_bench.cpp
-                             ${PROJECT_SOURCE_DIR}/tests/app/share/share_harness.cpp)
+                             ${PROJECT_SOURCE_DIR}/tests/app/engine/share/share_harness.cpp)
   target_link_libraries(share_bench PRIVATE engine sender_resources test_support
                                             PkgConfig::X11LIBS PkgConfig::PIXBUF)
   target_compile_definitions(share_bench PRIVATE

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/conductor.h"
-#include "app/language_table.h"
-#include "tests/app/share/share_harness.h"
+#include "app/engine/conductor.h"
+#include "app/base/language_table.h"
+#include "tests/app/engine/share/share_harness.h"
 #include "tests/support/netns.h"
 
 extern char** environ;

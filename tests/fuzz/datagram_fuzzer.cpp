@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/datagram_reader.h"
-#include "app/device_table.h"
-#include "app/engine_clock.h"
-#include "app/signalling_messages.h"
+#include "app/engine/datagram_reader.h"
+#include "app/engine/device_table.h"
+#include "app/engine/engine_clock.h"
+#include "app/engine/signalling_messages.h"
 
 namespace {
 

@@ -1,0 +1,153 @@
+#include "app/engine/device_table.h"
+
+#include <arpa/inet.h>
+
+#include "app/engine/ipv4_text.h"
+
+namespace {
+
+constexpr uint16_t kManualDevicePort = 30001;
+constexpr int32_t kDefaultWidth = 1920;
+constexpr int32_t kDefaultHeight = 1080;
+
+}  // namespace
+
+DeviceTable::DeviceTable(const EngineClock& clock) : clock_(clock) {}
+
+DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
+                                                  const sockaddr_in& from,
+                                                  const sockaddr_in& local) {
+  FoundResult result;
+  CxAutoLock hold(&lock_);
+  auto found = devices_.find(report.guid);
+  if (found == devices_.end()) {
+    result.is_new = true;
+    found = devices_.emplace(report.guid, STRU_Peer(clock_.Now())).first;
+    found->second.guid = report.guid;
+    found->second.running_number = next_running_++;
+  } else {
+    result.name_changed = found->second.name != report.name;
+  }
+  STRU_Peer& device = found->second;
+  device.name = report.name;
+  device.last_seen = clock_.Now();
+  device.ip = Ipv4ToText(from.sin_addr.s_addr);
+  device.port = ntohs(from.sin_port);
+  device.local_ip = Ipv4ToText(local.sin_addr.s_addr);
+  device.local_port = ntohs(local.sin_port);
+  // A size of 0 means "not reported"; a negative one is no size either.
+  device.recv_width = report.recv_width > 0 ? report.recv_width : kDefaultWidth;
+  device.recv_height = report.recv_height > 0 ? report.recv_height : kDefaultHeight;
+  device.model = report.model;
+  return result;
+}
+
+void DeviceTable::GetDeviceInfo(STRU_Peer& out, const std::string& guid) {
+  CxAutoLock hold(&lock_);
+  auto found = devices_.find(guid);
+  out = found != devices_.end() ? found->second : STRU_Peer(clock_.Now());
+}
+
+int32_t DeviceTable::GetDeviceCount(bool include_manual) {
+  CxAutoLock hold(&lock_);
+  auto count = static_cast<int32_t>(devices_.size());
+  if (!include_manual) {
+    for (const auto& entry : devices_) {
+      if (entry.second.manual) return count - 1;
+    }
+  }
+  return count;
+}
+
+void DeviceTable::ForEachDevice(const std::function<void(DeviceMap&)>& function) {
+  CxAutoLock hold(&lock_);
+  function(devices_);
+}
+
+bool DeviceTable::AddManualDevice(const std::string& ip,
+                                  const std::function<void(const std::string&)>& on_removed) {
+  if (!TextToIpv4(ip)) return false;
+  CxAutoLock hold(&lock_);
+  for (auto entry = devices_.begin(); entry != devices_.end(); ++entry) {
+    if (!entry->second.manual) continue;
+    std::string removed = entry->first;
+    devices_.erase(entry);
+    on_removed(removed);
+    break;
+  }
+  auto found = devices_.try_emplace(ip, STRU_Peer(clock_.Now())).first;
+  STRU_Peer& device = found->second;
+  device.guid = ip;
+  device.name = ip;
+  device.ip = ip;
+  device.port = kManualDevicePort;
+  device.last_seen = clock_.Now();
+  device.manual = true;
+  return true;
+}
+
+void DeviceTable::RemoveManualDevice() {
+  CxAutoLock hold(&lock_);
+  for (auto entry = devices_.begin(); entry != devices_.end(); ++entry) {
+    if (entry->second.manual) {
+      devices_.erase(entry);
+      return;
+    }
+  }
+}
+
+void DeviceTable::UpdateDevice(const STRU_Peer& record) {
+  CxAutoLock hold(&lock_);
+  auto found = devices_.find(record.guid);
+  if (found != devices_.end()) found->second = record;
+}
+
+void DeviceTable::UpdateSharingDeviceName(const std::string& name) {
+  CxAutoLock hold(&lock_);
+  for (auto& entry : devices_) {
+    if (entry.second.requested || entry.second.sharing) {
+      entry.second.name = name;
+      entry.second.rename_time = clock_.Now();
+      return;
+    }
+  }
+}
+
+void DeviceTable::MarkRequested(const std::string& guid) {
+  CxAutoLock hold(&lock_);
+  auto found = devices_.find(guid);
+  if (found == devices_.end()) return;
+  found->second.sharing = false;
+  found->second.requested = true;
+}
+
+void DeviceTable::MarkSharing(const std::string& guid, bool requested) {
+  CxAutoLock hold(&lock_);
+  auto found = devices_.find(guid);
+  if (found == devices_.end()) return;
+  found->second.sharing = true;
+  found->second.requested = requested;
+}
+
+void DeviceTable::ClearSessionFlags(const std::string& guid) {
+  CxAutoLock hold(&lock_);
+  auto found = devices_.find(guid);
+  if (found == devices_.end()) return;
+  found->second.sharing = false;
+  found->second.requested = false;
+}
+
+std::vector<std::string> RemoveStaleDevices(DeviceMap& devices, STRU_Peer::TimePoint now) {
+  std::vector<std::string> erased;
+  for (auto entry = devices.begin(); entry != devices.end();) {
+    const STRU_Peer& device = entry->second;
+    bool spared = device.manual || device.requested || device.sharing;
+    if (!spared && now - device.last_seen > kStaleDeviceAge) {
+      erased.push_back(entry->first);
+      entry = devices.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  return erased;
+}

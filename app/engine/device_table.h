@@ -1,0 +1,78 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/engine/engine_clock.h"
+#include "app/engine/stru_peer.h"
+#include "uilib/base/lock.h"
+
+// What a discovery answer ("ReportDevice" / "ReportDeviceActive") says about its sender.
+struct DeviceReport {
+  std::string guid;
+  std::string name;
+  std::string model;
+  int32_t recv_width = 0;   // 0 or less: not reported
+  int32_t recv_height = 0;  // 0 or less: not reported
+};
+
+// The device table: every reported device and the one manually added device, keyed by guid,
+// under one re-entrant CxLock. Every operation takes the lock for its own duration; callbacks
+// that run under it say so.
+class DeviceTable {
+ public:
+  // The clock must outlive the table.
+  explicit DeviceTable(const EngineClock& clock);
+  DeviceTable(const DeviceTable&) = delete;
+  DeviceTable& operator=(const DeviceTable&) = delete;
+
+  struct FoundResult {
+    bool is_new = false;
+    bool name_changed = false;
+  };
+  // Worker thread. Enters or refreshes the reporting device: its address and port as the
+  // sender's, its interface as the receiving socket's. Flags, running number and rename time of
+  // a known device stay.
+  FoundResult ApplyReport(const DeviceReport& report, const sockaddr_in& from,
+                          const sockaddr_in& local);
+
+  // Copies the device's record; for an unknown guid a default record with an empty guid.
+  void GetDeviceInfo(STRU_Peer& out, const std::string& guid);
+  // The number of devices; with include_manual false the manual device is not counted.
+  int32_t GetDeviceCount(bool include_manual);
+  // Runs function with the live map under the lock; it may read, change and erase entries.
+  void ForEachDevice(const std::function<void(DeviceMap&)>& function);
+  // UI thread. Replaces the manual device by a new one for the dotted IPv4 address ip; the
+  // replaced one's guid goes to on_removed while the lock is held. False, with nothing changed,
+  // when ip is not a dotted IPv4 address.
+  bool AddManualDevice(const std::string& ip,
+                       const std::function<void(const std::string&)>& on_removed);
+  // Erases the manual device, if any.
+  void RemoveManualDevice();
+  // Overwrites the record with the same guid, if any.
+  void UpdateDevice(const STRU_Peer& record);
+  // Renames the first device (key order) that is requested or sharing, and stamps the rename.
+  void UpdateSharingDeviceName(const std::string& name);
+  void MarkRequested(const std::string& guid);
+  void MarkSharing(const std::string& guid, bool requested);
+  void ClearSessionFlags(const std::string& guid);
+
+ private:
+  const EngineClock& clock_;
+  CxLock lock_;
+  DeviceMap devices_;         // guarded by lock_
+  int32_t next_running_ = 0;  // guarded by lock_; only grows
+};
+
+// How long a reported device may stay silent before the sweep removes it.
+inline constexpr std::chrono::seconds kStaleDeviceAge{3};
+
+// The stale-device sweep, run inside ForEachDevice: erases every device silent for more than
+// kStaleDeviceAge unless it is manual, requested or sharing; returns the erased guids so the
+// caller can drop their list items.
+std::vector<std::string> RemoveStaleDevices(DeviceMap& devices, STRU_Peer::TimePoint now);

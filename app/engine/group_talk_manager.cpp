@@ -1,0 +1,266 @@
+#include "app/engine/group_talk_manager.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <vector>
+
+#include "app/engine/datagram_reader.h"
+#include "app/engine/engine_log.h"
+#include "app/base/folders.h"
+#include "app/engine/group_talk_manager_observer.h"
+#include "app/engine/ipv4_text.h"
+#include "app/engine/json_fields.h"
+#include "app/base/settings_file.h"
+#include "app/engine/signalling_messages.h"
+#include "multicast/talk_log.h"
+#include "platform/shell/profile.h"
+#include "uilib/base/text_convert.h"
+
+namespace {
+
+constexpr uint16_t kSignallingPort = 30001;
+constexpr auto kScanInterval = std::chrono::milliseconds(100);
+constexpr auto kScanIdleSleep = std::chrono::milliseconds(50);
+constexpr uint32_t kWorkerWakeMs = 1000;
+constexpr int kScanNumberModulo = 10000;
+
+}  // namespace
+
+GroupTalkManager::GroupTalkManager()
+    : GroupTalkManager(SystemEngineClock(), MakeInterfaceAddressSource(),
+                       MakeGroupTalkSocketFactory()) {}
+
+GroupTalkManager::GroupTalkManager(const EngineClock& clock,
+                                   std::unique_ptr<LocalAddressSource> addresses,
+                                   InterfaceSocketFactory make_socket)
+    : addresses_(std::move(addresses)), make_socket_(std::move(make_socket)), devices_(clock) {}
+
+GroupTalkManager::~GroupTalkManager() {
+  running_ = false;
+  if (watch_.joinable()) watch_.join();
+  {
+    CxAutoLock hold(&socket_lock_);
+    for (auto& entry : sockets_) entry.second.socket->Stop();
+  }
+  receive_event_.Set();
+  if (worker_.joinable()) worker_.join();
+  observer_ = nullptr;
+  CxAutoLock hold(&receive_lock_);
+  receive_queue_.clear();
+}
+
+void GroupTalkManager::SetObserver(GroupTalkManagerObserver* observer) { observer_ = observer; }
+
+void GroupTalkManager::Init() {
+  if (running_.exchange(true)) return;
+  StartWorker();
+  watch_ = std::thread(&GroupTalkManager::WatchLoop, this);
+}
+
+void GroupTalkManager::StartWorker() {
+  if (!worker_.joinable()) worker_ = std::thread(&GroupTalkManager::WorkerLoop, this);
+}
+
+void GroupTalkManager::SendFindDevice() { SendToAll(signalling::kFindDeviceQuery); }
+
+void GroupTalkManager::ParseDatagram(const ReceivedDatagram& datagram) {
+  DatagramContent content = ReadDatagram(datagram.data);
+  GroupTalkManagerObserver* observer = this->observer();
+  switch (content.kind) {
+    case DatagramContent::Kind::kUnknown:
+      EngineLogInfo("Received unknown message. " + MaskIcePwd(datagram.data));
+      return;
+    case DatagramContent::Kind::kNoCommand:
+    case DatagramContent::Kind::kFindDevice:
+      return;
+    case DatagramContent::Kind::kReport: {
+      DeviceTable::FoundResult found =
+          devices_.ApplyReport(content.report, datagram.from, datagram.local);
+      if (observer) observer->OnDeviceFound(content.guid, found.is_new, found.name_changed);
+      return;
+    }
+    case DatagramContent::Kind::kSession:
+      if (observer)
+        observer->OnMessageFromPeer(content.guid, content.sid, &datagram, content.msgid);
+      return;
+  }
+}
+
+void GroupTalkManager::GetDeviceInfo(STRU_Peer& out, const std::string& guid) {
+  devices_.GetDeviceInfo(out, guid);
+}
+
+int32_t GroupTalkManager::GetDeviceCount(bool include_manual) {
+  return devices_.GetDeviceCount(include_manual);
+}
+
+void GroupTalkManager::ForEachDevice(const std::function<void(DeviceMap&)>& function) {
+  devices_.ForEachDevice(function);
+}
+
+bool GroupTalkManager::AddManualDevice(const std::string& ip) {
+  GroupTalkManagerObserver* observer = this->observer();
+  bool added = devices_.AddManualDevice(ip, [observer](const std::string& removed) {
+    if (observer) observer->OnDeviceRemoved(removed);
+  });
+  if (!added) {
+    EngineLogError("AddManualDevice: not an IPv4 address");
+    return false;
+  }
+  if (observer) observer->OnDeviceFound(ip, true, true);
+  return true;
+}
+
+void GroupTalkManager::RemoveManualDevice() { devices_.RemoveManualDevice(); }
+
+void GroupTalkManager::UpdateDevice(const STRU_Peer& record) { devices_.UpdateDevice(record); }
+
+void GroupTalkManager::UpdateSharingDeviceName(const std::string& name) {
+  devices_.UpdateSharingDeviceName(name);
+}
+
+void GroupTalkManager::MarkRequested(const std::string& guid) { devices_.MarkRequested(guid); }
+
+void GroupTalkManager::MarkSharing(const std::string& guid, bool requested) {
+  devices_.MarkSharing(guid, requested);
+}
+
+void GroupTalkManager::ClearSessionFlags(const std::string& guid, int /*reason*/) {
+  devices_.ClearSessionFlags(guid);
+}
+
+void GroupTalkManager::SaveManualIP(const std::string& guid) {
+  STRU_Peer device;
+  devices_.GetDeviceInfo(device, guid);
+  if (!device.manual) return;
+  std::wstring path = GetSettingsFilePath();
+  std::vector<wchar_t> buffer(kManualIPBufferChars, L'\0');
+  GetPrivateProfileStringW(kManualIPSection, kManualIPKey, L"", buffer.data(),
+                           static_cast<uint32_t>(buffer.size()), path.c_str());
+  std::wstring merged = MergeManualIPList(WideToUtf8(buffer.data()), device.name, device.ip);
+  WritePrivateProfileStringW(kManualIPSection, kManualIPKey, merged.c_str(), path.c_str());
+}
+
+void GroupTalkManager::QueueDatagram(const sockaddr_in* local, const sockaddr_in& from,
+                                     const std::string& data) {
+  auto datagram = std::make_unique<ReceivedDatagram>();
+  datagram->from = from;
+  if (local) datagram->local = *local;
+  datagram->data = data;
+  CxAutoLock hold(&receive_lock_);
+  receive_queue_.push_back(std::move(datagram));
+  receive_event_.Set();
+}
+
+std::unique_ptr<ReceivedDatagram> GroupTalkManager::PopDatagram() {
+  CxAutoLock hold(&receive_lock_);
+  if (receive_queue_.empty()) return nullptr;
+  std::unique_ptr<ReceivedDatagram> datagram = std::move(receive_queue_.front());
+  receive_queue_.pop_front();
+  if (receive_queue_.empty()) receive_event_.Reset();
+  return datagram;
+}
+
+void GroupTalkManager::SendToAll(const std::string& text) {
+  CxAutoLock hold(&socket_lock_);
+  for (auto& entry : sockets_)
+    entry.second.socket->SendToGroup(text.data(), static_cast<int>(text.size()));
+}
+
+bool GroupTalkManager::SendToPeer(const std::string& guid, const char* data, int length) {
+  STRU_Peer device;
+  devices_.GetDeviceInfo(device, guid);
+  if (device.guid.empty() || device.guid != guid) return false;
+  if (device.local_ip.empty()) return SendToAddress(device.ip, data, length);
+  std::optional<uint32_t> local = TextToIpv4(device.local_ip);
+  std::optional<uint32_t> remote = TextToIpv4(device.ip);
+  if (!local || !remote) return false;
+  CxAutoLock hold(&socket_lock_);
+  auto found = sockets_.find(*local);
+  if (found == sockets_.end()) return false;
+  found->second.socket->SendTo(data, length, MakeSocketAddress(*remote, device.port));
+  return true;
+}
+
+bool GroupTalkManager::SendToAddress(const std::string& ip, const char* data, int length) {
+  // A bad text must not turn into 255.255.255.255 and go out as a broadcast.
+  std::optional<uint32_t> address = TextToIpv4(ip);
+  if (!address) return false;
+  sockaddr_in destination = MakeSocketAddress(*address, kSignallingPort);
+  CxAutoLock hold(&socket_lock_);
+  for (auto& entry : sockets_) entry.second.socket->SendTo(data, length, destination);
+  return true;
+}
+
+void GroupTalkManager::ClearSendQueues() {
+  CxAutoLock hold(&socket_lock_);
+  for (auto& entry : sockets_) entry.second.socket->ClearQueue();
+}
+
+void GroupTalkManager::ScanNetwork() {
+  std::optional<std::vector<uint32_t>> addresses = addresses_->Scan();
+  // Without an answer the current sockets are kept: a failed lookup says nothing about them.
+  if (!addresses) return;
+  scan_number_ = (scan_number_ + 1) % kScanNumberModulo;
+  bool changed = false;
+  {
+    CxAutoLock hold(&socket_lock_);
+    for (uint32_t address : *addresses) {
+      if (address == htonl(INADDR_LOOPBACK)) continue;
+      auto found = sockets_.find(address);
+      if (found == sockets_.end()) {
+        EngineLogInfo("网络发生变化，新增网络设备地址: " + Ipv4ToText(address));
+        found = sockets_.emplace(address, SocketEntry{make_socket_(this, address), 0}).first;
+        changed = true;
+      }
+      found->second.scan_number = scan_number_;
+    }
+    for (auto entry = sockets_.begin(); entry != sockets_.end();) {
+      if (entry->second.scan_number == scan_number_) {
+        ++entry;
+        continue;
+      }
+      entry->second.socket->Stop();
+      entry = sockets_.erase(entry);
+      changed = true;
+    }
+  }
+  GroupTalkManagerObserver* observer = this->observer();
+  if (changed && observer) observer->OnNetworkChanged();
+}
+
+std::size_t GroupTalkManager::SocketCount() {
+  CxAutoLock hold(&socket_lock_);
+  return sockets_.size();
+}
+
+void GroupTalkManager::OnReceive(const sockaddr_in* local, sockaddr_in from,
+                                 const std::string* data) {
+  if (!data || data->size() > kMaxDatagramBytes) return;
+  QueueDatagram(local, from, *data);
+}
+
+void GroupTalkManager::OnError(int /*code*/, const std::string& /*text*/) {}
+
+void GroupTalkManager::WorkerLoop() {
+  while (running_) {
+    receive_event_.Wait(kWorkerWakeMs);
+    std::unique_ptr<ReceivedDatagram> datagram = PopDatagram();
+    if (datagram) ParseDatagram(*datagram);
+  }
+}
+
+void GroupTalkManager::WatchLoop() {
+  // A steady clock paces the scans, so a wall clock set back never stalls the watch.
+  auto last_scan = std::chrono::steady_clock::now() - kScanInterval;
+  while (running_) {
+    if (std::chrono::steady_clock::now() - last_scan < kScanInterval) {
+      std::this_thread::sleep_for(kScanIdleSleep);
+      continue;
+    }
+    if (!running_) break;
+    last_scan = std::chrono::steady_clock::now();
+    ScanNetwork();
+  }
+}

@@ -1,0 +1,256 @@
+// A whole share, end to end: the engine in one network namespace sharing an Xvfb screen of its
+// own with the simulated receiver in another, which decodes the video.
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/engine/conductor.h"
+#include "app/base/language_table.h"
+#include "tests/app/engine/share/share_harness.h"
+#include "tests/support/netns.h"
+#include "webrtc/base/logging.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sharetest::EngineHost;
+using sharetest::ReceiverProcess;
+using sharetest::XvfbScreen;
+using Side = testsupport::NetnsPair::Side;
+
+constexpr char kGuid[] = "receiver-sim-0001";
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// The quadrant centres at the receiver's size, as --sample options.
+std::vector<std::string> SampleOptions() {
+  std::vector<std::string> options;
+  for (const XvfbScreen::Region& region : XvfbScreen::Regions()) {
+    options.push_back("--sample");
+    options.push_back(std::to_string(region.x * kWidth / XvfbScreen::kWidth) + "," +
+                      std::to_string(region.y * kHeight / XvfbScreen::kHeight));
+  }
+  return options;
+}
+
+class ShareEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason = sharetest::ShareUnavailableReason();
+    if (!reason.empty()) GTEST_SKIP() << reason;
+    g_LanguageTable.Load("#532", "assistant");
+    // SHARE_E2E_LOG=1 shows the engine's log on standard error.
+    if (const char* log = std::getenv("SHARE_E2E_LOG"); log && std::string(log) == "1")
+      rtc::LogMessage::LogToDebug(rtc::LS_INFO);
+    std::string error;
+    pair_ = testsupport::NetnsPair::Create(&error);
+    ASSERT_TRUE(pair_) << error;
+    screen_ = XvfbScreen::Start(*pair_, Side::kA, &error);
+    ASSERT_TRUE(screen_) << error;
+    setenv("DISPLAY", screen_->display().c_str(), 1);
+  }
+
+  void TearDown() override {
+    engine_.reset();
+    receiver_.reset();
+    screen_.reset();
+    pair_.reset();
+  }
+
+  void StartBoth(std::vector<std::string> options) {
+    options.insert(options.end(),
+                   {"--width", std::to_string(kWidth), "--height", std::to_string(kHeight)});
+    std::vector<std::string> samples = SampleOptions();
+    options.insert(options.end(), samples.begin(), samples.end());
+    std::string error;
+    receiver_ = ReceiverProcess::Start(*pair_, Side::kB, pair_->link(0).address_b, options, &error);
+    ASSERT_TRUE(receiver_) << error;
+    engine_ = EngineHost::Start(*pair_, Side::kA, &error);
+    ASSERT_TRUE(engine_) << error;
+    engine_->RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
+    ASSERT_TRUE(engine_->window().WaitFor(std::string("found ") + kGuid, 15s));
+  }
+
+  void Share() {
+    shared_at_ = sharetest::Clock::now();
+    engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
+  }
+
+  void ExpectConnectedAndDecoding() {
+    ASSERT_TRUE(engine_->window().WaitFor("streaming ", 40s)) << "the share did not connect";
+    ReceiverProcess::Status status =
+        receiver_->WaitForStatus([](const auto& s) { return s.frames >= 10; }, 40s);
+    ASSERT_GE(status.frames, 10) << "the receiver decoded no video";
+    EXPECT_EQ(status.width, kWidth);
+    EXPECT_EQ(status.height, kHeight);
+  }
+
+  void Nft(Side side, std::vector<std::string> args) {
+    std::vector<std::string> argv = {"ip", "netns", "exec", pair_->name(side), "nft"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand(argv, &output), 0) << output;
+  }
+
+  // Drops one in ten packets arriving in the namespace.
+  void DropTenPercent(Side side) {
+    Nft(side, {"add", "table", "inet", "t"});
+    Nft(side, {"add", "chain", "inet", "t", "c", "{", "type", "filter", "hook", "input", "priority",
+               "0", ";", "}"});
+    Nft(side,
+        {"add", "rule", "inet", "t", "c", "numgen", "random", "mod", "10", "0", "counter", "drop"});
+  }
+
+  // Packets the loss rule of the namespace has dropped so far.
+  long Dropped(Side side) {
+    std::string output;
+    testsupport::RunCommand(
+        {"ip", "netns", "exec", pair_->name(side), "nft", "list", "chain", "inet", "t", "c"},
+        &output);
+    size_t at = output.find("packets ");
+    return at == std::string::npos ? -1 : std::atol(output.c_str() + at + 8);
+  }
+
+  std::unique_ptr<testsupport::NetnsPair> pair_;
+  std::unique_ptr<XvfbScreen> screen_;
+  std::unique_ptr<ReceiverProcess> receiver_;
+  std::unique_ptr<EngineHost> engine_;
+  sharetest::Clock::time_point shared_at_;
+};
+
+TEST_F(ShareEndToEndTest, ShareShowsTheScreenAndStopEndsItOnBothSides) {
+  StartBoth({});
+  Share();
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
+
+  // The decoded picture is the screen's: every quadrant keeps its colour.
+  ReceiverProcess::Status status = receiver_->ReadStatus();
+  ASSERT_EQ(status.samples.size(), XvfbScreen::Regions().size());
+  for (size_t i = 0; i < status.samples.size(); ++i) {
+    const XvfbScreen::Region& region = XvfbScreen::Regions()[i];
+    int r, g, b;
+    sharetest::YuvToRgb(status.samples[i][0], status.samples[i][1], status.samples[i][2], &r, &g,
+                        &b);
+    EXPECT_TRUE(sharetest::Near(r, g, b, region.r, region.g, region.b, 60))
+        << "quadrant " << i << " decoded as " << r << "," << g << "," << b;
+  }
+  std::string png = receiver_->SaveFrame(10s);
+  ASSERT_FALSE(png.empty());
+  for (const XvfbScreen::Region& region : XvfbScreen::Regions()) {
+    int r, g, b, width, height;
+    ASSERT_TRUE(sharetest::PngPixel(png, region.x * kWidth / XvfbScreen::kWidth,
+                                    region.y * kHeight / XvfbScreen::kHeight, &r, &g, &b, &width,
+                                    &height));
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    EXPECT_TRUE(sharetest::Near(r, g, b, region.r, region.g, region.b, 60))
+        << "saved frame at " << region.x << "," << region.y << ": " << r << "," << g << "," << b;
+  }
+
+  size_t before_stop = engine_->window().EventCount();
+  engine_->Stop();
+  EXPECT_TRUE(engine_->window().WaitFor(std::string("ended ") + kGuid, 10s, before_stop));
+  EXPECT_TRUE(receiver_->WaitForRecord("in", "ScreenSharedEndRQ", 10s));
+  // The receiver's picture stops: no frame arrives after the end.
+  std::this_thread::sleep_for(1500ms);
+  int frames = receiver_->ReadStatus().frames;
+  std::this_thread::sleep_for(2000ms);
+  EXPECT_LE(receiver_->ReadStatus().frames, frames + 1);
+  for (const auto& event : engine_->window().Events())
+    EXPECT_NE(event.what.rfind("box ", 0), 0u) << "a stop shows no message: " << event.what;
+}
+
+TEST_F(ShareEndToEndTest, ReceiverEndingTheShareEndsItHereWithItsReason) {
+  StartBoth({"--end-after-ms", "5000", "--end-reason", "2"});
+  Share();
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
+  auto box = engine_->window().WaitFor("box ", 30s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->what, "box 其他用户投屏中，您的共享已结束");
+  EXPECT_TRUE(engine_->window().WaitFor(std::string("ended ") + kGuid, 5s));
+  EXPECT_TRUE(receiver_->WaitForRecord("in", "ScreenSharedEndRS", 10s));
+}
+
+// Loss on the link from the sender to the receiver, as a lossy sending interface would cause:
+// the sender's own resends must carry the share through. (The simulated receiver does not resend
+// its own messages, so loss on the way back would test the simulator, not the sender.)
+TEST_F(ShareEndToEndTest, ConnectsDespiteTenPercentPacketLoss) {
+  StartBoth({});
+  DropTenPercent(Side::kB);
+  Share();
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
+  // A fast connection may cross in a few dozen packets; the stream goes on, so the rule must
+  // have dropped some of it soon.
+  const auto deadline = sharetest::Clock::now() + 10s;
+  while (Dropped(Side::kB) <= 0 && sharetest::Clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_GT(Dropped(Side::kB), 0) << "the loss rule dropped nothing";
+}
+
+TEST_F(ShareEndToEndTest, CuttingTheLinkStartsReconnectionAndARetryRestoresTheShare) {
+  StartBoth({});
+  Share();
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
+  auto link = [&](const char* state) {
+    std::string output;
+    ASSERT_EQ(testsupport::RunCommand({"ip", "-n", pair_->name(Side::kA), "link", "set",
+                                       pair_->link(0).ifname_a, state},
+                                      &output),
+              0)
+        << output;
+  };
+  link("down");
+  ASSERT_TRUE(engine_->window().WaitFor("reconnect 8", 30s)) << "no reconnection after the cut";
+
+  // The shell's next attempt once the link is back. Either the retried request or the old
+  // connection coming back brings the picture back, and the notice closes.
+  ReceiverProcess::Status cut = receiver_->ReadStatus();
+  link("up");
+  size_t before_retry = engine_->window().EventCount();
+  engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, true); });
+  EXPECT_TRUE(engine_->window().WaitFor("notice-closed", 40s, before_retry));
+  ReceiverProcess::Status again = receiver_->WaitForStatus(
+      [&](const auto& s) { return s.sessions > cut.sessions || s.frames > cut.frames + 30; }, 30s);
+  EXPECT_TRUE(again.sessions > cut.sessions || again.frames > cut.frames + 30)
+      << "the picture did not come back";
+}
+
+TEST_F(ShareEndToEndTest, SilentReceiverGetsThreeTimelyResendsAndIsGivenUpAfterFifteenSeconds) {
+  StartBoth({"--silent"});
+  Share();
+  auto box = engine_->window().WaitFor("box ", 30s);
+  ASSERT_TRUE(box) << "the silent receiver was never given up";
+  EXPECT_EQ(box->what, "box 无法投屏，请重试");
+  double given_up_after = std::chrono::duration<double>(box->at - shared_at_).count();
+  EXPECT_GE(given_up_after, 15.5);
+  EXPECT_LE(given_up_after, 19.0);
+
+  std::vector<double> arrivals;
+  std::string msgid;
+  for (const ReceiverProcess::Record& record : receiver_->ReadLog()) {
+    if (record.dir != "in" || record.cmd != "ScreenSharedRQ") continue;
+    if (msgid.empty()) msgid = record.msgid;
+    EXPECT_EQ(record.msgid, msgid) << "one request, resent unchanged";
+    arrivals.push_back(record.time_ms);
+  }
+  ASSERT_EQ(arrivals.size(), 4u) << "the request and exactly three resends";
+  const double expected[] = {2000, 2200, 2400};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(arrivals[i + 1] - arrivals[0], expected[i], 350) << "resend " << i + 1;
+}
+
+TEST_F(ShareEndToEndTest, WrongSessionIdIsAnsweredWithInvalideSession) {
+  StartBoth({"--wrong-sid"});
+  Share();
+  EXPECT_TRUE(receiver_->WaitForRecord("in", "InvalideSession", 15s));
+  EXPECT_FALSE(engine_->window().WaitFor("streaming ", 1s));
+}
+
+}  // namespace
