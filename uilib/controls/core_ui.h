@@ -139,6 +139,8 @@ class CxCoreUi : public CxWindowImpl,
   LRESULT OnEraseBkgnd(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnNcPaint(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 
+  // One emulated wheel step from a pen or touch drag.
+  void TouchScroll(LPARAM lParam);
   // The frame of a layered window from the GDI back buffer.
   void PaintLayeredFrame(HDC windowDc, const CxPresentFrame& present);
   CxPresentFrame MakePresent(HDC windowDc);
@@ -149,6 +151,7 @@ class CxCoreUi : public CxWindowImpl,
   BLENDFUNCTION blend_{0 /*AC_SRC_OVER*/, 0, 254, 1 /*AC_SRC_ALPHA*/};
   CxImg bk_image_;
   bool pointer_down_ = false;
+  bool forwarding_wheel_ = false;
   WNDPROC previous_proc_ = nullptr;
   bool accept_drops_ = false;
   CxD3D9Device d3d9_;

@@ -46,3 +46,29 @@ bool ReflectChildNotification(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                               LRESULT& result);
 // The original message of a reflected one, 0 for any other.
 UINT ReflectedOriginal(UINT msg);
+
+// The dialog flavour: dialogs made from the program's template 531, modal or modeless, with the
+// message map as dialog procedure. Handled results travel as the dialog manager expects
+// (directly for WM_INITDIALOG and the few messages that answer so, else through
+// DWLP_MSGRESULT). UI thread only.
+class CxDialogImpl {
+ public:
+  CxDialogImpl() = default;
+  virtual ~CxDialogImpl();
+  CxDialogImpl(const CxDialogImpl&) = delete;
+  CxDialogImpl& operator=(const CxDialogImpl&) = delete;
+
+  virtual bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                    LRESULT& result, DWORD mapId) = 0;
+  virtual void OnFinalMessage(HWND hwnd) {}
+
+  // The modal loop's end code; -1 when the dialog cannot be made.
+  INT_PTR DoModalImpl(HWND owner, LPARAM param = 0);
+  // Modeless; null on failure.
+  HWND CreateImpl(HWND owner, LPARAM param = 0);
+  BOOL EndDialog(INT_PTR result);
+  HWND m_hWnd = nullptr;
+
+  static CxDialogImpl* FromHandle(HWND hwnd);
+  static INT_PTR DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+};
