@@ -267,7 +267,7 @@ void CxCoreDlg::Center() {
   HWND over = modal_parent_;
   if (over == nullptr) {
     const LONG style = GetWindowLongW(m_hWnd, GWL_STYLE);
-    over = (style & WS_CHILD) ? GetParent(m_hWnd) : GetWindow(m_hWnd, GW_OWNER);
+    over = (style & WS_CHILD) ? GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
   }
   if (over != nullptr && (!IsWindowVisible(over) || IsIconic(over))) over = nullptr;
   RECT self{};

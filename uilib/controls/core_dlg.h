@@ -4,6 +4,7 @@
 #include "uilib/base/ctrl_data.h"
 #include "uilib/render/img.h"
 #include "uilib/controls/dc_buffer.h"
+#include "uilib/controls/msg_map.h"
 #include "uilib/controls/wnd_container.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/controls/wnd_corner.h"

@@ -15,7 +15,9 @@
 #include "uilib/controls/wnd_messages.h"
 #include "uilib/controls/wnd_task.h"
 #include "uilib/render/cx_graphics.h"
+#include "uilib/render/gdi_fills.h"
 #include "uilib/render/image_blits.h"
+#include "uilib/render/cx_d3d9_device.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "uilib/render/img.h"
 #include "uilib/render/img_animation.h"
 #include "uilib/controls/dc_buffer.h"
+#include "uilib/controls/msg_map.h"
 #include "uilib/controls/wnd_container.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/controls/wnd_corner.h"

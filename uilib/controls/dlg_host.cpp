@@ -25,15 +25,18 @@ bool CxDlgHost::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   return CxCoreDlg::ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);
 }
 
-void CxDlgHost::Close() {
+LRESULT CxDlgHost::Close() {
+  if (m_hWnd == nullptr) return 0;
   if (IsModal()) {
     EndDialog(IDOK);
   } else {
     PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
   }
+  return 0;
 }
 
 void CxDlgHost::Cancel() {
+  if (m_hWnd == nullptr) return;
   if (IsModal()) {
     EndDialog(IDCANCEL);
   } else {

@@ -19,8 +19,8 @@ class CxDlgHost : public CxCoreDlg {
   virtual void OnPaintAfterControls(CxGraphics& g) {}
   virtual void OnPaintContent(HDC dc) {}
 
-  // Modal: ends with IDOK / IDCANCEL; modeless: posts WM_CLOSE.
-  void Close();
+  // Modal: ends with IDOK / IDCANCEL; modeless: posts WM_CLOSE. Close answers 0.
+  LRESULT Close() override;
   void Cancel();
   void SetNotifyWnd(HWND window) { notify_window_ = window; }
   HWND GetNotifyWnd() const { return notify_window_; }

@@ -36,10 +36,12 @@ class CxContainer {
   void SetWindow(IWnd* window) { window_ = window; }
   IWnd* GetWindow() const { return window_; }
 
-  // Position (0, 0) appends, (-1, -1) puts first, otherwise (before, _) inserts before that
-  // listed control (appends when it is not listed). Ignored without a window, for null and for
-  // a control already listed (which still gets the window handle and core).
-  void AddControl(CxAncestor* control, bool owned, CxAncestor* before = nullptr, int position = 0);
+  // Appends, or inserts before `before` when that control is listed. Ignored without a window
+  // and for null; a control already listed gets the window handle and core, but is not listed
+  // twice.
+  void AddControl(CxAncestor* control, bool owned, CxAncestor* before = nullptr);
+  // As AddControl, at the front: painted and hit-tested first.
+  void AddControlFirst(CxAncestor* control, bool owned);
   // Detaches and destroys every control; owned ones go to deferred deletion.
   void RemoveAll();
   // Hands the window handle and core to controls added before the window existed.

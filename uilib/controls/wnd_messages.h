@@ -31,7 +31,7 @@ inline constexpr UINT WM_CXRUNTASK = 2566;
 inline constexpr UINT WM_CXMENU_CLOSE = 3208;
 // SetWindowPos on the window's thread; wParam points at a CxWindowPosRecord.
 inline constexpr UINT WM_CXSETWINDOWPOS = 0x1301;
-inline constexpr UINT WM_CXD3DFALLBACK = 0x1302;
+// WM_CXD3DFALLBACK (0x1302) is declared with the Direct3D device that sends it.
 inline constexpr UINT WM_CXUPDATELAYERED = 0x1303;
 inline constexpr UINT WM_CXTRAY = 0x8002;
 
