@@ -28,7 +28,7 @@ class CxDcBuffer {
   int GetKeepMode() const { return keep_mode_; }
   void SetKeepMode(int mode) { keep_mode_ = mode; }
 
-  // Clips the frame DC to the rect and copies the background onto it.
+  // Copies the background onto the frame over the buffer rect.
   void CopyBackground();
   // Plain copy of the top-left rect-sized pixels of source onto destination.
   static void BlendCopy(HDC destination, HDC source, const CxRect& rect);

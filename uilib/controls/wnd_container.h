@@ -65,6 +65,8 @@ class CxContainer {
   bool IsDragOnMove() const { return drag_on_move_; }
 
  private:
+  void Insert(CxAncestor* control, bool owned, bool first, CxAncestor* before);
+
   struct Entry {
     CxAncestor* control;
     bool owned;
