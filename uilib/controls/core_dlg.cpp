@@ -38,8 +38,8 @@ CxCoreDlg::~CxCoreDlg() {
   RemoveAll();
 }
 
-bool CxCoreDlg::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam,
-                                     LRESULT& result, DWORD mapId) {
+bool CxCoreDlg::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                                     DWORD mapId) {
   if (mapId != 0) return false;
   CxMsgMap map(msg, wParam, lParam, result);
   return map.On(WM_INITDIALOG, this, &CxCoreDlg::OnInitDialog) ||
@@ -49,8 +49,7 @@ bool CxCoreDlg::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lPara
          map.On(WM_DESTROY, this, &CxCoreDlg::OnDestroy) ||
          map.On(WM_CXPAINT, this, &CxCoreDlg::OnDeferredPaint) ||
          map.On(WM_SHOWWINDOW, this, &CxCoreDlg::OnShowWindow) ||
-         map.On(WM_CHAR, this, &CxCoreDlg::OnChar) ||
-         map.On(WM_CLOSE, this, &CxCoreDlg::OnClose) ||
+         map.On(WM_CHAR, this, &CxCoreDlg::OnChar) || map.On(WM_CLOSE, this, &CxCoreDlg::OnClose) ||
          map.On(WM_KILLFOCUS, this, &CxCoreDlg::OnKillFocus) ||
          map.On(WM_LBUTTONDOWN, this, &CxCoreDlg::OnLButtonDown) ||
          map.On(WM_LBUTTONDBLCLK, this, &CxCoreDlg::OnLButtonDblClk) ||
@@ -202,12 +201,11 @@ LRESULT CxCoreDlg::SubclassDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       break;
     case WM_MOUSEWHEEL: {
       HWND under = WindowFromPoint(PointOf(lParam));
-      if (under != nullptr && under != hwnd && IsChild(hwnd, under) &&
-          !dialog->forwarding_wheel_) {
+      if (under != nullptr && under != hwnd && IsChild(hwnd, under) && !dialog->forwarding_wheel_) {
         dialog->forwarding_wheel_ = true;
         DWORD_PTR answer = 0;
-        result = SendMessageTimeoutW(under, WM_MOUSEWHEEL, wParam, lParam, SMTO_NORMAL, 100,
-                                     &answer);
+        result =
+            SendMessageTimeoutW(under, WM_MOUSEWHEEL, wParam, lParam, SMTO_NORMAL, 100, &answer);
         dialog->forwarding_wheel_ = false;
       } else {
         result = dialog->PreDispatch(msg, wParam, lParam);
@@ -396,9 +394,8 @@ void CxCoreDlg::PaintLayered() {
   GetWindowRect(m_hWnd, &window);
   POINT position{window.left, window.top};
   POINT source{0, 0};
-  const BOOL ok = UpdateLayeredWindow(m_hWnd, windowDc.dc(), &position,
-                                      const_cast<SIZE*>(&size), frame, &source, 0, &blend_,
-                                      ULW_ALPHA);
+  const BOOL ok = UpdateLayeredWindow(m_hWnd, windowDc.dc(), &position, const_cast<SIZE*>(&size),
+                                      frame, &source, 0, &blend_, ULW_ALPHA);
   if (!ok && core_.IsLayered()) {
     SetLayered(false);
     CxCoreUi::DropLayeredStyleMask();

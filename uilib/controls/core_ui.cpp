@@ -68,8 +68,8 @@ bool CxCoreUi::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   if (mapId != 0) return false;
   CxMsgMap map(msg, wParam, lParam, result);
   return map.On(WM_CREATE, this, &CxCoreUi::OnCreate) ||
-         map.On(WM_CLOSE, this, &CxCoreUi::OnClose) ||
-         map.On(WM_SIZE, this, &CxCoreUi::OnSize) || map.On(WM_MOVE, this, &CxCoreUi::OnMove) ||
+         map.On(WM_CLOSE, this, &CxCoreUi::OnClose) || map.On(WM_SIZE, this, &CxCoreUi::OnSize) ||
+         map.On(WM_MOVE, this, &CxCoreUi::OnMove) ||
          map.On(WM_WINDOWPOSCHANGED, this, &CxCoreUi::OnWindowPosChanged) ||
          map.On(WM_SYSCOMMAND, this, &CxCoreUi::OnSysCommand) ||
          map.On(WM_DESTROY, this, &CxCoreUi::OnDestroy) ||
@@ -290,8 +290,7 @@ LRESULT CxCoreUi::SubclassWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       return window->DefaultPath(msg, wParam, lParam);
     case WM_MOUSEWHEEL: {
       HWND under = WindowFromPoint(PointOf(lParam));
-      if (under == nullptr || under == hwnd || !IsChild(hwnd, under) ||
-          window->forwarding_wheel_) {
+      if (under == nullptr || under == hwnd || !IsChild(hwnd, under) || window->forwarding_wheel_) {
         return window->DefaultPath(msg, wParam, lParam);
       }
       // A child whose default processing hands the wheel back up must not bounce it forever.

@@ -3,6 +3,8 @@
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
+#include "uilib/base/posted_items.h"
+#include "uilib/controls/item_message.h"
 #include "uilib/controls/wnd_messages.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/gdi_fills.h"
@@ -56,14 +58,22 @@ LRESULT CxDlgHost::OnHostInitDialog(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT CxDlgHost::OnItemClick(UINT, WPARAM wParam, LPARAM, bool&) {
+  // The pin of the incoming message moves to the forwarded one; the pointer itself is only
+  // passed on, never used here.
+  UnpinPostedItem(m_hWnd, reinterpret_cast<const void*>(wParam));
   if (notify_window_ != nullptr) {
-    PostMessageW(notify_window_, WM_CXHOST_ITEMCLICK, wParam, reinterpret_cast<LPARAM>(m_hWnd));
+    PostItemMessage(notify_window_, WM_CXHOST_ITEMCLICK, reinterpret_cast<CxAncestor*>(wParam),
+                    reinterpret_cast<LPARAM>(m_hWnd));
   }
   return 1;
 }
 
 LRESULT CxDlgHost::OnHotItem(UINT, WPARAM wParam, LPARAM lParam, bool&) {
-  if (notify_window_ != nullptr) PostMessageW(notify_window_, WM_CXHOST_HOTITEM, wParam, lParam);
+  UnpinPostedItem(m_hWnd, reinterpret_cast<const void*>(wParam));
+  if (notify_window_ != nullptr) {
+    PostItemMessage(notify_window_, WM_CXHOST_HOTITEM, reinterpret_cast<CxAncestor*>(wParam),
+                    lParam);
+  }
   return 1;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
+#include "uilib/base/posted_items.h"
+#include "uilib/controls/item_message.h"
 #include "uilib/controls/wnd_messages.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/gdi_fills.h"
@@ -44,17 +46,23 @@ LRESULT CxUiHost::OnHostCreate(UINT, WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-// The item pointers are passed on as they came; only the receiver of the notification, which
-// knows its list, may look at them (after checking the item is still one of its own).
 LRESULT CxUiHost::OnItemClick(UINT, WPARAM wParam, LPARAM, bool&) {
+  // The pin of the incoming message moves to the forwarded one; the pointer itself is only
+  // passed on, never used here.
+  UnpinPostedItem(m_hWnd, reinterpret_cast<const void*>(wParam));
   if (notify_window_ != nullptr) {
-    PostMessageW(notify_window_, WM_CXHOST_ITEMCLICK, wParam, reinterpret_cast<LPARAM>(m_hWnd));
+    PostItemMessage(notify_window_, WM_CXHOST_ITEMCLICK, reinterpret_cast<CxAncestor*>(wParam),
+                    reinterpret_cast<LPARAM>(m_hWnd));
   }
   return 1;
 }
 
 LRESULT CxUiHost::OnHotItem(UINT, WPARAM wParam, LPARAM lParam, bool&) {
-  if (notify_window_ != nullptr) PostMessageW(notify_window_, WM_CXHOST_HOTITEM, wParam, lParam);
+  UnpinPostedItem(m_hWnd, reinterpret_cast<const void*>(wParam));
+  if (notify_window_ != nullptr) {
+    PostItemMessage(notify_window_, WM_CXHOST_HOTITEM, reinterpret_cast<CxAncestor*>(wParam),
+                    lParam);
+  }
   return 1;
 }
 

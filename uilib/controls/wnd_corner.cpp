@@ -42,8 +42,8 @@ void CxCorner::ApplyWindowShape(HWND window, const RECT* rect) {
     region = CreateRectRgnIndirect(&r);
   } else {
     const LONG l = r.left, t = r.top, rr = r.right, b = r.bottom;
-    const POINT outline[] = {{l + 2, t},      {rr - 2, t}, {rr, t + 2}, {rr, b - 3},
-                             {rr - 3, b},     {l + 3, b},  {l, b - 3},  {l, t + 2}};
+    const POINT outline[] = {{l + 2, t},  {rr - 2, t}, {rr, t + 2}, {rr, b - 3},
+                             {rr - 3, b}, {l + 3, b},  {l, b - 3},  {l, t + 2}};
     region = CreatePolygonRgn(outline, 8, kWinding);
   }
   // The window owns the region from here on.
@@ -90,9 +90,10 @@ void CxCorner::PaintBorder(CxGraphics& g, const CxRect& rect) {
   Gdiplus::Color colour = border_colour_;
   if (!g.IsD3D9() && !g.IsD2D()) {
     // GDI+ draws the outline lighter than the other back ends; darken it to match.
-    colour = Gdiplus::Color(border_colour_.GetA(), static_cast<uint8_t>(border_colour_.GetR() / 1.9),
-                            static_cast<uint8_t>(border_colour_.GetG() / 1.9),
-                            static_cast<uint8_t>(border_colour_.GetB() / 1.9));
+    colour =
+        Gdiplus::Color(border_colour_.GetA(), static_cast<uint8_t>(border_colour_.GetR() / 1.9),
+                       static_cast<uint8_t>(border_colour_.GetG() / 1.9),
+                       static_cast<uint8_t>(border_colour_.GetB() / 1.9));
   }
   DrawRectBorder(g, rect.ToRect(), colour, round_corner_ ? 3 : 0, 1, true);
 }

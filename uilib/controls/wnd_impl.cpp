@@ -86,8 +86,7 @@ UINT ReflectedOriginal(UINT msg) {
   }
 }
 
-bool ReflectChildNotification(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                              LRESULT& result) {
+bool ReflectChildNotification(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (const UINT original = ReflectedOriginal(msg)) {
     result = DefWindowProc(hwnd, original, wParam, lParam);
     return true;
@@ -109,9 +108,8 @@ HWND CxWindowImpl::Create(HWND parent, const RECT& rect, const wchar_t* title, D
   if (style == 0) style = GetDefaultStyle();
   CxWindowImpl* outer = std::exchange(t_creating, this);
   HWND hwnd = CreateWindowExW(exStyle, className.c_str(), title != nullptr ? title : L"", style,
-                              rect.left, rect.top, rect.right - rect.left,
-                              rect.bottom - rect.top, parent,
-                              reinterpret_cast<HMENU>(menuOrId), nullptr, param);
+                              rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                              parent, reinterpret_cast<HMENU>(menuOrId), nullptr, param);
   if (t_creating == this) t_creating = outer;
   return hwnd;
 }

@@ -42,8 +42,7 @@ class CxWindowImpl {
 // child notification) goes to default processing as the original; a child notification is
 // sent back to its child window, 0x2000 above. False when the message is neither or no child
 // window is named.
-bool ReflectChildNotification(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                              LRESULT& result);
+bool ReflectChildNotification(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 // The original message of a reflected one, 0 for any other.
 UINT ReflectedOriginal(UINT msg);
 
