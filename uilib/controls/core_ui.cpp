@@ -196,16 +196,20 @@ void CxCoreUi::ApplyLayeredStyle() {
     if (g_layeredMask != 0 && (exStyle & g_layeredMask) == 0) {
       SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(exStyle | g_layeredMask));
       SetRepaintPending(false);
+      Invalidate();
+    } else if (g_layeredMask == 0) {
+      Invalidate();
     }
-    Invalidate();
     return;
   }
   // Switching layering off always takes the style away, also once the mask is gone: a window
   // left layered but painted through WM_PAINT would never show anything again.
   if (exStyle & WS_EX_LAYERED) {
     SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(exStyle & ~WS_EX_LAYERED));
+    Invalidate();
+  } else if (g_layeredMask == 0) {
+    Invalidate();
   }
-  Invalidate();
 }
 
 bool CxCoreUi::ToggleMaximize() {
