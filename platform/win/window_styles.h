@@ -125,6 +125,12 @@ struct MINMAXINFO {
   POINT ptMaxTrackSize;
 };
 
+// WM_STYLECHANGING / WM_STYLECHANGED lParam (wParam is GWL_STYLE or GWL_EXSTYLE).
+struct STYLESTRUCT {
+  DWORD styleOld = 0;
+  DWORD styleNew = 0;
+};
+
 // GetWindow relations.
 inline constexpr UINT GW_HWNDFIRST = 0;
 inline constexpr UINT GW_HWNDLAST = 1;
