@@ -139,3 +139,7 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 
   friend class MessageQueueOwner;
 };
+
+inline BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PostMessage(hwnd, message, wParam, lParam);
+}
