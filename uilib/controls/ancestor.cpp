@@ -15,6 +15,9 @@ CxAncestor::CxAncestor() {
 }
 
 CxAncestor::~CxAncestor() {
+  // Subscriptions go first: releasing the hover below raises the leave signal, which a modal
+  // window would deliver at once to handlers of a control that is half destroyed.
+  BusDropOwner(this);
   CxAncestor::ReleaseTracking();
   // A control deleted while still holding the process-wide capture or focus must not leave
   // them pointing at freed memory, with or without a window core.
@@ -23,7 +26,6 @@ CxAncestor::~CxAncestor() {
   wndCore_ = nullptr;
   FreeStateImages();
   RemoveControlTimer(this);
-  BusDropOwner(this);
 }
 
 void CxAncestor::GifFlush() { RepaintIfVisible(); }

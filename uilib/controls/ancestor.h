@@ -245,6 +245,11 @@ class CxAncestor : public CxAncestorHooks,
   // The sink's answer, 0 without a sink.
   int SendNotify(uint32_t code, uint32_t wParam, uint32_t lParam);
 
+  // The size of text laid out as markup in rect with font and format, without drawing. The
+  // window core is the caller's; measuring needs nothing of it. UI thread.
+  static CxSize MeasureText(const std::wstring& text, const CxRect& rect, const LOGFONTW& font,
+                            CxWndCore* core, UINT format);
+
   LOGFONTW* GetFont() { return &font_; }
   // size: a pixel height at 96 DPI.
   void SetFontSize(int size);

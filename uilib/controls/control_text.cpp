@@ -8,6 +8,7 @@
 #include "platform/gfx/gdi_text.h"
 #include "platform/gfx/gdiplus.h"
 #include "uilib/base/monitor.h"
+#include "uilib/controls/ancestor.h"
 #include "uilib/render/cx_font.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/markup_text.h"
@@ -71,8 +72,9 @@ CxRect MeasureControlText(const StTextMeasureRequest& request) {
         g.SetFont(request.font);
         const unsigned flags = request.format | DT_CALCRECT;
         if (request.markup) {
-          DrawMarkupText(g, request.style, nullptr, layout, request.text.c_str(), nullptr, nullptr,
-                         flags, false, nullptr);
+          int linkCount = 0;  // no link table: room for none
+          DrawMarkupText(g, request.style, nullptr, layout, request.text.c_str(), nullptr,
+                         &linkCount, flags, false, nullptr);
         } else {
           DrawPlainText(g, request.style, nullptr, layout, request.text.c_str(), nullptr, flags,
                         false, nullptr);
@@ -95,4 +97,18 @@ CxRect MeasureControlText(const StTextMeasureRequest& request) {
   }
   if (request.out != nullptr) *request.out = result;
   return result;
+}
+
+CxSize CxAncestor::MeasureText(const std::wstring& text, const CxRect& rect, const LOGFONTW& font,
+                               CxWndCore*, UINT format) {
+  StTextMeasureRequest request;
+  request.text = text;
+  request.rect = rect.ToRect();
+  request.font = font;
+  const StTextSpacing spacing;
+  request.style = &spacing;
+  request.format = format;
+  request.markup = true;
+  const CxRect measured = MeasureControlText(request);
+  return CxSize(measured.Width(), measured.Height());
 }
