@@ -286,11 +286,19 @@ void Conductor::SendNextQueued(std::unique_ptr<PendingMessage> message) {
     end_message_sent_ = true;
   }
   if (!offer_msgid_.empty() && next->msgid == offer_msgid_) offer_sent_ = true;
-  next->routed = manager_->SendToPeer(guid, next->text.data(), static_cast<int>(next->text.size()));
-  if (!next->routed && !guid.empty()) RTC_LOG(LS_ERROR) << "SendToPeer failed";
-  std::string msgid = next->msgid;
-  if (!sent_.Append(std::move(*next)))
+  // Kept before it leaves: a quick acknowledgement finds it, and a socket that appears meanwhile
+  // sends it again rather than missing it.
+  const std::string msgid = next->msgid;
+  const std::string text = next->text;
+  next->routed = false;
+  bool kept = sent_.Append(std::move(*next));
+  if (!kept)
     RTC_LOG(LS_ERROR) << "Too many unacknowledged messages; not kept for resending: " << msgid;
+  if (manager_->SendToPeer(guid, text.data(), static_cast<int>(text.size()))) {
+    if (kept) sent_.MarkRouted(msgid);
+  } else if (!guid.empty()) {
+    RTC_LOG(LS_ERROR) << "SendToPeer failed";
+  }
 }
 
 void Conductor::ResendUnrouted() {
