@@ -449,6 +449,12 @@ void Conductor::OnPeerCallReply(const std::string& sid, const std::string& reply
                                 const std::string& busy_reason) {
   if (sid != current_sid()) return;
   if (reply == "accept") {
+    {
+      // One offer per session, however often its accept arrives (a replay, a resent reply).
+      std::lock_guard<std::mutex> lock(shared_mutex_);
+      if (shared_.accepted_sid == sid) return;
+      shared_.accepted_sid = sid;
+    }
     PostToUi(PEER_CALL_ACCEPTED, nullptr);
   } else if (reply == "busy" && busy_reason == "2") {
     RTC_LOG(LS_INFO) << "对方忙线中，请稍后重试。Reason=2。。";
@@ -783,6 +789,7 @@ void Conductor::ResetSession() {
     shared_.guid.clear();
     shared_.sid.clear();
     shared_.retry_sid.clear();
+    shared_.accepted_sid.clear();
     shared_.end_msgid.clear();
   }
   end_message_sent_ = false;

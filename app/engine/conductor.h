@@ -114,8 +114,9 @@ class Conductor : public webrtc::PeerConnectionObserver,
   // Session state shared between the UI, worker and watchdog threads.
   struct Shared {
     std::string guid;
-    std::string sid;        // the session as the device knows it
-    std::string retry_sid;  // a reconnection request the device has not been seen to take
+    std::string sid;           // the session as the device knows it
+    std::string retry_sid;     // a reconnection request the device has not been seen to take
+    std::string accepted_sid;  // the session whose accept has started the share
     EngineClock::TimePoint last_received{};
     std::string end_msgid;  // our "ScreenSharedEndRQ/RS" of this session, if any
   };

@@ -657,6 +657,12 @@ TEST_F(ConductorTest, AnOldAcceptReplayedAfterManyMessagesStartsNoSecondOffer) {
   Receive(kDeviceIp, accept);
   Pump();
   EXPECT_EQ(factory_->connections.size(), 1u);
+  // Long forgotten, it still starts nothing: a session is accepted once.
+  for (int i = 0; i < 5000; ++i) Receive(kDeviceIp, FromDevice("Unknown").Write());
+  Receive(kDeviceIp, accept);
+  Receive(kDeviceIp, FromDevice("ScreenSharedRS").Set("reply", "accept").Write());
+  Pump();
+  EXPECT_EQ(factory_->connections.size(), 1u);
 }
 
 // A reconnection request that the device has not taken yet must not leave the two sides in
