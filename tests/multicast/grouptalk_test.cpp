@@ -279,6 +279,23 @@ class ThrottledInterface {
   bool added_ = false;
 };
 
+// Throttles the interface and sends fillers until the sender is held in a send; the number of
+// fillers the peer has already taken out of the kFillers sent.
+constexpr int kFillers = 20;
+const std::string& Filler() {
+  static const std::string filler(1000, 'f');
+  return filler;
+}
+int HoldSender(CGroupTalk* talk, PeerSocket& peer, const sockaddr_in& to) {
+  for (int i = 0; i < kFillers; ++i)
+    talk->SendTo(Filler().data(), static_cast<int>(Filler().size()), to);
+  // The first filler passing shows the sender at work; the throttle holds it soon after.
+  std::string data;
+  int received = peer.Receive(&data, nullptr, 10s) && data == Filler() ? 1 : 0;
+  std::this_thread::sleep_for(300ms);
+  return received;
+}
+
 TEST_F(GroupTalkTest, ClearQueueDropsEveryQueuedRecordUnsent) {
   const auto& link = pair_->link(0);
   RecordingObserver observer;
@@ -292,19 +309,16 @@ TEST_F(GroupTalkTest, ClearQueueDropsEveryQueuedRecordUnsent) {
 
   ThrottledInterface throttle(*pair_, link.ifname_a);
   if (!throttle.added()) GTEST_SKIP() << "the kernel has no tbf queueing discipline";
-  const std::string filler(1000, 'f');
-  constexpr int kFillers = 20;
-  for (int i = 0; i < kFillers; ++i) send(filler);
-  std::this_thread::sleep_for(500ms);  // the sender is held in a send by now
+  int fillers = HoldSender(talk, peer, to);
+  ASSERT_EQ(fillers, 1) << "the sender never started";
   for (int i = 0; i < 5; ++i) send("cleared" + std::to_string(i));
   talk->ClearQueue();
   throttle.Release();
   send("after");
 
-  int fillers = 0;
   std::string data;
   while (peer.Receive(&data, nullptr, 5s) && data != "after") {
-    if (data == filler) ++fillers;
+    if (data == Filler()) ++fillers;
     EXPECT_NE(data.rfind("cleared", 0), 0u) << data << " was sent after ClearQueue";
   }
   EXPECT_EQ(data, "after") << "a record queued after the clear goes out normally";
@@ -321,9 +335,7 @@ TEST_F(GroupTalkTest, QueueOfAHeldSenderIsBoundedAndRefusesTheExcess) {
 
   ThrottledInterface throttle(*pair_, link.ifname_a);
   if (!throttle.added()) GTEST_SKIP() << "the kernel has no tbf queueing discipline";
-  const std::string filler(1000, 'f');
-  for (int i = 0; i < 20; ++i) talk->SendTo(filler.data(), static_cast<int>(filler.size()), to);
-  std::this_thread::sleep_for(500ms);  // the sender is held in a send by now
+  ASSERT_EQ(HoldSender(talk, peer, to), 1) << "the sender never started";
   const int attempts = static_cast<int>(CGroupTalk::kMaxQueuedRecords) + 500;
   int refused = 0;
   for (int i = 0; i < attempts; ++i) refused += talk->SendTo("x", 1, to) != 0;

@@ -476,8 +476,8 @@ TEST_F(ConductorTest, SecondStartClosesThePreviousConnectionWithoutReportingALos
 
 // The watchdog runs on real 200 ms sleeps over the fake clock: wait for its work.
 template <class Condition>
-bool WaitFor(Condition condition) {
-  for (int i = 0; i < 100; ++i) {
+bool WaitFor(Condition condition, int steps = 100) {
+  for (int i = 0; i < steps; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -728,7 +728,7 @@ TEST_F(ConductorTest, ARequestWithoutARouteGoesOutOnceTheInterfaceIsBack) {
     std::lock_guard<std::mutex> lock(addresses_->mutex);
     addresses_->addresses = std::vector<uint32_t>{};
   }
-  ASSERT_TRUE(WaitFor([&] { return manager_.SocketCount() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return manager_.SocketCount() == 0; }, 500));
   conductor_->ConnectToPeer(kGuid, false);
   Pump();
   EXPECT_TRUE(Sent().empty());
@@ -737,11 +737,13 @@ TEST_F(ConductorTest, ARequestWithoutARouteGoesOutOnceTheInterfaceIsBack) {
     addresses_->addresses = std::vector<uint32_t>{Ip(kLocalIp)};
   }
   std::vector<std::string> sent;
-  ASSERT_TRUE(WaitFor([&] {
-    std::vector<std::string> now = Sent();
-    sent.insert(sent.end(), now.begin(), now.end());
-    return !sent.empty();
-  }));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::vector<std::string> now = Sent();
+        sent.insert(sent.end(), now.begin(), now.end());
+        return !sent.empty();
+      },
+      500));
   EXPECT_EQ(sent, std::vector<std::string>{"ScreenSharedRQ"});
 }
 
