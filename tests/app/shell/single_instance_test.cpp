@@ -54,7 +54,7 @@ int RunSecondStart(const fs::path& runtime) {
   ScopedEnv marker(kSecondStartVariable, "1");
   ScopedEnv folder("XDG_RUNTIME_DIR", runtime.string());
   int error = 0;
-  ProcessHandle child = SpawnProcess(self, {self, filter}, false, &error);
+  ProcessHandle child = SpawnProcess(self, {filter}, false, &error);
   if (!child.IsValid()) return -1;
   int code = -1;
   if (child.WaitForExit(60000, &code) != ProcessHandle::WaitResult::kExited) return -1;
