@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/shell/file_version.h"
 #include "app/shell/updater_launch.h"
 #include "tests/app/shell/shell_test_folders.h"
 
@@ -48,6 +49,7 @@ TEST(UpdaterLaunch, TheTwoRunsDifferOnlyInCheckAndAuto) {
   EXPECT_EQ(check[0].rfind("server=", 0), 0u);
   EXPECT_EQ(check[1], "dev=OrvaneTessaro.Windows");
   EXPECT_EQ(check[2], "version=1.0.6.58");
+  EXPECT_EQ(GetFileVersionText(), L"1.0.6.58") << "the about window shows what the updater gets";
   EXPECT_EQ(check[3], "check=true");
   EXPECT_EQ(automatic[3], "auto=true");
   EXPECT_EQ(check[4], "LANG=#533");
