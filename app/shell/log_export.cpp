@@ -102,7 +102,8 @@ LogExportOutcome ExportLogs(const LogExportJob& job) {
   outcome.status = LogExportOutcome::Status::kArchiverFailed;
   int spawn_error = 0;
   ProcessHandle process = SpawnProcess(
-      archiver.string(), {"a", job.archive.string(), job.temp_copy.string()}, false, &spawn_error);
+      archiver.string(), {"a", job.archive.string(), job.temp_copy.string()}, false, &spawn_error,
+      /*hidden=*/true);
   if (process.IsValid()) {
     int exit_code = -1;
     ProcessHandle::WaitResult waited = process.WaitForExit(job.archiver_limit_ms, &exit_code);

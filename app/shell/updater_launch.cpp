@@ -41,7 +41,8 @@ ProcessHandle Start(const std::string& path, bool check_run, UpdaterLaunch& outc
     return {};
   }
   int error = 0;
-  ProcessHandle process = SpawnProcess(path, UpdaterArguments(check_run), false, &error);
+  ProcessHandle process =
+      SpawnProcess(path, UpdaterArguments(check_run), false, &error, /*hidden=*/true);
   if (process.IsValid()) outcome = UpdaterLaunch::kStarted;
   return process;
 }
