@@ -9,6 +9,9 @@
 
 namespace shell_testing {
 
+// Set in the environment of this test program when it runs as a later start of the program.
+inline constexpr char kSecondStartVariable[] = "SHELL_TEST_SECOND_START";
+
 // A private folder removed with the fixture.
 class TempFolder {
  public:

@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 using shell_testing::ScopedEnv;
 using shell_testing::TempFolder;
 
-constexpr char kSecondStartVariable[] = "SHELL_TEST_SECOND_START";
-
 // Gives this thread its message queue, so messages can be posted to it.
 void MakeMessageQueue() {
   MSG msg{};
@@ -47,28 +45,23 @@ int CountActivations(std::chrono::milliseconds within, int enough) {
   return count;
 }
 
-// Runs this test program again as a later start of the program (the test below).
+// Runs this test program again as a later start of the program (see test_main.cpp); its exit
+// code is 0 when it found the first instance.
 int RunSecondStart(const fs::path& runtime) {
   const std::string self = fs::read_symlink("/proc/self/exe");
-  std::string filter = "--gtest_filter=SingleInstanceChild.SecondStartFindsTheFirst";
-  ScopedEnv marker(kSecondStartVariable, "1");
+  ScopedEnv marker(shell_testing::kSecondStartVariable, "1");
   ScopedEnv folder("XDG_RUNTIME_DIR", runtime.string());
   int error = 0;
-  ProcessHandle child = SpawnProcess(self, {filter}, false, &error);
+  ProcessHandle child = SpawnProcess(self, {}, false, &error);
   if (!child.IsValid()) return -1;
   int code = -1;
   if (child.WaitForExit(60000, &code) != ProcessHandle::WaitResult::kExited) return -1;
   return code;
 }
 
-// Runs only as the child started by RunSecondStart.
-TEST(SingleInstanceChild, SecondStartFindsTheFirst) {
-  if (!std::getenv(kSecondStartVariable)) GTEST_SKIP() << "only as a started second instance";
-  EXPECT_TRUE(CheckSingleInstance());
-}
-
 TEST(SingleInstance, SecondStartActivatesTheFirstThroughAPrivateSocket) {
   TempFolder runtime;
+  EXPECT_EQ(RunSecondStart(runtime.path()), 1) << "alone, a start is the first instance";
   ScopedEnv folder("XDG_RUNTIME_DIR", runtime.path().string());
   ASSERT_FALSE(CheckSingleInstance()) << "the first start";
   WaitThread waiter;
