@@ -3,9 +3,11 @@
 // Side by side in one process and one display: a library window (a popup host, painted through
 // WM_PAINT into its back buffer) holding 30 tiles, and a plain GTK 3 window holding 30
 // GtkButtons, both 298 x 423. Reports
-//   1. full repaints per second (invalidate the whole window, paint it synchronously, flush);
-//   2. the time from an XTest pointer motion onto a control to the end of the paint that shows
-//      its hover state.
+//   1. full repaints per second: the whole window painted into its buffer, synchronously (the
+//      library: invalidate + UpdateWindow; GTK: gtk_widget_draw of the window into an image
+//      surface); putting the buffer on the screen is left out on both sides;
+//   2. the time from an XTest pointer motion onto a control until the screen shows its hover
+//      colour (the pixel is read back from the X server on both sides).
 // Rounds of the two sides alternate; medians and spreads are printed beside the goal (the
 // library at least as fast as GTK on both).
 #include <gtk/gtk.h>
@@ -13,10 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win/win.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
 #include "tests/uilib/controls/demo/demo_windows.h"
 #include "uilib/base/dpi.h"
@@ -43,46 +47,20 @@ Stats Summarise(std::vector<double> v) {
   return {v[v.size() / 2], v.front(), v.back()};
 }
 
-// The library's side: a popup host whose WM_PAINT tells when it ended.
-class BenchHost : public CxUiHost {
- public:
-  bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                            DWORD mapId) override {
-    const bool handled = CxUiHost::ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);
-    if (msg == WM_PAINT) {
-      ++paints;
-      last_paint_end = Clock::now();
-    }
-    return handled;
-  }
-  int paints = 0;
-  Clock::time_point last_paint_end;
-};
+// The colour the screen shows at (x, y).
+uint32_t ScreenPixel(int x, int y) {
+  cairo_surface_t* shot = CaptureScreenArea(x, y, 1, 1);
+  if (shot == nullptr) return 0;
+  cairo_surface_flush(shot);
+  const uint32_t pixel = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shot));
+  cairo_surface_destroy(shot);
+  return pixel & 0xFFFFFF;
+}
 
-// The GTK side: a window of buttons; the "draw" handler runs after each button's own drawing.
 struct GtkSide {
   GtkWidget* window = nullptr;
   std::vector<GtkWidget*> buttons;
-  int draws = 0;
-  GtkWidget* watched = nullptr;
-  bool hover_drawn = false;
-  Clock::time_point hover_drawn_at;
 };
-
-gboolean AfterButtonDraw(GtkWidget* button, cairo_t*, gpointer data) {
-  auto* side = static_cast<GtkSide*>(data);
-  if (button == side->watched && !side->hover_drawn &&
-      (gtk_widget_get_state_flags(button) & GTK_STATE_FLAG_PRELIGHT) != 0) {
-    side->hover_drawn = true;
-    side->hover_drawn_at = Clock::now();
-  }
-  return FALSE;
-}
-
-gboolean AfterWindowDraw(GtkWidget*, cairo_t*, gpointer data) {
-  ++static_cast<GtkSide*>(data)->draws;
-  return FALSE;
-}
 
 void BuildGtk(GtkSide& side, int x, int y) {
   side.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -98,12 +76,10 @@ void BuildGtk(GtkSide& side, int x, int y) {
   for (int i = 0; i < kControls; ++i) {
     const std::string label = "按钮 " + std::to_string(i + 1);
     GtkWidget* button = gtk_button_new_with_label(label.c_str());
-    g_signal_connect_after(button, "draw", G_CALLBACK(AfterButtonDraw), &side);
     gtk_grid_attach(GTK_GRID(grid), button, i % kColumns, i / kColumns, 1, 1);
     side.buttons.push_back(button);
   }
   gtk_container_add(GTK_CONTAINER(side.window), grid);
-  g_signal_connect_after(side.window, "draw", G_CALLBACK(AfterWindowDraw), &side);
   gtk_widget_show_all(side.window);
 }
 
@@ -119,9 +95,26 @@ double RepaintRate(const std::function<void()>& repaint, double seconds) {
   return count / Seconds(Clock::now() - start);
 }
 
-// Screen centre of a rect given in window client coordinates of `origin`.
-POINT Centre(POINT origin, const CxRect& rect) {
-  return POINT{origin.x + (rect.left + rect.right) / 2, origin.y + (rect.top + rect.bottom) / 2};
+// Moves into the window's margin at `margin`, then onto `target`; the time until the screen at
+// `probe` differs from what it showed before the second motion. Negative when it never did.
+double HoverLatencyMs(POINT margin, POINT target, POINT probe) {
+  test_input::MoveTo(margin.x, margin.y);
+  test_input::MoveTo(margin.x + 1, margin.y + 1);
+  PumpFor(std::chrono::milliseconds(200));
+  const uint32_t before = ScreenPixel(probe.x, probe.y);
+  const auto start = Clock::now();
+  test_input::MoveTo(target.x, target.y);
+  Clock::time_point seen;
+  if (!PumpUntil(
+          [&] {
+            if (ScreenPixel(probe.x, probe.y) == before) return false;
+            seen = Clock::now();
+            return true;
+          },
+          std::chrono::seconds(5))) {
+    return -1;
+  }
+  return Seconds(seen - start) * 1000;
 }
 
 }  // namespace
@@ -133,7 +126,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetScreenDpiForTesting(96);
-  BenchHost host;
+  CxUiHost host;
   auto tiles =
       AddTileGrid(host, kControls, kColumns, CxRect(12, 12, kWidth - 12, kHeight - 12, true));
   host.SetBkColor(Gdiplus::Color(255, 250, 250, 250));
@@ -144,73 +137,60 @@ int main(int argc, char** argv) {
   }
   GtkSide gtk;
   BuildGtk(gtk, 450, 50);
-  PumpUntil([&] { return host.paints > 0 && gtk.draws > 0; });
-  PumpFor(std::chrono::milliseconds(300));
-  GdkDisplay* display = gdk_display_get_default();
+  PumpFor(std::chrono::milliseconds(500));
 
   // 1. Full repaints, rounds alternating.
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, ratios;
+  cairo_surface_t* offscreen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   for (int round = 0; round < kRounds; ++round) {
     ours.push_back(RepaintRate(
         [&] {
           InvalidateRect(host.m_hWnd, nullptr, FALSE);
           UpdateWindow(host.m_hWnd);
-          gdk_display_flush(display);
         },
         0.4));
-    GdkWindow* gdkWindow = gtk_widget_get_window(gtk.window);
     theirs.push_back(RepaintRate(
         [&] {
-          gdk_window_invalidate_rect(gdkWindow, nullptr, TRUE);
-          // The synchronous paint GTK 3 still offers; the frame clock would add its own pacing.
-          G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-          gdk_window_process_updates(gdkWindow, TRUE);
-          G_GNUC_END_IGNORE_DEPRECATIONS
-          gdk_display_flush(display);
+          cairo_t* cr = cairo_create(offscreen);
+          gtk_widget_draw(gtk.window, cr);
+          cairo_destroy(cr);
         },
         0.4));
+    ratios.push_back(ours.back() / theirs.back());
+    PumpFor(std::chrono::milliseconds(50));
   }
+  cairo_surface_destroy(offscreen);
   const Stats ourRate = Summarise(ours), gtkRate = Summarise(theirs);
-  std::vector<double> ratios;
-  for (int i = 0; i < kRounds; ++i) ratios.push_back(ours[i] / theirs[i]);
   const Stats rateRatio = Summarise(ratios);
 
-  // 2. Pointer motion to repainted hover, alternating sides, a different control each time.
+  // 2. Pointer motion to the hover colour on the screen, alternating sides.
   std::vector<double> ourHover, gtkHover;
   RECT hostRect{};
   GetWindowRect(host.m_hWnd, &hostRect);
-  const POINT hostOrigin{hostRect.left, hostRect.top};
   int gtkX = 0, gtkY = 0;
   gdk_window_get_origin(gtk_widget_get_window(gtk.window), &gtkX, &gtkY);
   for (int i = 0; i < kHoverSamples; ++i) {
     const int index = (i * 7) % kControls;
-    test_input::MoveTo(5, 900);  // away from both windows
-    PumpFor(std::chrono::milliseconds(150));
-    DemoTile& tile = *tiles[index];
-    const int before = tile.hover_paints();
-    const POINT at = Centre(hostOrigin, *tile.GetRect());
-    auto start = Clock::now();
-    test_input::MoveTo(at.x, at.y);
-    if (PumpUntil([&] { return tile.hover_paints() > before && host.last_paint_end > start; },
-                  std::chrono::seconds(5))) {
-      ourHover.push_back(Seconds(host.last_paint_end - start) * 1000);
-    }
+    const CxRect tile = *tiles[index]->GetRect();
+    const double ourMs =
+        HoverLatencyMs(POINT{hostRect.left + 4, hostRect.top + 4},
+                       POINT{hostRect.left + (tile.left + tile.right) / 2,
+                             hostRect.top + (tile.top + tile.bottom) / 2},
+                       POINT{hostRect.left + tile.left + 5, hostRect.top + tile.top + 5});
+    if (ourMs >= 0) ourHover.push_back(ourMs);
 
-    test_input::MoveTo(5, 900);
-    PumpFor(std::chrono::milliseconds(150));
-    GtkWidget* button = gtk.buttons[index];
     GtkAllocation a;
-    gtk_widget_get_allocation(button, &a);
-    gtk.watched = button;
-    gtk.hover_drawn = false;
-    start = Clock::now();
-    test_input::MoveTo(gtkX + a.x + a.width / 2, gtkY + a.y + a.height / 2);
-    if (PumpUntil([&] { return gtk.hover_drawn; }, std::chrono::seconds(5))) {
-      gtkHover.push_back(Seconds(gtk.hover_drawn_at - start) * 1000);
-    }
+    gtk_widget_get_allocation(gtk.buttons[index], &a);
+    const double gtkMs = HoverLatencyMs(POINT{gtkX + 4, gtkY + 4},
+                                        POINT{gtkX + a.x + a.width / 2, gtkY + a.y + a.height / 2},
+                                        POINT{gtkX + a.x + 5, gtkY + a.y + a.height / 2});
+    if (gtkMs >= 0) gtkHover.push_back(gtkMs);
   }
+  gtk_widget_destroy(gtk.window);
+  // The window goes before the tiles it holds.
+  DestroyWindow(host.m_hWnd);
   if (ourHover.empty() || gtkHover.empty()) {
-    std::fprintf(stderr, "no hover repaint was seen (ours %zu, GTK %zu)\n", ourHover.size(),
+    std::fprintf(stderr, "no hover was seen on the screen (ours %zu, GTK %zu)\n", ourHover.size(),
                  gtkHover.size());
     return 1;
   }
@@ -221,12 +201,11 @@ int main(int argc, char** argv) {
   std::printf("  ratio library/GTK %.2f [%.2f..%.2f] per round   goal >= 1.00\n", rateRatio.median,
               rateRatio.low, rateRatio.high);
   std::printf(
-      "motion->hover ms  library %.2f [%.2f..%.2f] (n=%zu)   GTK %.2f [%.2f..%.2f] (n=%zu)\n",
+      "motion->hover on screen ms  library %.2f [%.2f..%.2f] (n=%zu)   GTK %.2f [%.2f..%.2f] "
+      "(n=%zu)\n",
       ourLatency.median, ourLatency.low, ourLatency.high, ourHover.size(), gtkLatency.median,
       gtkLatency.low, gtkLatency.high, gtkHover.size());
   std::printf("  ratio GTK/library %.2f (medians)   goal >= 1.00\n",
               gtkLatency.median / ourLatency.median);
-  gtk_widget_destroy(gtk.window);
-  DestroyWindow(host.m_hWnd);
   return 0;
 }
