@@ -390,3 +390,79 @@ TEST_F(CoreUiTest, PostedTasksAndPositionsRunOnceAndForgedOnesNever) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that records keys; its parent is a plain container control.
+TEST_F(CoreUiTest, KeysGoToTheTopParentOfTheFocusControlWhenItIsVisible) {
+  Swatch& container = MakeSwatch(Gdiplus::Color(0), Gdiplus::Color(0));
+  Swatch& child = MakeSwatch(Gdiplus::Color(0), Gdiplus::Color(0));
+  child.SetParent(&container);
+  child.SetFocusable(true);
+  window.AddControl(&container, false);
+  ASSERT_NE(CreatePopup(100, 100, 200, 100), nullptr);
+  child.SetOwnerWindow(window.m_hWnd, window.GetWndCore());
+  CxWndCore::SetFocusControl(&child);
+  SendMessageW(window.m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(std::count(container.messages.begin(), container.messages.end(), WM_KEYDOWN), 1);
+  container.SetVisible(false);
+  SendMessageW(window.m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(std::count(container.messages.begin(), container.messages.end(), WM_KEYDOWN), 1);
+  CxWndCore::ClearFocusIf(&child);
+  child.SetParent(nullptr);
+}
+
+TEST_F(CoreUiTest, WheelReachesTheHoveredControl) {
+  if (!test_input::Available()) GTEST_SKIP() << "no XTest";
+  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
+  swatch.PlaceAt(20, 20, 120, 80);
+  window.AddControl(&swatch, false);
+  ASSERT_NE(CreatePopup(200, 200, 200, 100), nullptr);
+  window.LayoutControls();
+  PumpFor(200ms);
+  const POINT at = OnScreen(window.m_hWnd, 60, 50);
+  test_input::MoveTo(at.x - 50, at.y);
+  test_input::MoveTo(at.x, at.y);
+  ASSERT_TRUE(PumpUntil([&] { return window.GetWndCore()->GetHover() == &swatch; }));
+  test_input::Wheel(-1);
+  EXPECT_TRUE(PumpUntil([&] {
+    return std::count(swatch.messages.begin(), swatch.messages.end(), WM_MOUSEWHEEL) > 0;
+  }));
+  EXPECT_EQ(window.wheel_deltas.front(), -WHEEL_DELTA);
+}
+
+TEST_F(CoreUiTest, RealDragOnEmptySpaceMovesTheWindowAndDoubleClickMaximizes) {
+  if (!test_input::Available()) GTEST_SKIP() << "no XTest";
+  WindowManager wm;
+  if (!wm.running()) GTEST_SKIP() << "no window manager";
+  window.keep_drags = false;
+  window.SetResizable(true);
+  ASSERT_NE(CreatePopup(300, 300, 200, 120), nullptr);
+  PumpFor(500ms);
+  RECT before{};
+  GetWindowRect(window.m_hWnd, &before);
+  const POINT from{before.left + 100, before.top + 60};
+  test_input::MoveTo(from.x - 5, from.y);
+  test_input::MoveTo(from.x, from.y);
+  test_input::Press();
+  // The press asks for the move; the window manager takes the pointer from there.
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NCLBUTTONDOWN) > 0; }));
+  PumpFor(200ms);
+  for (int step = 1; step <= 12; ++step) {
+    test_input::MoveTo(from.x + step * 10, from.y + step * 7);
+    PumpFor(20ms);
+  }
+  test_input::Release();
+  EXPECT_TRUE(PumpUntil([&] {
+    RECT now{};
+    GetWindowRect(window.m_hWnd, &now);
+    return now.left >= before.left + 100;
+  }));
+  RECT moved{};
+  GetWindowRect(window.m_hWnd, &moved);
+  test_input::MoveTo(moved.left + 100, moved.top + 60);
+  test_input::DoubleClick(moved.left + 101, moved.top + 61);
+  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(window.m_hWnd) != FALSE; }));
+}
+
+}  // namespace
