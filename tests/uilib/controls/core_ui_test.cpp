@@ -466,3 +466,24 @@ TEST_F(CoreUiTest, RealDragOnEmptySpaceMovesTheWindowAndDoubleClickMaximizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CoreUiTest, Direct3DLayeredWindowPresentsTheDevicesFrame) {
+  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
+  swatch.PlaceAt(10, 10, 60, 40);
+  window.AddControl(&swatch, false);
+  window.SetLayered(true);
+  window.SetDirect3D(true);
+  ASSERT_NE(CreatePopup(100, 100, 120, 80), nullptr);
+  cairo_surface_t* frame = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (frame == nullptr && swatch.paints > 0) frame = GetLayeredWindowFrame(window.m_hWnd);
+    return frame != nullptr;
+  }));
+  EXPECT_TRUE(window.GetWndCore()->IsDirect3D());
+  EXPECT_EQ(SurfacePixel(frame, 30, 20), 0xFF0000FFu);
+  cairo_surface_destroy(frame);
+}
+
+}  // namespace
