@@ -6,14 +6,13 @@
 #include "uilib/base/delegate.h"
 #include "uilib/base/global_timer.h"
 #include "uilib/base/process_state.h"
+#include "uilib/base/timer_registry.h"
 
 namespace {
 
 constexpr int kDrainTaskKey = -6;
 constexpr int kDrainTaskOwner = 0;
 constexpr DWORD kDrainInterval = 10;
-// Private to the registry's own message window: asks the home thread to arm the drain.
-constexpr UINT kWakeMessage = WM_USER + 1;
 
 void RemovePendingIf(std::list<StBusCall>& pending,
                      const std::function<bool(const StBusCall&)>& drop) {
@@ -28,36 +27,23 @@ CxBusRegistry::CxBusRegistry() = default;
 
 CxBusRegistry::~CxBusRegistry() = default;
 
-void CxBusRegistry::AdoptHomeThread() {
-  if (homeThread_.load() != 0) return;
-  homeThread_.store(GetCurrentThreadId());
-  wakeWindow_ = CreateMessageWindow(WakeProc, this);
+bool CxBusRegistry::AdoptHomeThread() {
+  const DWORD self = GetCurrentThreadId();
+  if (homeThread_.load() == 0 && g_timerRegistry.IsUiThread(self)) homeThread_.store(self);
+  return homeThread_.load() == self;
+}
+
+bool CxBusRegistry::IsHomeThread() const {
+  const DWORD home = homeThread_.load();
+  return home != 0 && home == GetCurrentThreadId();
 }
 
 void CxBusRegistry::ArmDrain() {
-  if (pending_.empty()) return;
-  DWORD home = homeThread_.load();
-  if (home == 0) return;
-  if (GetCurrentThreadId() != home) {
-    // The task map belongs to the home thread; one wake-up per burst is enough.
-    if (!wakePosted_.exchange(true) && !PostMessage(wakeWindow_, kWakeMessage, 0, 0)) {
-      wakePosted_.store(false);
-    }
-    return;
-  }
+  if (pending_.empty() || !IsHomeThread()) return;
   if (!IsGlobalTimerStopped(kDrainTaskKey, kDrainTaskOwner)) return;
   StDelegateHolder drain = MakeFunctionDelegate(BusDrainPending);
   W_L_PARAM argument;
   SetGlobalTimer(kDrainTaskKey, new StTimerTask(drain, kDrainInterval, &argument), kDrainTaskOwner);
-}
-
-LRESULT CxBusRegistry::WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kWakeMessage) return DefWindowProc(window, message, wParam, lParam);
-  auto* registry = reinterpret_cast<CxBusRegistry*>(GetWindowLongPtr(window, GWLP_USERDATA));
-  registry->wakePosted_.store(false);
-  CxAutoLock guard(&registry->lock_);
-  registry->ArmDrain();
-  return 0;
 }
 
 CxBusRegistry& BusRegistry() { return *g_busRegistry; }
@@ -76,7 +62,12 @@ void BusConnectListener(CxAncestorHooks* owner, const std::string& event, BusLis
                         int mode) {
   CxBusRegistry& registry = BusRegistry();
   CxAutoLock guard(&registry.GetLock());
-  registry.AdoptHomeThread();
+  // Listeners live in the subscribing thread's tables and the drain runs on the home thread:
+  // a handler connected anywhere else could never be called.
+  if (!registry.AdoptHomeThread()) {
+    std::fprintf(stderr, "bus: connect of \"%s\" refused off the UI thread\n", event.c_str());
+    return;
+  }
   std::unique_ptr<StBusOwner>& record = registry.Owners()[owner];
   if (!record) record = std::make_unique<StBusOwner>();
   std::string key = MakeBusKey(owner, event);
@@ -97,6 +88,7 @@ void BusConnect(CxAncestorHooks* owner, const std::string& event, std::function<
 bool BusEmitNowCall(CxAncestorHooks* owner, const std::string& event,
                     const std::function<std::function<void()>(const std::string&, int)>& make) {
   CxBusRegistry& registry = BusRegistry();
+  if (!registry.IsHomeThread()) return false;
   std::string key = MakeBusKey(owner, event);
   CxAutoLock guard(&registry.GetLock());
   auto found = registry.Owners().find(owner);
@@ -111,12 +103,11 @@ bool BusEmitNowCall(CxAncestorHooks* owner, const std::string& event,
 bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
                  const std::function<std::function<void()>(const std::string&, int)>& make) {
   CxBusRegistry& registry = BusRegistry();
-  // Immediate delivery only where the listeners live; a call raised on another thread is
-  // queued for the home thread whatever the window's state.
-  if (GetCurrentThreadId() == registry.HomeThread()) {
-    CxModalState* core = owner->GetWndCore();
-    if (core != nullptr && core->IsModal()) return BusEmitNowCall(owner, event, make);
-  }
+  // Handlers call into windows and run under the registry lock: a call raised elsewhere could
+  // only be delivered unsafely, so it is refused rather than reported as queued.
+  if (!registry.IsHomeThread()) return false;
+  CxModalState* core = owner->GetWndCore();
+  if (core != nullptr && core->IsModal()) return BusEmitNowCall(owner, event, make);
   std::string key = MakeBusKey(owner, event);
   CxAutoLock guard(&registry.GetLock());
   std::list<StBusCall>& pending = registry.Pending();
@@ -137,8 +128,7 @@ bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
 void BusDrainPending(W_L_PARAM&) {
   CxBusRegistry& registry = BusRegistry();
   // One call per turn, taken from the head each time, so handlers may raise, disconnect and
-  // destroy freely; the task stops only once the list is seen empty under the lock, so a call
-  // raised on another thread meanwhile is never dropped.
+  // destroy freely; the task stops only once the list is seen empty.
   for (;;) {
     CxAutoLock guard(&registry.GetLock());
     std::list<StBusCall>& pending = registry.Pending();
