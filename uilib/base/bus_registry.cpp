@@ -21,6 +21,13 @@ void RemovePendingIf(std::list<StBusCall>& pending,
   }
 }
 
+// Whether the calling (home) thread's tables hold a listener of key: a handler connected on
+// another thread before the home thread was known can never be called from the drain.
+bool HasListenerHere(CxBusRegistry& registry, const std::string& key) {
+  const BusListenerTable* table = registry.FindTopic(key);
+  return table != nullptr && !table->empty();
+}
+
 }  // namespace
 
 CxBusRegistry::CxBusRegistry() = default;
@@ -63,11 +70,14 @@ void BusConnectListener(CxAncestorHooks* owner, const std::string& event, BusLis
   CxBusRegistry& registry = BusRegistry();
   CxAutoLock guard(&registry.GetLock());
   // Listeners live in the subscribing thread's tables and the drain runs on the home thread:
-  // a handler connected anywhere else could never be called.
-  if (!registry.AdoptHomeThread()) {
+  // once it is known, a handler connected anywhere else could never be called. Before it, a
+  // connect is taken on any thread (a window attaches its controls before it registers its
+  // thread); emits find out whether their listeners are where the drain runs.
+  if (registry.HomeThread() != 0 && !registry.IsHomeThread()) {
     std::fprintf(stderr, "bus: connect of \"%s\" refused off the UI thread\n", event.c_str());
     return;
   }
+  registry.AdoptHomeThread();
   std::unique_ptr<StBusOwner>& record = registry.Owners()[owner];
   if (!record) record = std::make_unique<StBusOwner>();
   std::string key = MakeBusKey(owner, event);
@@ -88,13 +98,13 @@ void BusConnect(CxAncestorHooks* owner, const std::string& event, std::function<
 bool BusEmitNowCall(CxAncestorHooks* owner, const std::string& event,
                     const std::function<std::function<void()>(const std::string&, int)>& make) {
   CxBusRegistry& registry = BusRegistry();
-  if (!registry.IsHomeThread()) return false;
+  if (!registry.AdoptHomeThread()) return false;
   std::string key = MakeBusKey(owner, event);
   CxAutoLock guard(&registry.GetLock());
   auto found = registry.Owners().find(owner);
   if (found == registry.Owners().end()) return false;
   int mode = found->second->GetMode(event);
-  if (mode < 0) return false;
+  if (mode < 0 || !HasListenerHere(registry, key)) return false;
   std::function<void()> call = make(key, mode);
   call();
   return true;
@@ -105,7 +115,7 @@ bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
   CxBusRegistry& registry = BusRegistry();
   // Handlers call into windows and run under the registry lock: a call raised elsewhere could
   // only be delivered unsafely, so it is refused rather than reported as queued.
-  if (!registry.IsHomeThread()) return false;
+  if (!registry.AdoptHomeThread()) return false;
   CxModalState* core = owner->GetWndCore();
   if (core != nullptr && core->IsModal()) return BusEmitNowCall(owner, event, make);
   std::string key = MakeBusKey(owner, event);
@@ -116,7 +126,7 @@ bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
   auto found = registry.Owners().find(owner);
   if (found == registry.Owners().end()) return false;
   int mode = found->second->GetMode(event);
-  if (mode >= 0) {
+  if (mode >= 0 && HasListenerHere(registry, key)) {
     pending.emplace_back(make(key, mode), key, owner->GetOwnerHwnd());
     pending.back().owner = owner;
     queued = true;

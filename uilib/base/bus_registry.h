@@ -19,10 +19,11 @@
 
 // The registry of the controls' named events on the bus: which control has which handler kind
 // for which event, and the raised calls waiting for the drain task (global timer key -6).
-// Everything happens on the bus's home thread: the registered UI thread that connects first.
-// Connecting on any other thread is refused (the handler would live in that thread's tables,
-// where no drain finds it), and so is raising: an emit from another thread answers false and
-// queues nothing, since its handlers would call windows off the UI thread.
+// Delivery happens on the bus's home thread: the first registered UI thread that connects or
+// raises. Raising on any other thread is refused (false, nothing queued), since handlers call
+// windows; so is connecting once the home thread is known, since the handler would live in that
+// thread's tables, where no drain finds it. A call whose listener lives on another thread (one
+// connected before the home thread was known) is refused too, never reported as queued.
 class CxBusRegistry : public CxSBus {
  public:
   CxBusRegistry();
@@ -37,12 +38,12 @@ class CxBusRegistry : public CxSBus {
   // Under the lock, on the home thread. Arms the drain task when calls are pending and no live
   // task exists.
   void ArmDrain();
-  // The thread that delivers: the first registered UI thread that connected; 0 before it.
+  // The thread that delivers: the first registered UI thread that connected or raised; 0 before.
   DWORD HomeThread() const { return homeThread_.load(); }
   // Whether the calling thread is the home thread.
   bool IsHomeThread() const;
-  // Under the lock, on the connecting thread: makes the calling thread the home thread when
-  // there is none yet and it is a registered UI thread. True when the caller is the home thread.
+  // Makes the calling thread the home thread when there is none yet and it is a registered UI
+  // thread. True when the caller is the home thread.
   bool AdoptHomeThread();
 
  private:
@@ -60,7 +61,8 @@ std::string MakeBusKey(long owner, const std::string& event);
 std::string MakeBusKey(const CxAncestorHooks* owner, const std::string& event);
 
 // UI thread. Connects a handler without arguments to the owner's event (mode 0), replacing the
-// owner's earlier handler of that event. Refused, with a line on stderr, on any other thread.
+// owner's earlier handler of that event. Refused, with a line on stderr, on a thread other than
+// the home thread once that is known.
 void BusConnect(CxAncestorHooks* owner, const std::string& event, std::function<void()> handler);
 
 // Shared by both connect forms: subscribes listener under the owner's key with mode.
@@ -103,7 +105,8 @@ bool BusEmitNowCall(CxAncestorHooks* owner, const std::string& event,
 // Home thread. Raises the owner's event with copies of args, replacing an undelivered call of the
 // same event. Delivered by the drain task about 10 ms later, or at once while the owner's window
 // runs modally. True when queued or delivered; false when the owner has no handlers, the event
-// is not connected or the caller is not the home thread (nothing is queued then).
+// is not connected, its handler lives on another thread, or the caller is not the home thread
+// (nothing is queued then).
 template <class... Args>
 bool BusEmit(CxAncestorHooks* owner, const std::string& event, Args... args) {
   return BusEmitCall(owner, event, [&](const std::string& key, int mode) {

@@ -166,12 +166,16 @@ TEST_F(BusRegistryTest, EmitFromAnotherThreadIsRefusedAndQueuesNothing) {
 }
 
 // A worker that connects before the UI thread must not become the thread that delivers: the
-// UI thread's later events would be queued for a thread that never drains them.
+// UI thread's later events would be queued for a thread that never drains them. The worker's
+// own handler can never be called, so raising it is refused.
 TEST_F(BusRegistryTest, DeliveryStaysOnTheUiThreadWhenAWorkerConnectsFirst) {
   TestControl early;
-  std::thread worker([&] { BusConnect(&early, "e", [] {}); });
+  int earlyCalls = 0;
+  std::thread worker([&] {
+    BusConnect(&early, "e", [&] { ++earlyCalls; });
+    EXPECT_FALSE(BusEmit(&early, "e"));  // not a UI thread
+  });
   worker.join();
-  EXPECT_FALSE(BusIsConnected(&early, "e"));  // refused off the UI thread
 
   TestControl button;
   int calls = 0;
@@ -182,21 +186,43 @@ TEST_F(BusRegistryTest, DeliveryStaysOnTheUiThreadWhenAWorkerConnectsFirst) {
   });
   EXPECT_EQ(BusRegistry().HomeThread(), GetCurrentThreadId());
   EXPECT_TRUE(BusEmit(&button, "e"));
+  EXPECT_FALSE(BusEmit(&early, "e"));  // its listener lives on the worker
+  EXPECT_FALSE(BusEmitNow(&early, "e"));
   ASSERT_TRUE(Deliver());
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(calledOn, GetCurrentThreadId());
+  EXPECT_EQ(earlyCalls, 0);
+
+  // Once the home thread is known, other threads cannot connect.
+  TestControl late;
+  std::thread another([&] { BusConnect(&late, "e", [] {}); });
+  another.join();
+  EXPECT_FALSE(BusIsConnected(&late, "e"));
 }
 
-// A thread that is not a UI thread can neither connect nor raise, whatever ran before.
-TEST(BusRegistryNoUiThreadTest, ConnectAndEmitAreRefusedOffTheUiThreads) {
+// A window attaches its controls, which connect, before it registers its thread as a UI thread.
+TEST(BusRegistryEarlyTest, ConnectBeforeTheThreadIsRegisteredIsDeliveredAfterwards) {
+  TestControl button;
+  int calls = 0;
+  BusConnect(&button, "e", [&] { ++calls; });
+  uitest::BecomeUiThread();
+  EXPECT_TRUE(BusEmit(&button, "e"));
+  EXPECT_EQ(BusRegistry().HomeThread(), GetCurrentThreadId());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return calls == 1; }));
+  uitest::PumpUntil([] { return IsGlobalTimerFree(-6, 0) && g_globalTasks.empty(); });
+}
+
+// A thread that is not a UI thread can never raise, whatever ran before.
+TEST(BusRegistryNoUiThreadTest, EmitsAreRefusedOffTheUiThreads) {
   std::thread worker([] {
     TestControl button;
     BusConnect(&button, "e", [] {});
-    EXPECT_FALSE(BusIsConnected(&button, "e"));
     EXPECT_FALSE(BusEmit(&button, "e"));
+    EXPECT_FALSE(BusEmitNow(&button, "e"));
     EXPECT_NE(BusRegistry().HomeThread(), GetCurrentThreadId());
   });
   worker.join();
+  EXPECT_TRUE(BusRegistry().Pending().empty());
 }
 
 TEST_F(BusRegistryTest, DropWindowForgetsOnlyThatWindowsControls) {
