@@ -36,7 +36,9 @@ CxBusRegistry::~CxBusRegistry() = default;
 
 bool CxBusRegistry::AdoptHomeThread() {
   const DWORD self = GetCurrentThreadId();
-  if (homeThread_.load() == 0 && g_timerRegistry.IsUiThread(self)) homeThread_.store(self);
+  DWORD none = 0;
+  if (homeThread_.load() == 0 && g_timerRegistry.IsUiThread(self))
+    homeThread_.compare_exchange_strong(none, self);
   return homeThread_.load() == self;
 }
 
