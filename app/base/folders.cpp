@@ -35,7 +35,13 @@ std::wstring GetSettingsFilePath() {
                  shell_text::ToUtf8(folder.empty() ? local : folder).c_str());
     return {};
   }
-  return folder + kSettingsFileName;
+  const std::wstring file = folder + kSettingsFileName;
+  if (IsSomethingElseThanAFile(file)) {
+    std::fprintf(stderr, "settings file \"%s\" is not a regular file; settings stay in memory\n",
+                 shell_text::ToUtf8(file).c_str());
+    return {};
+  }
+  return file;
 }
 
 std::wstring GetModulePath() { return GetModuleFileName(); }

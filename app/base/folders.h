@@ -14,7 +14,8 @@ std::wstring GetLogFolder();
 
 // The settings file "<local data>/OrvaneTessaro/tessaro.ini", creating the data folder. Empty,
 // with a line on stderr, when the folder cannot be had (a file of its name, no local data
-// folder): reads then give the defaults and writes fail, so the data stays in memory.
+// folder) or something other than a regular file has the settings file's name (a folder, a
+// link, a FIFO): reads then give the defaults and writes fail, so the data stays in memory.
 std::wstring GetSettingsFilePath();
 
 // The program file's full path; empty when it cannot be read.

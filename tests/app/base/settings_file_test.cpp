@@ -233,6 +233,7 @@ TEST(SettingsPlacesTest, AFileWhereTheDataFolderBelongsIsLeftAlone) {
 TEST_F(SettingsFileTest, ASettingsFileThatIsNoRegularFileIsNeitherReadNorWritten) {
   ASSERT_EQ(GetSettingsFilePath(), shell_text::FromUtf8(SettingsFile()));
   ASSERT_TRUE(MakeFifo(SettingsFile()));
+  EXPECT_EQ(GetSettingsFilePath(), L"");  // no path to anything but the settings file
   ManualIPList out{{"kept", "10.0.0.9"}};
   EXPECT_TRUE(ReturnsPromptly([&] { LoadManualIPList(out); }, SettingsFile()));
   EXPECT_EQ(out, (ManualIPList{{"kept", "10.0.0.9"}}));

@@ -1,4 +1,5 @@
 #include "platform/shell/file_bytes.h"
+#include "platform/shell/folders.h"
 #include "platform/shell/profile.h"
 #include "platform/shell/shell_text.h"
 #include "tests/platform/shell/scoped_temp_dir.h"
@@ -83,6 +84,14 @@ TEST_F(SpecialFilesTest, ProfilesAreNeitherReadNorWrittenThroughSpecialFiles) {
   struct stat info {};
   ASSERT_EQ(lstat(dir_.Child("link.ini").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST_F(SpecialFilesTest, OnlyRegularFilesAndNothingAreFiles) {
+  for (const auto& [name, path] : refused_) {
+    EXPECT_EQ(IsSomethingElseThanAFile(Wide(path)), name != std::string("over the cap")) << name;
+  }
+  EXPECT_FALSE(IsSomethingElseThanAFile(Wide(dir_.Child("target.ini"))));
+  EXPECT_FALSE(IsSomethingElseThanAFile(Wide(dir_.Child("none"))));
 }
 
 }  // namespace
