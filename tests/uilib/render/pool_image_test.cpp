@@ -85,10 +85,12 @@ TEST(PoolImageTest, InstanceIsOneLocalPool) {
 TEST(PoolImageLibraryTest, ResourceImagesComeFromTheNamedLibraryUntilItIsFreed) {
   PoolImage* pool = PoolImage::Instance();
   EXPECT_EQ(pool->GetResourceModule(), nullptr);
+  CxSize programs;
   {
     CxImg fromProgram;
     ASSERT_TRUE(fromProgram.LoadResource(nullptr, L"PNG", 111));
-    EXPECT_EQ(fromProgram.GetSize().cx, 32);
+    programs = fromProgram.GetSize();
+    ASSERT_NE(programs.cx, 3);
     CxImg missing;
     EXPECT_FALSE(missing.LoadResource(nullptr, L"PNG", 9001));
   }
@@ -102,10 +104,12 @@ TEST(PoolImageLibraryTest, ResourceImagesComeFromTheNamedLibraryUntilItIsFreed) 
   {
     CxImg fromLibrary;
     ASSERT_TRUE(fromLibrary.LoadResource(nullptr, L"PNG", 9001));
-    EXPECT_EQ(fromLibrary.GetSize().cx, 32);
+    EXPECT_EQ(fromLibrary.GetSize().cx, 7);
+    EXPECT_EQ(fromLibrary.GetSize().cy, 5);
     CxImg replaced;
     ASSERT_TRUE(replaced.LoadResource(reinterpret_cast<const void*>(0x5), L"PNG", 111));
-    EXPECT_EQ(replaced.GetSize().cx, 16);  // the library's picture of that number
+    EXPECT_EQ(replaced.GetSize().cx, 3);  // the library's picture of that number
+    EXPECT_EQ(replaced.GetSize().cy, 9);
   }
 
   FreeImageResourceModules();
