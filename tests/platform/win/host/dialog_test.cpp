@@ -168,5 +168,50 @@ TEST_F(DialogTest, TypedTextReachesTheEditWithItsNotifications) {
   EXPECT_GT(run.colour_queries, 0);
 }
 
+TEST_F(DialogTest, ModelessDialogStaysHiddenUntilShownAndEndDialogHidesIt) {
+  const HWND owner = Keep(ShowWindowAt(100, 100, 400, 300));
+  DialogRun run;
+  const HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress), owner,
+                                         &RunProc, reinterpret_cast<LPARAM>(&run));
+  ASSERT_NE(dialog, nullptr);
+  Keep(dialog);
+  EXPECT_EQ(run.dialog, dialog);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(IsWindowEnabled(owner));  // a modeless dialog leaves its owner alone
+  ShowWindow(dialog, SW_SHOW);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  // The dialog manager's default: closing asks for IDCANCEL.
+  std::vector<WPARAM> commands;
+  run.on_message = [&](DialogRun&, HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND) commands.push_back(wParam);
+  };
+  SendMessage(dialog, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !commands.empty(); }));
+  EXPECT_EQ(commands, std::vector<WPARAM>{static_cast<WPARAM>(IDCANCEL)});
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_TRUE(EndDialog(dialog, IDOK));
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(DestroyWindow(dialog));
+}
+
+TEST_F(DialogTest, EditReportsLosingTheFocus) {
+  const HWND owner = Keep(ShowWindowAt(100, 100, 400, 300));
+  DialogRun run;
+  const HWND dialog = Keep(CreateDialogParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress),
+                                              owner, &RunProc, reinterpret_cast<LPARAM>(&run)));
+  const HWND edit = GetDlgItem(dialog, kDialogTemplateEditId);
+  ShowWindow(dialog, SW_SHOW);
+  ShowWindow(edit, SW_SHOW);
+  EnableWindow(edit, TRUE);
+  SetFocus(edit);
+  EXPECT_EQ(GetFocus(), edit);
+  SetFocus(dialog);
+  EXPECT_EQ(run.edit_notifications, (std::vector<UINT>{EN_SETFOCUS, EN_KILLFOCUS}));
+  // A disabled edit takes no focus.
+  EnableWindow(edit, FALSE);
+  EXPECT_EQ(SetFocus(edit), nullptr);
+  EXPECT_EQ(GetFocus(), dialog);
+}
+
 }  // namespace
 }  // namespace hosttest

@@ -195,3 +195,40 @@ TEST_F(HostInputTest, NonClientZonesGetNonClientMessagesAndStartSizeMove) {
 
 }  // namespace
 }  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+TEST_F(HostInputTest, ChildWindowTakesItsOwnInputAndHandsTheWheelUp) {
+  const HWND parent = Keep(ShowWindowAt(200, 150, 300, 200));
+  const HWND child = CreateWindowExW(0, RecordingClass(), L"child", WS_CHILD | WS_VISIBLE, 50, 40,
+                                     100, 80, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GetParent(child), parent);
+  EXPECT_EQ(GetDlgCtrlID(child), 7);
+  EXPECT_TRUE(IsChild(parent, child));
+  PumpFor(std::chrono::milliseconds(150));
+  EXPECT_EQ(WindowFromPoint(POINT{260, 200}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{220, 170}), parent);
+  ASSERT_TRUE(test_input::Click(260, 200));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONDOWN, child));
+  EXPECT_EQ(GET_X_LPARAM(Logged(WM_LBUTTONDOWN, child).front().lParam), 10);
+  EXPECT_EQ(GET_Y_LPARAM(Logged(WM_LBUTTONDOWN, child).front().lParam), 10);
+  EXPECT_TRUE(Logged(WM_LBUTTONDOWN, parent).empty());
+  // Default processing of the child hands the wheel to its parent.
+  ASSERT_TRUE(test_input::Wheel(1));
+  ASSERT_TRUE(WaitForMessage(WM_MOUSEWHEEL, parent));
+  EXPECT_EQ(Logged(WM_MOUSEWHEEL, child).size(), 1u);
+  // Destroying the parent takes the child with it, after the parent's WM_DESTROY.
+  Log().clear();
+  DestroyWindow(parent);
+  EXPECT_FALSE(IsWindow(child));
+  std::vector<HWND> order;
+  for (const Recorded& r : Log()) {
+    if (r.message == WM_DESTROY || r.message == WM_NCDESTROY) order.push_back(r.hwnd);
+  }
+  EXPECT_EQ(order, (std::vector<HWND>{parent, child, child, parent}));
+}
+
+}  // namespace
+}  // namespace hosttest
