@@ -280,6 +280,25 @@ TEST_F(AncestorTest, FocusRequestsMoveTheSystemFocusToTheOwnerWindow) {
   for (HWND hwnd : {child, other, owner}) DestroyWindow(hwnd);
 }
 
+TEST_F(AncestorTest, TheTextEngineReadsTheWindowCore) {
+  ctrltest::NeedDisplay();
+  HWND window = ctrltest::ShowPlainWindow(WS_POPUP, nullptr, 100, 120);
+  ASSERT_NE(window, nullptr);
+  ctrltest::RecordingWindow host(window);
+  CxWndCore core;
+  core.SetWndInterface(&host);
+  ITextWindow* text = &core;
+  EXPECT_FALSE(text->IsLayered());
+  core.SetLayeredFlag(true);
+  EXPECT_TRUE(text->IsLayered());
+  POINT screen{};
+  ASSERT_TRUE(::GetCursorPos(&screen));
+  const POINT client = text->GetCursorPos();
+  EXPECT_EQ(client.x, screen.x - 100);
+  EXPECT_EQ(client.y, screen.y - 120);
+  DestroyWindow(window);
+}
+
 TEST_F(AncestorTest, HidingAFocusedHoveredControlClearsTheCoreReferences) {
   CxAncestor parent;
   CxAncestor child;
