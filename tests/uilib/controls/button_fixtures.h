@@ -38,6 +38,10 @@ struct Canvas {
     bitmap.GetPixel(x, y, &colour);
     return colour.GetValue();
   }
+  cairo_surface_t* surface() {
+    g.Flush();
+    return bitmap.surface();
+  }
   // How many pixels of the area are close to the colour (each channel within 40).
   int CountNear(const CxRect& area, uint32_t argb) {
     g.Flush();
