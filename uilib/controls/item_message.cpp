@@ -14,3 +14,13 @@ CxAncestor* TakeItemMessage(HWND self, WPARAM wParam) {
   auto* item = reinterpret_cast<CxAncestor*>(wParam);
   return item != nullptr && UnpinPostedItem(self, item) ? item : nullptr;
 }
+
+void ForwardItemMessage(HWND self, HWND target, UINT msg, WPARAM item, LPARAM lParam) {
+  const bool pinned = UnpinPostedItem(self, reinterpret_cast<const void*>(item));
+  if (target == nullptr) return;
+  if (pinned) {
+    PostItemMessage(target, msg, reinterpret_cast<CxAncestor*>(item), lParam);
+  } else {
+    PostMessageW(target, msg, item, lParam);
+  }
+}
