@@ -370,6 +370,25 @@ TEST_F(AncestorTest, DestroyingTheHoverControlOfAModalWindowCallsNoHandler) {
   EXPECT_EQ(f_.core.GetHover(), nullptr);
 }
 
+TEST_F(AncestorTest, DeletingAControlDropsItsMessageFilter) {
+  struct Filter : CxIMessageFilter {
+    LRESULT FilterMessage(UINT, WPARAM, LPARAM, int*) override {
+      ++runs;
+      return 0;
+    }
+    int runs = 0;
+  } filter;
+  auto control = std::make_unique<CxAncestor>();
+  Place(*control, CxRect(0, 0, 10, 10));
+  f_.core.AddMessageFilter(control.get(), &filter);
+  int handled = 0;
+  f_.core.RunMessageFilters(WM_KEYDOWN, 0, 0, &handled);
+  EXPECT_EQ(filter.runs, 1);
+  control.reset();
+  f_.core.RunMessageFilters(WM_KEYDOWN, 0, 0, &handled);
+  EXPECT_EQ(filter.runs, 1);
+}
+
 TEST_F(AncestorTest, DetachCutsEveryLink) {
   struct Sink : ICtrlNotifySink {
     int OnCtrlNotify(CxAncestor*, const StNotifyRecord&) override { return 9; }
