@@ -135,8 +135,10 @@ TEST_F(TrayTest, IconInATrayHostTakesClicks) {
   ASSERT_NE(hwnd, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return IsNotifyIconEmbedded(hwnd, kTrayIconId); }, 15s));
   RECT area{};
-  ASSERT_TRUE(PumpUntil(
-      [&] { return GetNotifyIconRect(hwnd, kTrayIconId, &area) && area.right > area.left; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    return GetNotifyIconRect(hwnd, kTrayIconId, &area) && area.right - area.left >= 8 &&
+           area.bottom - area.top >= 8;
+  }));
   PumpFor(300ms);
   SaveScreenArtifact(0, 0, 160, 40, "tray/icon-in-tray-host");
   const int x = (area.left + area.right) / 2;
