@@ -114,7 +114,7 @@ bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
   // Immediate delivery only where the listeners live; a call raised on another thread is
   // queued for the home thread whatever the window's state.
   if (GetCurrentThreadId() == registry.HomeThread()) {
-    CxModalState* core = owner->GetWndCore();
+    CxModalState* core = owner->GetModalState();
     if (core != nullptr && core->IsModal()) return BusEmitNowCall(owner, event, make);
   }
   std::string key = MakeBusKey(owner, event);

@@ -1,0 +1,38 @@
+#pragma once
+
+// A window manager (openbox) and a tray host (stalonetray) on the test display, for the tests
+// that need moves, maximise, activation or a notification area. Each is started on $DISPLAY by
+// its constructor, waited for until it runs, and ended (its own process only) by the destructor.
+
+#include <sys/types.h>
+
+#include <string>
+
+class DesktopProcess {
+ public:
+  ~DesktopProcess();
+  DesktopProcess(const DesktopProcess&) = delete;
+  DesktopProcess& operator=(const DesktopProcess&) = delete;
+
+  // Whether it started and is still running.
+  bool running() const;
+
+ protected:
+  DesktopProcess() = default;
+  // Starts `argv[0]` from PATH; false when it cannot be started.
+  bool Start(const char* const* argv);
+  pid_t pid_ = -1;
+};
+
+// openbox with a default configuration; ready once the root window names a window manager
+// (_NET_SUPPORTING_WM_CHECK) or after a few seconds.
+class WindowManager : public DesktopProcess {
+ public:
+  WindowManager();
+};
+
+// stalonetray; ready once the tray selection (_NET_SYSTEM_TRAY_S0) has an owner.
+class TrayHost : public DesktopProcess {
+ public:
+  TrayHost();
+};
