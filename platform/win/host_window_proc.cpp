@@ -1,5 +1,7 @@
 // Default processing of host windows (DefWindowProc) and key translation.
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 
 #include "platform/win/host_window.h"
@@ -52,10 +54,20 @@ void StartSizeMove(HostWindow& host, LRESULT hit) {
   if (window == nullptr || top->zoomed_) return;
   const HWND hwnd = top->handle();
   InputState& input = Input();
+  // A drag follows a held button; once it is up (the request came late) there is none to do.
+  // Without a window manager nothing moves windows: the toolkit's own stand-in would hold a
+  // pointer grab of its own, so none is asked for.
+  GdkScreen* screen = gdk_window_get_screen(window);
+  const bool manager_moves =
+      GDK_IS_X11_SCREEN(screen) && gdk_x11_screen_supports_net_wm_hint(
+                                       screen, gdk_atom_intern_static_string("_NET_WM_MOVERESIZE"));
+  const bool button_held = manager_moves && (input.keys[VK_LBUTTON] & 0x80) != 0;
   SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   if (!IsWindow(hwnd)) return;
   GdkWindowEdge edge;
-  if (hit == HTCAPTION) {
+  if (!button_held) {
+    // Nothing to move.
+  } else if (hit == HTCAPTION) {
     gdk_window_begin_move_drag(window, static_cast<gint>(input.drag_button), input.drag_root_x,
                                input.drag_root_y, input.drag_time);
   } else if (EdgeFor(hit, &edge)) {

@@ -79,6 +79,9 @@ inline LPCWSTR IDC_HAND = MAKEINTRESOURCEW(32649);
 // Dialog results and WM_GETDLGCODE answers.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 inline constexpr LRESULT DLGC_WANTTAB = 0x0002;
 inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;

@@ -1,8 +1,9 @@
 #pragma once
 
-// A window manager (openbox) and a tray host (stalonetray) on the test display, for the tests
-// that need moves, maximise, activation or a notification area. Each is started on $DISPLAY by
-// its constructor, waited for until it runs, and ended (its own process only) by the destructor.
+// A window manager (openbox) and a tray host (trayer, an XEmbed notification area) on the test
+// display, for the tests that need moves, maximise, activation or a notification area. Each is
+// started on $DISPLAY by its constructor, waited for until it runs, and ended (its own process
+// only) by the destructor.
 
 #include <sys/types.h>
 
@@ -31,7 +32,7 @@ class WindowManager : public DesktopProcess {
   WindowManager();
 };
 
-// stalonetray; ready once the tray selection (_NET_SYSTEM_TRAY_S0) has an owner.
+// trayer; ready once the tray selection (_NET_SYSTEM_TRAY_S0) has an owner.
 class TrayHost : public DesktopProcess {
  public:
   TrayHost();
