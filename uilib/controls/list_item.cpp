@@ -202,7 +202,9 @@ void CxListItem::CalcAutoSize(const CxRect* available, CxRect* result, bool) {
 
 int CxListItem::OnKeyDown(WPARAM wParam, LPARAM lParam, int* handled) {
   const int claimed = ForwardToHotChild(WM_KEYDOWN, wParam, lParam, handled);
-  if (claimed == 0 && IsEnabled() && GetParent() != nullptr) Post(WM_CXLIST_DBLCLK, 0);
+  if (claimed == 0 && IsEnabled() && GetParent() != nullptr) {
+    Post(WM_CXLIST_DBLCLK, reinterpret_cast<LPARAM>(GetParent()));
+  }
   return 1;
 }
 

@@ -130,6 +130,7 @@ class CxListView : public CxAncestor, public IScrollImpl {
   CxListFirstVisible firstVisible_;
   std::vector<CxListAnimStep> slides_;
   int slideKey_ = 0;
+  bool switchingHot_ = false;
   // Cleared by the destructor; handlers that may end the list check it before going on.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

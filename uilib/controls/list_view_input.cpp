@@ -37,7 +37,10 @@ void CxListView::SetHotItem(CxAncestor* child) {
   if (hot_ != nullptr) {
     int handled = 1;
     CxAncestor* old = hot_;
+    // The child's leave may pass itself up to the list; that is not the list being left.
+    switchingHot_ = true;
     old->OnMessage(WM_MOUSELEAVE, 0, 0, &handled);
+    switchingHot_ = false;
     PostMessageW(GetOwnerHwnd(), WM_CXLIST_HOTITEM, AsWParam(old), 0);
   }
   hot_ = child;
@@ -198,7 +201,13 @@ int CxListView::OnMouseMove(WPARAM wParam, LPARAM lParam, int* handled) {
 }
 
 int CxListView::OnMouseLeave(WPARAM wParam, LPARAM lParam, int* handled) {
+  if (switchingHot_) return 0;
+  // The base's leave resets the state, and the list's reset would drop the hot child without
+  // the message this leave owes the owner (or despite keep hot).
+  CxAncestor* hot = hot_;
+  hot_ = nullptr;
   CxAncestor::OnMouseLeave(wParam, lParam, handled);
+  hot_ = hot;
   ForwardToHot(WM_MOUSELEAVE, wParam, lParam, handled);
   if (hot_ != nullptr && !keepHot_) SetHotItem(nullptr);
   return 0;
