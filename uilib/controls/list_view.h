@@ -105,6 +105,7 @@ class CxListView : public CxAncestor, public IScrollImpl {
   void UpdateHotItem(LPARAM lParam);
   int ForwardToHot(UINT msg, WPARAM wParam, LPARAM lParam, int* handled);
   void ForgetItem(CxAncestor* item);
+  void Unselect(CxAncestor* item);
   void RestoreItemWidth(CxAncestor* item);
   void LayoutItems();
   void MeasureItems(CxListVisibleRows* rows, int* contentWidth, int* contentHeight);

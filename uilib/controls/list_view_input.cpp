@@ -54,11 +54,19 @@ int CxListView::ForwardToHot(UINT msg, WPARAM wParam, LPARAM lParam, int* handle
   return target->OnMessage(msg, wParam, lParam, handled);
 }
 
+void CxListView::Unselect(CxAncestor* item) {
+  if (item == nullptr) return;
+  item->SetSelected(false);
+  // A row clicked earlier keeps the focus flag, which paints like the selection: the selection
+  // moving on by keyboard takes the look with it.
+  if (item->IsFocused()) item->SetFocusFlag(false);
+}
+
 void CxListView::SelectItem(CxAncestor* item) {
   if (item == nullptr) return;
   if (selectIntoView_) EnsureVisible(item, true);
   if (item == selected_) return;
-  if (selected_ != nullptr) selected_->SetSelected(false);
+  Unselect(selected_);
   selected_ = nullptr;
   if (Contains(item)) {
     selected_ = item;
@@ -282,7 +290,7 @@ void CxListView::SetChildrenParent(CxAncestor* parent) {
 
 void CxListView::OnChildSetFocus(CxAncestor* child) {
   if (child == selected_) return;
-  if (selected_ != nullptr) selected_->SetSelected(false);
+  Unselect(selected_);
   selected_ = child;
   if (child != nullptr) child->SetSelected(true);
 }
