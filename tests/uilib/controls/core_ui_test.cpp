@@ -442,8 +442,10 @@ TEST_F(CoreUiTest, RealDragOnEmptySpaceMovesTheWindowAndDoubleClickMaximizes) {
   RECT before{};
   GetWindowRect(window.m_hWnd, &before);
   const POINT from{before.left + 100, before.top + 60};
+  ASSERT_TRUE(PumpUntil([&] { return WindowFromPoint(from) == window.m_hWnd; }));
   test_input::MoveTo(from.x - 5, from.y);
   test_input::MoveTo(from.x, from.y);
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_MOUSEMOVE) > 0; }));
   test_input::Press();
   // The press asks for the move; the window manager takes the pointer from there.
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NCLBUTTONDOWN) > 0; }));
