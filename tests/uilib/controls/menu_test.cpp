@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,16 @@ void HoverAt(int x, int y) {
   test_input::MoveTo(x - 3, y);
   PumpFor(50ms);
   test_input::MoveTo(x, y);
+}
+
+// Hovers (x, y) until done() holds: a window the manager is still mapping misses the first
+// moves.
+bool HoverUntil(int x, int y, const std::function<bool()>& done) {
+  for (int i = 0; i < 10; ++i) {
+    HoverAt(x, y);
+    if (PumpUntil(done, 1s)) return true;
+  }
+  return false;
 }
 
 // The screen centre of an item of an open menu window.
@@ -374,6 +385,7 @@ TEST_F(MenuTest, WithoutActivationTheOwnersFocusLossClosesTheMenu) {
   Add(1, L"一");
   WindowManager wm;
   if (!wm.running()) GTEST_SKIP() << "no window manager";
+  PumpFor(1500ms);
   CxCoreUi owner;
   CxCoreUi other;
   ASSERT_NE(owner.Create(nullptr, RECT{100, 100, 300, 300}, L"owner", WS_POPUP | WS_VISIBLE, 0),
@@ -392,6 +404,65 @@ TEST_F(MenuTest, WithoutActivationTheOwnersFocusLossClosesTheMenu) {
   EXPECT_TRUE(PumpUntil([&] { return Closed(); }));
   DestroyWindow(owner.m_hWnd);
   DestroyWindow(other.m_hWnd);
+}
+
+TEST_F(MenuTest, KeyboardChoosesTheSecondItem) {
+  Add(257, L"打开面板");
+  MenuEntry* exit = Add(258, L"退出");
+  WindowManager wm;
+  PumpFor(1500ms);
+  test_input::MoveTo(50, 50);
+  Open(CxRect(600, 400, 720, 0), true);
+  const HWND coordinator = menu_->m_hWnd;
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == MenuHwnd(); }))
+      << "the activated menu window takes the focus";
+  // The server may still hand the first key to the window that had the focus: press until
+  // the menu has seen one, which selects its first item.
+  for (int i = 0; i < 5 && List()->GetSelectedItem() == nullptr; ++i) {
+    test_input::Key("Down");
+    PumpUntil([&] { return List()->GetSelectedItem() != nullptr; }, 1s);
+  }
+  EXPECT_EQ(List()->GetSelectedItem(), List()->GetItem(0));
+  test_input::Key("Down");
+  PumpFor(300ms);
+  EXPECT_EQ(List()->GetSelectedItem(), exit) << "one press moves once";
+  test_input::Key("Return");
+  ASSERT_TRUE(PumpUntil([&] { return owner_->Count(kMenuNotifyChosen) > 0; }));
+  EXPECT_EQ(owner_->LastChosen(), exit);
+  EXPECT_EQ(owner_->notices.back().lParam, reinterpret_cast<LPARAM>(coordinator));
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(MenuTest, HoveringAnItemWithSubItemsOpensItsSubMenuWithoutStealingTheFocus) {
+  MenuEntry* more = Add(1, L"更多");
+  Add(2, L"退出");
+  auto* sub = new MenuEntry(11, L"子项", &deleted_);
+  menu_->AddSubItem(more, sub);
+  // Under a manager the focus stays with the top-level window while the pointer moves on; the
+  // one of the test before may still be going away, so this one gets a moment to take over.
+  WindowManager wm;
+  PumpFor(1500ms);
+  test_input::MoveTo(50, 50);
+  Open(CxRect(600, 400, 720, 0), true);
+  const POINT at = ItemCentre(menu_->GetMenuWindow(), more);
+  ASSERT_TRUE(HoverUntil(at.x, at.y, [&] { return menu_->GetSubMenuWindow(more) != nullptr; }))
+      << owner_->Count(kMenuNotifyHotItem) << " hot item notices";
+  CxUiMenu* subWindow = menu_->GetSubMenuWindow(more);
+  PumpUntil([&] { return IsWindowVisible(subWindow->m_hWnd) != FALSE; });
+  const RECT top = WindowRect(menu_->GetMenuWindow()->m_hWnd);
+  const RECT side = WindowRect(subWindow->m_hWnd);
+  EXPECT_GE(side.left, top.left + 100);
+  const POINT into = ItemCentre(subWindow, sub);
+  test_input::MoveTo(at.x + 20, at.y);
+  test_input::MoveTo(into.x, into.y);
+  PumpFor(300ms);
+  EXPECT_NE(menu_->GetSubMenuWindow(more), nullptr) << "the pointer is inside the sub-menu";
+  EXPECT_EQ(owner_->Count(kMenuNotifyFocusLost), 0);
+  SaveScreenArtifact(top.left - 10, top.top - 10, side.right - top.left + 20,
+                     std::max(top.bottom, side.bottom) - top.top + 20, "menu-submenu");
+  test_input::Click(into.x, into.y);
+  ASSERT_TRUE(PumpUntil([&] { return owner_->Count(kMenuNotifyChosen) > 0; }));
+  EXPECT_EQ(owner_->LastChosen(), sub);
 }
 
 }  // namespace
