@@ -24,3 +24,14 @@ void ForwardItemMessage(HWND self, HWND target, UINT msg, WPARAM item, LPARAM lP
     PostMessageW(target, msg, item, lParam);
   }
 }
+
+LRESULT SendItemMessage(HWND self, HWND target, UINT msg, WPARAM item, LPARAM lParam) {
+  const auto* pointer = reinterpret_cast<const void*>(item);
+  const bool pinned = UnpinPostedItem(self, pointer);
+  if (pinned) PinPostedItem(target, pointer);
+  const int pins = CountPostedItemPins(target, pointer);
+  const LRESULT answer = SendMessageW(target, msg, item, lParam);
+  // Only the pin of this send, when the receiver left it; pins of queued posts stay.
+  if (pinned && CountPostedItemPins(target, pointer) == pins) UnpinPostedItem(target, pointer);
+  return answer;
+}

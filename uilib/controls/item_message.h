@@ -18,3 +18,6 @@ CxAncestor* TakeItemMessage(HWND self, WPARAM wParam);
 // message moves to the forwarded one; an item no post of ours pinned is passed on unpinned, so
 // the final receiver will not take it either. The pointer itself is never used here.
 void ForwardItemMessage(HWND self, HWND target, UINT msg, WPARAM item, LPARAM lParam);
+// The same as a send: the receiver may take the item while it handles the message; a pin it
+// did not take is dropped afterwards. The receiver's answer.
+LRESULT SendItemMessage(HWND self, HWND target, UINT msg, WPARAM item, LPARAM lParam);

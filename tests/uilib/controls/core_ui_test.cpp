@@ -442,8 +442,14 @@ TEST_F(CoreUiTest, RealDragOnEmptySpaceMovesTheWindowAndDoubleClickMaximizes) {
   RECT before{};
   GetWindowRect(window.m_hWnd, &before);
   const POINT from{before.left + 100, before.top + 60};
-  test_input::MoveTo(from.x - 5, from.y);
-  test_input::MoveTo(from.x, from.y);
+  ASSERT_TRUE(PumpUntil([&] { return WindowFromPoint(from) == window.m_hWnd; }));
+  // Small moves until the window reports one, so the press below lands on a tracked pointer.
+  for (int i = 0; i < 20 && window.Count(WM_MOUSEMOVE) == 0; ++i) {
+    test_input::MoveTo(from.x - 5 + i % 2, from.y);
+    test_input::MoveTo(from.x, from.y);
+    PumpFor(100ms);
+  }
+  ASSERT_GT(window.Count(WM_MOUSEMOVE), 0);
   test_input::Press();
   // The press asks for the move; the window manager takes the pointer from there.
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NCLBUTTONDOWN) > 0; }));
@@ -463,6 +469,27 @@ TEST_F(CoreUiTest, RealDragOnEmptySpaceMovesTheWindowAndDoubleClickMaximizes) {
   test_input::MoveTo(moved.left + 100, moved.top + 60);
   test_input::DoubleClick(moved.left + 101, moved.top + 61);
   EXPECT_TRUE(PumpUntil([&] { return IsZoomed(window.m_hWnd) != FALSE; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoreUiTest, Direct3DLayeredWindowPresentsTheDevicesFrame) {
+  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
+  swatch.PlaceAt(10, 10, 60, 40);
+  window.AddControl(&swatch, false);
+  window.SetLayered(true);
+  window.SetDirect3D(true);
+  ASSERT_NE(CreatePopup(100, 100, 120, 80), nullptr);
+  cairo_surface_t* frame = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (frame == nullptr && swatch.paints > 0) frame = GetLayeredWindowFrame(window.m_hWnd);
+    return frame != nullptr;
+  }));
+  EXPECT_TRUE(window.GetWndCore()->IsDirect3D());
+  EXPECT_EQ(SurfacePixel(frame, 30, 20), 0xFF0000FFu);
+  cairo_surface_destroy(frame);
 }
 
 }  // namespace

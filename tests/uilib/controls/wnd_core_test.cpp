@@ -4,6 +4,7 @@
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_region.h"
+#include "platform/win/win.h"
 #include "tests/uilib/controls/recording_control.h"
 
 namespace {
@@ -191,5 +192,29 @@ TEST(IsSelfOrAncestorTest, AnswersForTheChainAndNullForNull) {
   EXPECT_FALSE(IsSelfOrAncestor(&a, nullptr));
   b.SetParent(nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+struct ExtraInfoCase {
+  LPARAM extra;
+  bool touch;
+};
+
+class TouchSignatureTest : public ::testing::TestWithParam<ExtraInfoCase> {};
+
+TEST_P(TouchSignatureTest, OnlyTheUpperThreeBytesDecide) {
+  SetMessageExtraInfoForTesting(GetParam().extra);
+  EXPECT_EQ(IsTouchMessage(), GetParam().touch);
+  SetMessageExtraInfoForTesting(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, TouchSignatureTest,
+                         ::testing::Values(ExtraInfoCase{0xFF515700, true},
+                                           ExtraInfoCase{0xFF5157FF, true},
+                                           ExtraInfoCase{0xFF515600, false},
+                                           ExtraInfoCase{0xFE515700, false},
+                                           ExtraInfoCase{0, false}));
 
 }  // namespace
