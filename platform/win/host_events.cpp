@@ -437,9 +437,27 @@ HWND TopLevelHoldingFocus() {
   return found;
 }
 
+// A visible, enabled window owned by `owner` (the modal dialog that disabled it), or null.
+HWND EnabledOwnedWindow(HWND owner) {
+  for (HWND top : ThreadTopLevels()) {
+    std::shared_ptr<HostWindow> host = HostWindow::Local(top);
+    if (host && host->owner() == owner && IsWindowVisible(top) && IsWindowEnabled(top)) {
+      return top;
+    }
+  }
+  return nullptr;
+}
+
 gboolean SyncActivation(gpointer) {
   Input().activation_sync = 0;
   const HWND holder = TopLevelHoldingFocus();
+  // A window disabled by its modal dialog hands the activation on to the dialog.
+  if (holder != nullptr && !IsWindowEnabled(holder)) {
+    if (const HWND dialog = EnabledOwnedWindow(holder)) {
+      SetActiveWindow(dialog);
+      return G_SOURCE_REMOVE;
+    }
+  }
   if (holder != GetActiveWindow()) ActivateWindow(holder, true);
   return G_SOURCE_REMOVE;
 }
