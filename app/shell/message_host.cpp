@@ -62,11 +62,11 @@ void MessageHost::Build(CxDlgHost& host, HWND mainWindow, const std::wstring& ti
   close->SetIcons(1, 143, L"PNG", -1, L"", -1, L"", -1, L"");
   close->SetName(L"Close");
   Place(close, -17, 8, 0, 0);
-  close->CxAncestor::ConnectClick([this] {
+  // One handler for both: the main window's, then the close.
+  close->CxAncestor::ConnectClick([this, weak] {
+    const std::shared_ptr<CxDlgHost> alive = weak.lock();
     if (close_icon_) close_icon_();
-  });
-  close->CxAncestor::ConnectClick([weak] {
-    if (auto alive = weak.lock()) alive->Close();
+    if (alive != nullptr) alive->Close();
   });
   host.AddControl(close, true);
 

@@ -78,6 +78,20 @@ TEST_F(MessageHostTest, NoticeButtonClosesItAndRunsItsHandlerEvenWhenTheHandlerD
   EXPECT_EQ(messages_.GetHwnd(), nullptr);
 }
 
+TEST_F(MessageHostTest, CloseIconRunsTheWindowsHandlerAndClosesTheNotice) {
+  int hidden = 0;
+  messages_.SetCloseIconHandler([&] { ++hidden; });
+  ASSERT_NE(messages_.ShowMessage(owner_.m_hWnd, L"提醒", L"notice", false, nullptr), 0);
+  HWND box = messages_.GetHwnd();
+  PumpFor(400ms);
+  RECT rect{};
+  GetWindowRect(box, &rect);
+  // The 8 x 8 icon stands 17 from the right edge, 8 from the top.
+  ASSERT_TRUE(test_input::Click(rect.right - 17 + 4, rect.top + 8 + 4));
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(box); }));
+  EXPECT_EQ(hidden, 1);
+}
+
 TEST_F(MessageHostTest, ANewMessageReplacesTheOneShown) {
   ASSERT_NE(messages_.ShowMessage(owner_.m_hWnd, L"提醒", L"first", false, nullptr), 0);
   HWND first = messages_.GetHwnd();

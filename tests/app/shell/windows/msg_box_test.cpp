@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/app/shell/windows/shell_window_fixture.h"
+#include "tests/support/desktop_services.h"
 #include "tests/support/screenshot.h"
 #include "uilib/controls/ancestor.h"
 #include "uilib/controls/wnd_task.h"
@@ -175,6 +176,40 @@ TEST_F(MsgBoxTest, BoxOfAnUnknownKindEndsOnItsOneButton) {
   TimerScript script(std::move(steps), &CloseBox);
   EXPECT_TRUE(ShowMsgBox(0x1234, owner_.m_hWnd, L"", L"投屏中断，请检查网络设置", L"", L""));
   EXPECT_FALSE(script.timed_out());
+}
+
+// With a window manager, a click on the owner neither raises it over the box nor reaches it;
+// the box still takes its own click.
+TEST_F(MsgBoxTest, UnderAWindowManagerTheBoxStaysAboveItsOwner) {
+  WindowManager wm;
+  PumpFor(300ms);
+  MsgBox box(owner_.m_hWnd);
+  box.Init(kMsgBoxAffirmCancel);
+  box.SetText(L"请确认是否退出无线投屏?");
+  bool onTop = false;
+  auto settle = std::make_shared<int>(0);
+  TimerScript script(
+      {[&] { return box.Host().m_hWnd != nullptr && IsWindowVisible(box.Host().m_hWnd); },
+       WaitStep(600),
+       [&] {
+         const RECT owner = RectOf(owner_.m_hWnd);
+         return test_input::Click(owner.left + 20, owner.bottom - 20);
+       },
+       WaitStep(400),
+       [&] {
+         const RECT rect = RectOf(box.Host().m_hWnd);
+         const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+         onTop = WindowFromPoint(centre) == box.Host().m_hWnd;
+         SaveScreenArtifact(rect.left - 60, rect.top - 60, 404, 250,
+                            "shell-windows/msg-box-with-window-manager");
+         return test_input::Click(rect.left + 74, rect.top + 86);
+       }},
+      [&] { box.OnCancel(); });
+  EXPECT_EQ(box.DoModal(), IDOK);
+  EXPECT_FALSE(script.timed_out());
+  EXPECT_TRUE(box.Affirmed());
+  EXPECT_TRUE(onTop);
+  EXPECT_TRUE(IsWindowEnabled(owner_.m_hWnd));
 }
 
 int g_ticks = 0;
