@@ -31,25 +31,21 @@ constexpr ARGB Argb(unsigned a, unsigned r, unsigned g, unsigned b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-const ButtonSpec kAffirm6002{L"affirm",           CxRect(0, 0, 107, 36),  21, 68,
-                             {151, 151, 151},     Argb(254, 1, 120, 215), 13, L"确定",
-                             Ends::kAffirmOnPress};
-const ButtonSpec kCancel6002{
-    L"cancel", CxRect(0, 0, 105, 34), 144, 68, {154, 155, 156}, Argb(254, 255, 255, 255), 13,
-    L"取消",   Ends::kCancelOnRelease};
-const ButtonSpec kQuit6003{L"affirm",           CxRect(0, 0, 115, 35),    219, 155,
-                           {-1, -1, -1},        Argb(255, 255, 255, 255), 16,  L"退出",
-                           Ends::kAffirmOnPress};
-const ButtonSpec kLeave6003{L"affirm", CxRect(0, 0, 115, 35), 354,
-                            155,       {151, 152, 153},       Argb(255, 255, 255, 255),
-                            16,        L"离开会议",           Ends::kCancelOnPress};
-const ButtonSpec kAffirm6004{L"affirm",           CxRect(0, 0, 115, 35),    354, 155,
-                             {151, 152, 153},     Argb(255, 255, 255, 255), 16,  L"确定",
-                             Ends::kAffirmOnPress};
+// clang-format off
+const ButtonSpec kAffirm6002{L"affirm", CxRect(0, 0, 107, 36), 21, 68, {151, 151, 151},
+                             Argb(254, 1, 120, 215), 13, L"确定", Ends::kAffirmOnPress};
+const ButtonSpec kCancel6002{L"cancel", CxRect(0, 0, 105, 34), 144, 68, {154, 155, 156},
+                             Argb(254, 255, 255, 255), 13, L"取消", Ends::kCancelOnRelease};
+const ButtonSpec kQuit6003{L"affirm", CxRect(0, 0, 115, 35), 219, 155, {-1, -1, -1},
+                           Argb(255, 255, 255, 255), 16, L"退出", Ends::kAffirmOnPress};
+const ButtonSpec kLeave6003{L"affirm", CxRect(0, 0, 115, 35), 354, 155, {151, 152, 153},
+                            Argb(255, 255, 255, 255), 16, L"离开会议", Ends::kCancelOnPress};
+const ButtonSpec kAffirm6004{L"affirm", CxRect(0, 0, 115, 35), 354, 155, {151, 152, 153},
+                             Argb(255, 255, 255, 255), 16, L"确定", Ends::kAffirmOnPress};
 // A kind without buttons would leave a modal box nobody can end: it gets one "确 定".
-const ButtonSpec kAffirmOther{L"affirm",           CxRect(0, 0, 107, 36),  88, 68,
-                              {151, 151, 151},     Argb(254, 1, 120, 215), 13, L"确 定",
-                              Ends::kAffirmOnPress};
+const ButtonSpec kAffirmOther{L"affirm", CxRect(0, 0, 107, 36), 88, 68, {151, 151, 151},
+                              Argb(254, 1, 120, 215), 13, L"确 定", Ends::kAffirmOnPress};
+// clang-format on
 
 std::wstring ImageType(int id) { return id > 0 ? L"PNG" : L""; }
 
