@@ -673,8 +673,11 @@ void GstPeerConnection::Close() {
   signaling_thread_->Clear(this);
   if (chain_source_ && chain_) chain_source_->RemoveSink(chain_.get());
   chain_source_ = nullptr;
-  if (chain_) chain_->Unlink();
+  // Sinks first: the whole pipeline goes down from webrtcbin upwards, so a streaming thread of
+  // the send chain that waits inside webrtcbin for a handshake (DTLS that never completes) is
+  // flushed out before its own element is stopped and waits for it.
   if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+  if (chain_) chain_->Unlink();
   chain_.reset();
   sink_pad_.reset();
   if (transceiver_) {

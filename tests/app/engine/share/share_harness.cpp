@@ -261,6 +261,30 @@ void EngineHost::RunOnUi(const std::function<void(Conductor&)>& fn) {
   done.get_future().wait();
 }
 
+bool EngineHost::RunOnUiWithin(std::function<void(Conductor&)> fn,
+                               std::chrono::milliseconds timeout) {
+  struct Call {
+    std::function<void(Conductor&)> fn;
+    rtc::scoped_refptr<Conductor> conductor;
+    std::promise<void> done;
+  };
+  auto call = std::make_shared<Call>();
+  call->fn = std::move(fn);
+  call->conductor = conductor_;
+  std::future<void> done = call->done.get_future();
+  g_main_context_invoke_full(
+      context_, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto& call = *static_cast<std::shared_ptr<Call>*>(data);
+        call->fn(*call->conductor);
+        call->done.set_value();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Call>(call),
+      [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
+  return done.wait_for(timeout) == std::future_status::ready;
+}
+
 void EngineHost::Stop() {
   Conductor* conductor = conductor_.get();
   std::thread stop([conductor] { conductor->DisconnectFromCurrentPeer(); });

@@ -120,6 +120,9 @@ class EngineHost {
   TestMainWindow& window() { return window_; }
   // Runs fn on the UI thread and waits for it.
   void RunOnUi(const std::function<void(Conductor&)>& fn);
+  // Runs fn on the UI thread; false when it has not run and returned within timeout (a UI
+  // thread stuck elsewhere). fn must not refer to the caller's stack.
+  bool RunOnUiWithin(std::function<void(Conductor&)> fn, std::chrono::milliseconds timeout);
   // The user's stop, from a short-lived thread as the shell does it.
   void Stop();
 
