@@ -591,6 +591,9 @@ void GstPeerConnection::TryLinkSendChain() {
   if (chain_source_) {
     screencast = chain_source_->is_screencast();
     chain_source_->AddOrUpdateSink(chain_.get(), rtc::VideoSinkWants());
+    // Read once the first sink has started the source: the ladder counts down from its real
+    // rate (15 for the slow receivers), not from an assumed 30.
+    framerate = chain_source_->framerate();
   }
   adaptation_.emplace(framerate);
   quality_mode_.emplace(

@@ -14,6 +14,7 @@
 #include "private_x_server.h"
 #include "rtcscreencapture/include/desktop_capturer_factory.h"
 #include "rtcscreencapture/include/screencapturethread.h"
+#include "webrtc/video_track.h"
 
 namespace cricket {
 namespace {
@@ -222,6 +223,18 @@ TEST_F(BasicScreenCapturerTest, FrameRateSetsThePace) {
     auto capturer = MakeScreenCapturer(640, 360, c.frame_rate);
     EXPECT_EQ(ScreenCaptureThread::Instance()->capture_interval_ms(), c.interval_ms)
         << c.frame_rate;
+  }
+}
+
+// The video source reports the rate frames really come at, which the sender's adaptation counts
+// down from; the source asks for 30 whatever the capturer's pace.
+TEST_F(BasicScreenCapturerTest, SourceReportsTheCapturePace) {
+  for (int frame_rate : {15, 30}) {
+    auto source = webrtc::VideoTrackSource::Create(MakeScreenCapturer(640, 360, frame_rate));
+    CountingSink sink;
+    source->AddOrUpdateSink(&sink, rtc::VideoSinkWants());
+    EXPECT_EQ(source->framerate(), frame_rate);
+    source->RemoveSink(&sink);
   }
 }
 
