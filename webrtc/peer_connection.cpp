@@ -373,7 +373,13 @@ void GstPeerConnection::OnDescriptionSet(bool local,
   } else {
     RTC_LOG(LS_INFO) << "Remote description set:\n" << sdp;
     send_codec_ = NegotiatedSendCodec(sdp);
-    if (!send_codec_) RTC_LOG(LS_ERROR) << "The answer chose no video codec we can send";
+    if (!send_codec_) {
+      // Said, not silent: no video could flow in this session.
+      const std::string reason = "The answer accepts no video format that the sender can produce";
+      RTC_LOG(LS_ERROR) << reason;
+      if (observer) observer->OnFailure(RTCError(RTCErrorType::UNSUPPORTED_PARAMETER, reason));
+      return;
+    }
     TryLinkSendChain();
   }
   if (observer) observer->OnSuccess();

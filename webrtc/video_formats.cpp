@@ -124,6 +124,9 @@ std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answe
   for (int pt : order) {
     auto name = names.find(pt);
     if (name == names.end() || (name->second != "H264" && name->second != "VP8")) continue;
+    // Packetization mode 0 (also when the answer leaves it out) needs every NAL unit in one
+    // packet, which the encoders here cannot promise: that format is passed over.
+    if (name->second == "H264" && fmtps[pt]["packetization-mode"] != "1") continue;
     return NegotiatedVideoCodec{pt, name->second, fmtps[pt]};
   }
   return std::nullopt;

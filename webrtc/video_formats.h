@@ -24,8 +24,9 @@ std::vector<SdpVideoFormat> SupportedEncoderFormats();
 // each with PLI and FIR feedback (key-frame requests reach the encoder).
 std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats, int first_payload_type);
 
-// The format an answer chose for sending: the first payload type of its video m-line with an
-// rtpmap of H264 or VP8, with its fmtp parameters.
+// The format an answer chose for sending: the first payload type of its video m-line that the
+// sender can produce (H264 with packetization-mode 1, or VP8), with its fmtp parameters. None
+// when the answer leaves no such format.
 struct NegotiatedVideoCodec {
   int payload_type = -1;
   std::string name;  // "H264" or "VP8"

@@ -20,7 +20,17 @@ GstElementPtr Make(const char* factory) {
   return GstElementPtr(GST_ELEMENT(gst_object_ref_sink(element)));
 }
 
+// A frame that came this recently already carries the key frame a request asks for.
+constexpr auto kRecentFrame = std::chrono::milliseconds(100);
+
 void ReleaseFrameBuffer(gpointer data) { static_cast<I420Buffer*>(data)->Release(); }
+
+GstPadProbeReturn OnUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
+    static_cast<VideoSendChain*>(data)->OnKeyFrameRequested();
+  }
+  return GST_PAD_PROBE_OK;
+}
 
 }  // namespace
 
@@ -101,6 +111,9 @@ bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
       return false;
     }
   }
+  GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
+  key_frame_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+                                       &OnUpstreamEvent, this, nullptr);
   std::lock_guard<std::mutex> lock(push_mutex_);
   // Frames before PLAYING could be stamped against a clock that is not running yet.
   GstState state = GST_STATE_NULL;
@@ -116,8 +129,14 @@ void VideoSendChain::Unlink() {
   {
     std::lock_guard<std::mutex> lock(push_mutex_);
     playing_ = false;
+    last_frame_ = nullptr;
   }
   if (!pipeline_) return;
+  if (key_frame_probe_) {
+    GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
+    gst_pad_remove_probe(encoded.get(), key_frame_probe_);
+    key_frame_probe_ = 0;
+  }
   GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
                          encoder_.get(), payloader_.get(), rtp_filter_.get()};
   for (GstElement* element : chain) {
@@ -140,11 +159,24 @@ void VideoSendChain::OnFrame(const VideoFrame& frame) {
       now - last_push_ < std::chrono::milliseconds(min_interval_ms_)) {
     return;
   }
-  GstAppSrc* appsrc = GST_APP_SRC(appsrc_.get());
-  if (gst_app_src_get_current_level_buffers(appsrc) >= kMaxQueuedFrames) {
+  if (gst_app_src_get_current_level_buffers(GST_APP_SRC(appsrc_.get())) >= kMaxQueuedFrames) {
     ++backlog_drops_;
     return;
   }
+  PushLocked(source, now);
+}
+
+void VideoSendChain::OnKeyFrameRequested() {
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  if (!playing_ || !last_frame_) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_push_ < kRecentFrame) return;
+  PushLocked(last_frame_, now);
+}
+
+void VideoSendChain::PushLocked(const rtc::scoped_refptr<I420Buffer>& source,
+                                std::chrono::steady_clock::time_point now) {
+  GstAppSrc* appsrc = GST_APP_SRC(appsrc_.get());
   if (source->width() != width_ || source->height() != height_) {
     width_ = source->width();
     height_ = source->height();
@@ -172,6 +204,7 @@ void VideoSendChain::OnFrame(const VideoFrame& frame) {
   }
   if (gst_app_src_push_buffer(appsrc, buffer) == GST_FLOW_OK) {
     last_push_ = now;
+    last_frame_ = source;
     ++frames_pushed_;
   }
 }

@@ -156,6 +156,14 @@ TEST(VideoFormatsTest, FindsTheAnswersChosenCodec) {
        "a=rtpmap:101 VP8/90000\r\n",
        101, "VP8"},
       {"v=0\r\nm=video 0 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 H264/90000\r\n", -1, ""},
+      // Packetization mode 0, stated or left out, is not sent: the next format is.
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 97 100 96\r\na=rtpmap:97 H264/90000\r\n"
+       "a=fmtp:97 packetization-mode=0;profile-level-id=42001f\r\na=rtpmap:100 H264/90000\r\n"
+       "a=rtpmap:96 H264/90000\r\na=fmtp:96 profile-level-id=42001f;packetization-mode=1\r\n",
+       96, "H264"},
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 97\r\na=rtpmap:97 H264/90000\r\n"
+       "a=fmtp:97 packetization-mode=0;profile-level-id=42001f\r\n",
+       -1, ""},
       {"v=0\r\nm=audio 9 RTP/AVP 0\r\n", -1, ""},
       {"garbage", -1, ""},
   };

@@ -123,6 +123,22 @@ bool XvfbScreen::Fill(int x, int y, int width, int height, int r, int g, int b) 
   return true;
 }
 
+// ---- ScreenMotion ----
+
+ScreenMotion::ScreenMotion(XvfbScreen* screen)
+    : thread_([this, screen] {
+        for (int step = 0; running_; ++step) {
+          int level = step % 2 ? 200 : 60;
+          screen->Fill(0, 0, 96, 96, level, level, level);
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      }) {}
+
+ScreenMotion::~ScreenMotion() {
+  running_ = false;
+  thread_.join();
+}
+
 // ---- TestMainWindow ----
 
 void TestMainWindow::Add(std::string what) {

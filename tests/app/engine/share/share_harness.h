@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -52,6 +53,19 @@ class XvfbScreen {
   XvfbScreen() = default;
   std::string display_;
   std::unique_ptr<testsupport::ChildProcess> server_;
+};
+
+// A small square in the screen's top-left corner that changes colour ten times a second, as a
+// working desktop does: a still screen sends about one frame a second. Away from the quadrant
+// centres.
+class ScreenMotion {
+ public:
+  explicit ScreenMotion(XvfbScreen* screen);
+  ~ScreenMotion();
+
+ private:
+  std::atomic<bool> running_{true};
+  std::thread thread_;
 };
 
 // The engine's view of the main window: records what the engine tells it, with times, and
