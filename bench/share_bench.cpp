@@ -409,7 +409,7 @@ int Run() {
     Spread theirs = SpreadOf(reference[kind], ms);
     double ratio = theirs.median > 0 ? ours.median / theirs.median : 0;
     std::string what = std::string("(1) CPU per frame / reference, ") + kScreenNames[kind];
-    std::printf("%-44s %10.3f x    goal %-14s %s   (per-round ratios %.2f-%.2f)\n", what.c_str(),
+    std::printf("%-48s %8.3f x    goal %-14s %s   (per-round ratios %.2f-%.2f)\n", what.c_str(),
                 ratio, "<= 1.0", ratio <= 1.0 ? "met" : "MISSED",
                 theirs.high > 0 ? ours.low / theirs.high : 0,
                 theirs.low > 0 ? ours.high / theirs.low : 0);
@@ -417,7 +417,7 @@ int Run() {
   Spread still = SpreadOf(sender[0], cpu);
   Spread small = SpreadOf(sender[1], cpu);
   double still_ratio = small.median > 0 ? still.median / small.median : 0;
-  std::printf("%-44s %10.3f x    goal %-14s %s   (spread %.2f-%.2f)\n",
+  std::printf("%-48s %8.3f x    goal %-14s %s   (spread %.2f-%.2f)\n",
               "(1) still CPU / sender's small-change CPU", still_ratio, "<= 0.2",
               still_ratio <= 0.2 ? "met" : "MISSED", small.high > 0 ? still.low / small.high : 0,
               small.low > 0 ? still.high / small.low : 0);

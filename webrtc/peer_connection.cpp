@@ -246,12 +246,11 @@ void GstPeerConnection::ConnectSignals() {
 }
 
 void GstPeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer,
-                                    const RTCOfferAnswerOptions&) {
+                                    const RTCOfferAnswerOptions& options) {
   rtc::scoped_refptr<CreateSessionDescriptionObserver> holder(observer);
   if (!signaling_thread_->IsCurrent()) {
-    PostToPc(life_, [holder](GstPeerConnection* pc) {
-      pc->CreateOffer(holder.get(), RTCOfferAnswerOptions());
-    });
+    PostToPc(life_,
+             [holder, options](GstPeerConnection* pc) { pc->CreateOffer(holder.get(), options); });
     return;
   }
   {
@@ -262,6 +261,11 @@ void GstPeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer,
       });
       return;
     }
+  }
+  // Offering to receive video makes the section sendrecv, as receivers expect of a WebRTC
+  // sender asked so; nothing arrives on it.
+  if (transceiver_ && options.offer_to_receive_video > 0) {
+    g_object_set(transceiver_, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
   }
   // With a transceiver the offer waits for webrtcbin's own negotiation-needed, so that it
   // lists the transceiver's codec preferences in order.
@@ -295,6 +299,13 @@ void GstPeerConnection::OnOfferCreated(
     RTC_LOG(LS_ERROR) << "CreateOffer failed: " << error;
     observer->OnFailure(RTCError(RTCErrorType::INTERNAL_ERROR, error));
     return;
+  }
+  {
+    // webrtcbin names a stream only for a sink pad it has; ours is linked after the answer.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sender_ && !sender_->stream_ids().empty()) {
+      *sdp = WithMediaStreamId(*sdp, sender_->stream_ids().front(), sender_->id());
+    }
   }
   RTC_LOG(LS_INFO) << "Offer created:\n" << *sdp;
   local_mids_ = MediaIds(*sdp);
@@ -417,6 +428,9 @@ RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> GstPeerConnection::AddTrack(
   g_signal_emit_by_name(webrtcbin_, "add-transceiver",
                         GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, caps.get(), &transceiver_);
   if (!transceiver_) return RTCError(RTCErrorType::INTERNAL_ERROR, "No transceiver.");
+  // NACK answered with resends from a retransmission stream: a lost packet on a lossy link
+  // costs a resend, not a key frame.
+  g_object_set(transceiver_, "do-nack", TRUE, nullptr);
   std::weak_ptr<Life> life = life_;
   sender_ = RtpSender::Create(track, stream_ids, [life] {
     if (LifePtr alive = life.lock()) {
@@ -587,7 +601,7 @@ void GstPeerConnection::TryLinkSendChain() {
     return;
   }
   auto chain = std::make_unique<VideoSendChain>(
-      *send_codec_, CodecPreferenceCaps({formats[index]}, send_codec_->payload_type));
+      *send_codec_, CodecCaps(formats[index], send_codec_->payload_type, index == 0));
   if (!chain->Link(pipeline_.get(), sink_pad_.get())) return;
   chain_ = std::move(chain);
   auto* video = static_cast<VideoTrackInterface*>(track.get());

@@ -72,6 +72,16 @@ bool VideoSendChain::Build() {
       gst_util_set_object_arg(G_OBJECT(encoder_.get()), "end-usage", "cbr");
     }
     payloader_ = Make("rtpvp8pay");
+  } else if (codec_.name == "VP9") {
+    encoder_ = Make("vp9enc");
+    encoder_name_ = "vp9enc";
+    if (encoder_) {
+      // Real time: no look-ahead, every frame out as it comes.
+      g_object_set(encoder_.get(), "deadline", G_GINT64_CONSTANT(1), "cpu-used", 8,
+                   "keyframe-max-dist", 300, "lag-in-frames", 0, nullptr);
+      gst_util_set_object_arg(G_OBJECT(encoder_.get()), "end-usage", "cbr");
+    }
+    payloader_ = Make("rtpvp9pay");
   }
   if (!appsrc_ || !scale_ || !scale_filter_ || !encoder_ || !payloader_ || !rtp_filter_) {
     RTC_LOG(LS_ERROR) << "Missing GStreamer elements for sending " << codec_.name;
@@ -215,7 +225,7 @@ void VideoSendChain::SetTargetBitrate(uint32_t bitrate_bps) {
     g_object_set(encoder_.get(), "bitrate", bitrate_bps, nullptr);
   } else if (encoder_name_ == "x264enc") {
     g_object_set(encoder_.get(), "bitrate", bitrate_bps / 1000, nullptr);
-  } else if (encoder_name_ == "vp8enc") {
+  } else if (encoder_name_ == "vp8enc" || encoder_name_ == "vp9enc") {
     g_object_set(encoder_.get(), "target-bitrate", static_cast<gint>(bitrate_bps), nullptr);
   }
 }

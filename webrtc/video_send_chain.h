@@ -51,7 +51,7 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   int TakeBacklogDrops() { return backlog_drops_.exchange(0); }
   int frames_pushed() const { return frames_pushed_.load(); }
   const NegotiatedVideoCodec& codec() const { return codec_; }
-  // Which encoder element the chain uses ("openh264enc", "x264enc", "vp8enc").
+  // Which encoder element the chain uses ("openh264enc", "x264enc", "vp8enc", "vp9enc").
   const std::string& encoder_name() const { return encoder_name_; }
 
  private:

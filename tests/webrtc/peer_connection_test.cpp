@@ -352,6 +352,45 @@ TEST_F(PeerConnectionTest, ClosesPromptlyWhenAnsweredButNeverConnected) {
   }
 }
 
+// The offer as a WebRTC receiver expects it when asked to offer receiving video: a sendrecv
+// section naming the track's stream, VP9 after VP8, NACK with its retransmission format, and
+// no feedback the sender would not act on.
+TEST_F(PeerConnectionTest, OfferIsWhatAWebRtcReceiverExpects) {
+  Observer observer;
+  observer.thread = signaling_.get();
+  PeerConnectionInterface::RTCConfiguration config;
+  config.enable_dtls_srtp = true;
+  auto pc = factory_->CreatePeerConnection(config, nullptr, nullptr, &observer);
+  ASSERT_TRUE(pc);
+  auto source = factory_->CreateVideoSource(std::make_unique<TestCapturer>(640, 360));
+  auto track = factory_->CreateVideoTrack("video_label", source.get());
+  ASSERT_TRUE(pc->AddTrack(track, {"stream_id"}).ok());
+  PeerConnectionInterface::RTCOfferAnswerOptions options;
+  options.offer_to_receive_video = 1;
+  options.offer_to_receive_audio = 0;
+  pc->CreateOffer(&observer, options);
+  ASSERT_TRUE(RunUntil([&] { return observer.offer || !observer.failure.empty(); }, 10s));
+  ASSERT_TRUE(observer.offer) << observer.failure;
+  std::string sdp;
+  observer.offer->ToString(&sdp);
+  SCOPED_TRACE(sdp);
+  EXPECT_NE(sdp.find("a=sendrecv"), std::string::npos);
+  EXPECT_EQ(sdp.find("a=sendonly"), std::string::npos);
+  EXPECT_NE(sdp.find("a=msid:stream_id video_label"), std::string::npos);
+  size_t vp8 = sdp.find("VP8/90000");
+  size_t vp9 = sdp.find("VP9/90000");
+  ASSERT_NE(vp8, std::string::npos);
+  ASSERT_NE(vp9, std::string::npos);
+  EXPECT_LT(vp8, vp9);
+  EXPECT_NE(sdp.find("a=rtcp-fb:96 nack\r\n"), std::string::npos);
+  EXPECT_NE(sdp.find(" rtx/90000"), std::string::npos);
+  EXPECT_NE(sdp.find("apt=96"), std::string::npos);
+  EXPECT_EQ(sdp.find("a=rtcp-fb:97 nack\r\n"), std::string::npos) << "NACK without resends";
+  EXPECT_EQ(sdp.find("transport-cc"), std::string::npos);
+  EXPECT_EQ(sdp.find("a=extmap"), std::string::npos);
+  pc->Close();
+}
+
 TEST_F(PeerConnectionTest, RefusesAConnectionWithoutDtls) {
   Observer observer;
   observer.thread = signaling_.get();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <cstring>
 #include <thread>
 
@@ -95,6 +96,47 @@ TEST_F(VideoSendChainTest, KeyFrameRequestOnAStillSourceSendsTheLastFrameAgainAs
   EXPECT_EQ(chain.frames_pushed(), 2) << "the last frame was not sent again";
   EXPECT_GE(idr, 1) << "no key frame answered the request";
   chain.Unlink();
+}
+
+// Every offered format is either sent when an answer picks it, or passed over by the choice of
+// the answer's format (H.264 packetization mode 0); none starts a share without video.
+TEST_F(VideoSendChainTest, EveryOfferedFormatIsSentOrPassedOver) {
+  std::vector<SdpVideoFormat> formats = SupportedEncoderFormats();
+  for (size_t i = 0; i < formats.size(); ++i) {
+    const SdpVideoFormat& format = formats[i];
+    const int pt = kPayloadType + static_cast<int>(i);
+    std::string answer = "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF " + std::to_string(pt) +
+                         "\r\na=rtpmap:" + std::to_string(pt) + " " + format.name + "/90000\r\n";
+    std::string fmtp;
+    for (const auto& [key, value] : format.parameters) {
+      fmtp += (fmtp.empty() ? "" : ";") + key + "=" + value;
+    }
+    if (!fmtp.empty()) answer += "a=fmtp:" + std::to_string(pt) + " " + fmtp + "\r\n";
+    SCOPED_TRACE(answer);
+    std::optional<NegotiatedVideoCodec> codec = NegotiatedSendCodec(answer);
+    if (!codec) {
+      EXPECT_EQ(format.name, "H264");
+      EXPECT_EQ(format.parameters.at("packetization-mode"), "0");
+      continue;
+    }
+    VideoSendChain chain(*codec, CodecCaps(format, pt, i == 0));
+    GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+    ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+    auto buffer = I420Buffer::Create(320, 240);
+    memset(buffer->MutableDataY(), 90, buffer->size());
+    chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
+    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 10 * GST_SECOND);
+    ASSERT_TRUE(sample) << "nothing was sent";
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    ASSERT_TRUE(gst_rtp_buffer_map(gst_sample_get_buffer(sample), GST_MAP_READ, &rtp));
+    EXPECT_EQ(gst_rtp_buffer_get_payload_type(&rtp), pt);
+    gst_rtp_buffer_unmap(&rtp);
+    gst_sample_unref(sample);
+    chain.Unlink();
+    while (GstSample* rest = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 0)) {
+      gst_sample_unref(rest);
+    }
+  }
 }
 
 }  // namespace

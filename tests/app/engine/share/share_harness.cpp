@@ -125,13 +125,25 @@ bool XvfbScreen::Fill(int x, int y, int width, int height, int r, int g, int b) 
 
 // ---- ScreenMotion ----
 
-ScreenMotion::ScreenMotion(XvfbScreen* screen)
-    : thread_([this, screen] {
+ScreenMotion::ScreenMotion(XvfbScreen* screen, int width, int height)
+    : thread_([this, display_name = screen->display(), width, height] {
+        DisplayPtr display(XOpenDisplay(display_name.c_str()));
+        if (!display) return;
+        Window root = DefaultRootWindow(display.get());
+        GC gc = XCreateGC(display.get(), root, 0, nullptr);
+        // Blocks of changing grey at changing places: content an encoder cannot predict.
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
         for (int step = 0; running_; ++step) {
-          int level = step % 2 ? 200 : 60;
-          screen->Fill(0, 0, 96, 96, level, level, level);
+          for (int block = 0; block < width * height / 4096; ++block) {
+            XSetForeground(display.get(), gc, (next() >> 8) & 0xffffff);
+            XFillRectangle(display.get(), root, gc, (next() >> 8) % width, (next() >> 8) % height,
+                           16, 16);
+          }
+          XSync(display.get(), False);
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        XFreeGC(display.get(), gc);
       }) {}
 
 ScreenMotion::~ScreenMotion() {
@@ -372,6 +384,9 @@ ReceiverProcess::Status ReceiverProcess::ReadStatus() const {
   status.first_frame_ms = (*value)["first_frame_ms"].asInt64();
   status.width = ReadIntField(*value, "width");
   status.height = ReadIntField(*value, "height");
+  status.key_frame_requests = ReadIntField(*value, "key_frame_requests");
+  status.packets_lost = ReadIntField(*value, "packets_lost");
+  status.packets_recovered = ReadIntField(*value, "packets_recovered");
   for (const Json::Value& sample : (*value)["samples"]) {
     std::vector<int> yuv;
     for (const Json::Value& part : sample) yuv.push_back(part.asInt());

@@ -55,12 +55,12 @@ class XvfbScreen {
   std::unique_ptr<testsupport::ChildProcess> server_;
 };
 
-// A small square in the screen's top-left corner that changes colour ten times a second, as a
-// working desktop does: a still screen sends about one frame a second. Away from the quadrant
-// centres.
+// Blocks changing ten times a second in a width x height area at the screen's top-left corner,
+// as a working desktop changes: a still screen sends about one frame a second. The default
+// area stays away from the quadrant centres.
 class ScreenMotion {
  public:
-  explicit ScreenMotion(XvfbScreen* screen);
+  explicit ScreenMotion(XvfbScreen* screen, int width = 96, int height = 96);
   ~ScreenMotion();
 
  private:
@@ -164,6 +164,9 @@ class ReceiverProcess {
     int64_t first_frame_ms = 0;  // when the last one began, steady clock milliseconds
     int width = 0;
     int height = 0;
+    int key_frame_requests = 0;             // in the current session
+    int packets_lost = 0;                   // given up as lost, not recovered by a resend
+    int packets_recovered = 0;              // recovered by a resend
     std::vector<std::vector<int>> samples;  // Y, U, V per --sample point
   };
   struct Record {
