@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,8 @@ struct EndCase {
   MediaState state;
   EndWay way;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class ShareEndTest : public ::testing::TestWithParam<EndCase> {
  protected:
@@ -111,7 +114,9 @@ TEST_P(ShareEndTest, EndsPromptly) {
                    {"--end-after-ms", c.state == MediaState::kConnected ? "8000" : "5000"});
   }
   ASSERT_NO_FATAL_FAILURE(StartBoth(options));
-  if (c.state == MediaState::kAnsweredNotConnected) ASSERT_NO_FATAL_FAILURE(BlockMedia());
+  if (c.state == MediaState::kAnsweredNotConnected) {
+    ASSERT_NO_FATAL_FAILURE(BlockMedia());
+  }
   engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
 
   switch (c.state) {
