@@ -362,7 +362,10 @@ int Run() {
         }
       }
       // (3): 20 s of sharing with the probe changing twice a second.
+      // After the motion of (1), the receiver settles on a still screen first.
+      std::this_thread::sleep_for(3s);
       std::vector<double> latencies;
+      int changes = 0;
       auto end = Clock::now() + kMeasure;
       while (Clock::now() < end) {
         colour ^= 1;
@@ -371,13 +374,18 @@ int Run() {
         auto changed = Clock::now();
         auto seen = receiver->WaitForStatus(
             [&](const ReceiverProcess::Status& s) { return ProbeShows(s, colour); }, 2s, 2ms);
+        ++changes;
         if (ProbeShows(seen, colour)) latencies.push_back(Seconds(Clock::now() - changed));
         std::this_thread::sleep_until(changed + kChangeEvery);
       }
       std::sort(latencies.begin(), latencies.end());
       double median = latencies.empty() ? 0 : latencies[latencies.size() / 2] * 1000;
-      std::printf("glass-to-glass: %zu changes seen of %d\n", latencies.size(),
-                  static_cast<int>(kMeasure / kChangeEvery));
+      ReceiverProcess::Status media = receiver->ReadStatus();
+      std::printf(
+          "glass-to-glass: %zu changes seen of %d; receiver: %d key-frame requests, %d "
+          "packets lost, %d resent\n",
+          latencies.size(), changes, media.key_frame_requests, media.packets_lost,
+          media.packets_recovered);
       Report("(3) glass-to-glass latency, median", median, "ms", "< 100 ms",
              !latencies.empty() && median < 100);
     }

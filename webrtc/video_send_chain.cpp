@@ -20,9 +20,6 @@ GstElementPtr Make(const char* factory) {
   return GstElementPtr(GST_ELEMENT(gst_object_ref_sink(element)));
 }
 
-// A frame that came this recently already carries the key frame a request asks for.
-constexpr auto kRecentFrame = std::chrono::milliseconds(100);
-
 void ReleaseFrameBuffer(gpointer data) { static_cast<I420Buffer*>(data)->Release(); }
 
 GstPadProbeReturn OnUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
@@ -179,9 +176,9 @@ void VideoSendChain::OnFrame(const VideoFrame& frame) {
 void VideoSendChain::OnKeyFrameRequested() {
   std::lock_guard<std::mutex> lock(push_mutex_);
   if (!playing_ || !last_frame_) return;
-  auto now = std::chrono::steady_clock::now();
-  if (now - last_push_ < kRecentFrame) return;
-  PushLocked(last_frame_, now);
+  // At once: the source may stay still for a second, and the receiver shows nothing until the
+  // key frame comes.
+  PushLocked(last_frame_, std::chrono::steady_clock::now());
 }
 
 void VideoSendChain::PushLocked(const rtc::scoped_refptr<I420Buffer>& source,

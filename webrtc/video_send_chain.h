@@ -36,8 +36,8 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // playing, the frame comes sooner than the frame-rate limit allows, or the encoder is behind
   // (then counted as a backlog drop).
   void OnFrame(const VideoFrame& frame) override;
-  // The receiver asked for a key frame (any thread). The encoder makes the next frame one; a
-  // source that sends nothing new (a still screen) has its last frame sent again for it.
+  // The receiver asked for a key frame (any thread). The encoder makes the next frame one, and
+  // the last frame is sent again for it, so that a still source (a still screen) answers too.
   void OnKeyFrameRequested();
 
   // Signalling thread. The encoder's target bitrate and the source limits of adaptation.
