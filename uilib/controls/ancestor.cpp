@@ -18,6 +18,8 @@ CxAncestor::~CxAncestor() {
   // Subscriptions go first: releasing the hover below raises the leave signal, which a modal
   // window would deliver at once to handlers of a control that is half destroyed.
   BusDropOwner(this);
+  // A filter registered under this control must not run once it is gone.
+  if (wndCore_ != nullptr) wndCore_->RemoveMessageFilter(this);
   CxAncestor::ReleaseTracking();
   // A control deleted while still holding the process-wide capture or focus must not leave
   // them pointing at freed memory, with or without a window core.

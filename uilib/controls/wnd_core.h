@@ -6,6 +6,7 @@
 #include "platform/win/win_types.h"
 #include "uilib/base/modal_state.h"
 #include "uilib/base/rect.h"
+#include "uilib/render/text_window.h"
 
 class CxAncestor;
 class CxD3D9Device;
@@ -43,6 +44,10 @@ class IWnd {
   virtual CxWndCore* GetWndCore() = 0;
 };
 
+// The mouse message being handled was made from pen or touch input: the platform's signature
+// 0xFF5157xx in its extra information.
+bool IsTouchMessage();
+
 // True when a is b or lies on b's parent chain; false when either is null.
 bool IsSelfOrAncestor(CxAncestor* a, CxAncestor* b);
 
@@ -51,7 +56,7 @@ bool IsSelfOrAncestor(CxAncestor* a, CxAncestor* b);
 // control. The process-wide capture, focus and touch holders are statics: one control of all
 // windows holds each. Embedded in its window; UI thread only. Owns the accumulated region,
 // nothing else it points to.
-class CxWndCore : public CxModalState {
+class CxWndCore : public CxModalState, public ITextWindow {
  public:
   CxWndCore() = default;
   ~CxWndCore();

@@ -280,6 +280,25 @@ TEST_F(AncestorTest, FocusRequestsMoveTheSystemFocusToTheOwnerWindow) {
   for (HWND hwnd : {child, other, owner}) DestroyWindow(hwnd);
 }
 
+TEST_F(AncestorTest, TheTextEngineReadsTheWindowCore) {
+  ctrltest::NeedDisplay();
+  HWND window = ctrltest::ShowPlainWindow(WS_POPUP, nullptr, 100, 120);
+  ASSERT_NE(window, nullptr);
+  ctrltest::RecordingWindow host(window);
+  CxWndCore core;
+  core.SetWndInterface(&host);
+  ITextWindow* text = &core;
+  EXPECT_FALSE(text->IsLayered());
+  core.SetLayeredFlag(true);
+  EXPECT_TRUE(text->IsLayered());
+  POINT screen{};
+  ASSERT_TRUE(::GetCursorPos(&screen));
+  const POINT client = text->GetCursorPos();
+  EXPECT_EQ(client.x, screen.x - 100);
+  EXPECT_EQ(client.y, screen.y - 120);
+  DestroyWindow(window);
+}
+
 TEST_F(AncestorTest, HidingAFocusedHoveredControlClearsTheCoreReferences) {
   CxAncestor parent;
   CxAncestor child;
@@ -349,6 +368,25 @@ TEST_F(AncestorTest, DestroyingTheHoverControlOfAModalWindowCallsNoHandler) {
   }
   EXPECT_EQ(leaves, 0);
   EXPECT_EQ(f_.core.GetHover(), nullptr);
+}
+
+TEST_F(AncestorTest, DeletingAControlDropsItsMessageFilter) {
+  struct Filter : CxIMessageFilter {
+    LRESULT FilterMessage(UINT, WPARAM, LPARAM, int*) override {
+      ++runs;
+      return 0;
+    }
+    int runs = 0;
+  } filter;
+  auto control = std::make_unique<CxAncestor>();
+  Place(*control, CxRect(0, 0, 10, 10));
+  f_.core.AddMessageFilter(control.get(), &filter);
+  int handled = 0;
+  f_.core.RunMessageFilters(WM_KEYDOWN, 0, 0, &handled);
+  EXPECT_EQ(filter.runs, 1);
+  control.reset();
+  f_.core.RunMessageFilters(WM_KEYDOWN, 0, 0, &handled);
+  EXPECT_EQ(filter.runs, 1);
 }
 
 TEST_F(AncestorTest, DetachCutsEveryLink) {

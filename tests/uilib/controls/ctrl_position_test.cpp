@@ -262,7 +262,7 @@ TEST(CtrlPosition, SetPosComparesAfterScaling) {
 TEST(CtrlPosition, SetOffsetMarksOnlyOnChange) {
   CxCtrlPosition record;
   record.CalcLayout(CxRect(0, 0, 10, 10));
-  CxRect offset(0, 0, 5, 5);  // right and bottom are not compared for layout but are stored
+  CxRect offset(0, 0, 5, 5);  // only right and bottom differ: still a change
   record.SetOffset(&offset, false);
   EXPECT_TRUE(record.NeedLayout());
   record.CalcLayout(CxRect(0, 0, 10, 10));
