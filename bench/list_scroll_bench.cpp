@@ -29,6 +29,7 @@
 #include "platform/win/message_loop.h"
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
+#include "uilib/controls/button.h"
 #include "uilib/controls/core_ui.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
@@ -138,9 +139,9 @@ struct LibrarySide {
       item->SetTextRect(CxRect(48, 0, 8, 0), true);
       item->SetFixedHeight(kRowHeight);
       item->SetBkColors(0xFFFFFFFF, 0xFFDCE8F8, 0xFFB8D0F0, 0xFFEEEEEE);
-      auto* icon = new CxPressControl();
+      auto* icon = new CxButton();
       icon->SetBkImages(111, L"PNG", -1, L"", -1, L"", -1, L"");
-      icon->SetImageMode(2);
+      icon->CxAncestor::SetImageMode(2);
       const CxRect pos(8, 4, 40, 36);
       icon->SetPos(&pos, false);
       item->AddChild(icon, true);

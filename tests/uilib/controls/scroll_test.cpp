@@ -9,7 +9,7 @@
 #include "tests/uilib/controls/list_fixtures.h"
 #include "uilib/base/control_timer.h"
 #include "uilib/base/process_state.h"
-#include "uilib/controls/press_control.h"
+#include "uilib/controls/button.h"
 
 namespace {
 
