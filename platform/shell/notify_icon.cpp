@@ -81,6 +81,8 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
   if (message == NIM_DELETE) {
     auto it = Icons().find(key);
     if (it == Icons().end()) return FALSE;
+    // The record goes now; the toolkit may keep the icon object a little longer.
+    g_signal_handlers_disconnect_by_data(it->second->status, it->second.get());
     gtk_status_icon_set_visible(it->second->status, FALSE);
     g_object_unref(it->second->status);
     Icons().erase(it);

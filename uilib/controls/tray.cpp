@@ -28,8 +28,39 @@ bool CxTray::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 void CxTray::Create() {
-  CreateWindowOnce();
+  CreateMenu();
   AddIcon();
+}
+
+void CxTray::CreateMenu() {
+  if (!menu_built_) {
+    menu_built_ = true;
+    struct Entry {
+      int id;
+      const wchar_t* text;
+      const wchar_t* name;
+    };
+    for (const Entry& entry : {Entry{kTrayCommandOpenPanel, L"打开面板", L""},
+                               Entry{kTrayCommandExit, L"退出", L"ScreenShot"}}) {
+      auto item = std::make_unique<CxListItem>();
+      item->SetId(entry.id);
+      item->SetText(entry.text, false);
+      item->SetName(entry.name);
+      const CxRect rect(0, 0, 100, 30);
+      item->SetRect(&rect, true);
+      item->SetImageMode(4);
+      item->SetTextRect(CxRect(30, 0, 0, 0), true);
+      // Only the hovered, pressed or disabled item shows the light blue, from 22 px in.
+      item->SetBkColors(0x003CB8FE, 0xFE3CB8FE, 0xFE3CB8FE, 0xFE3CB8FE);
+      item->SetBkMargins(CxRect(22, 0, 0, 0));
+      menu_impl_.AddItem(std::move(item));
+    }
+    menu_impl_.SetReceiver(
+        [this](int message, CxAncestor* item) { return OnMenuNotify(message, item); });
+    menu_impl_.SetBkImage(111, L"PNG");
+    menu_impl_.SetBkImageMode(7);
+  }
+  CreateWindowOnce();
 }
 
 void CxTray::CreateWindowOnce() {
@@ -78,14 +109,14 @@ LRESULT CxTray::OnTrayNotify(UINT, WPARAM wParam, LPARAM lParam, bool& handled) 
 }
 
 int CxTray::OnMenuNotify(int message, CxAncestor* item) {
-  if (message == kMenuItemChosen) {
+  if (message == static_cast<int>(WM_CXHOST_ITEMCLICK)) {
     if (item == nullptr) return 0;
     // Commands go by control id, never by name.
     const int id = item->GetId();
     if ((id == kTrayCommandOpenPanel || id == kTrayCommandExit) && owner_ != nullptr) {
       owner_->OnTrayCommand(id);
     }
-  } else if (message == kMenuLostFocus && menu_ != nullptr) {
+  } else if (message == static_cast<int>(WM_CXHOST_KILLFOCUS) && menu_ != nullptr) {
     menu_->Hide();
   }
   return 1;

@@ -4,17 +4,15 @@
 
 #include "platform/shell/notify_icon.h"
 #include "uilib/controls/core_ui.h"
+#include "uilib/controls/tray_menu.h"
+#include "uilib/controls/wnd_messages.h"
 
 class CxAncestor;
 
-// The tray icon's callback message, its id and the two commands of its menu.
-inline constexpr UINT WM_CXTRAY = 0x8002;
+// The tray icon's id (its callback message is WM_CXTRAY) and the two commands of its menu.
 inline constexpr UINT kTrayIconId = 108;
 inline constexpr int kTrayCommandOpenPanel = 257;
 inline constexpr int kTrayCommandExit = 258;
-// Menu notifications the tray acts on: an item was chosen, the menu lost the focus.
-inline constexpr int kMenuItemChosen = 1425;
-inline constexpr int kMenuLostFocus = 1426;
 
 // Receives the tray's commands.
 class ITray {
@@ -23,16 +21,6 @@ class ITray {
 
  protected:
   ~ITray() = default;
-};
-
-// The tray's menu as the tray drives it: opened at a rect already in device pixels, hidden.
-class ITrayMenu {
- public:
-  virtual void TrackPopup(const CxRect& rect, HWND owner, int data) = 0;
-  virtual void Hide() = 0;
-
- protected:
-  ~ITrayMenu() = default;
 };
 
 // The program's icon in the notification area: a hidden window that receives the icon's
@@ -46,8 +34,11 @@ class CxTray : public CxCoreUi {
   bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                             DWORD mapId) override;
 
-  // The hidden window, then the icon.
+  // The menu and the hidden window, then the icon.
   void Create();
+  // Builds the two menu items ("打开面板" 257, "退出" 258) and the menu's look once, then the
+  // hidden window.
+  void CreateMenu();
   // Creates the hidden 10 x 10 tool window when it does not exist yet.
   void CreateWindowOnce();
   // The result is not looked at by the program; FALSE when the icon could not be added.
@@ -55,12 +46,14 @@ class CxTray : public CxCoreUi {
   // FALSE when no icon was added.
   BOOL DeleteIcon();
   void SetOwner(ITray* owner) { owner_ = owner; }
-  // The menu a right click opens (not owned); without one a right click opens nothing.
+  // Replaces the menu a right click opens (not owned); the tray's own by default.
   void SetMenu(ITrayMenu* menu) { menu_ = menu; }
+  CxTrayMenu& GetMenu() { return menu_impl_; }
 
   // WM_CXTRAY: always handled; 1 for another icon id, else 0.
   LRESULT OnTrayNotify(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-  // A notification of the menu: 0 for a chosen null item, else 1.
+  // A notification of the menu (WM_CXHOST_ITEMCLICK, WM_CXHOST_KILLFOCUS): 0 for a chosen null
+  // item, else 1.
   int OnMenuNotify(int message, CxAncestor* item);
   // Where the menu opens for a cursor at (x, y) in screen pixels.
   static CxRect MenuRectAt(POINT cursor);
@@ -72,6 +65,8 @@ class CxTray : public CxCoreUi {
   NOTIFYICONDATAW MakeRecord();
 
   ITray* owner_ = nullptr;
-  ITrayMenu* menu_ = nullptr;
+  CxTrayMenu menu_impl_;
+  ITrayMenu* menu_ = &menu_impl_;
+  bool menu_built_ = false;
   std::unique_ptr<GdiIcon, IconDeleter> icon_;
 };

@@ -8,6 +8,7 @@
 #include "tests/uilib/controls/control_fixtures.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/button.h"
+#include "uilib/render/markup_tag.h"
 
 namespace {
 
@@ -202,6 +203,30 @@ TEST_F(ButtonPaintTest, PaintOutsideTheDirtyRectDrawsNothing) {
   button.Paint(&canvas.g, CxRect(0, 0, 160, 48), RECT{0, 0, 30, 48}, nullptr);
   EXPECT_EQ(canvas.At(12, 24), kBk[0]);
   EXPECT_EQ(canvas.At(40, 24) >> 24, 0u);
+}
+
+TEST_F(ButtonPaintTest, MarkupLinksAreRecordedAndTakePresses) {
+  CxButton button;
+  Setup(button, CxRect(0, 0, 160, 48));
+  button.SetMarkup(true);
+  button.SetTextFormat(0);
+  button.SetText(L"See {a}details{/a}", false);
+  Canvas canvas(160, 48);
+  PaintOn(button, canvas);
+  ASSERT_EQ(button.GetLinks().count, 1);
+  const CxRect link = button.GetLinks().links[0].rect;
+  int handled = 1;
+  // Nobody listens to the button, yet a press on the link is taken.
+  EXPECT_EQ(button.OnMessage(WM_LBUTTONDOWN, 0,
+                             MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2),
+                             &handled),
+            1);
+  EXPECT_EQ(button.OnMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(150, 40), &handled), 0);
+  // A device name holding tags, escaped, is drawn as text: no link.
+  button.SetText(EscapeMarkupText(L"{a}name{/a}"), false);
+  Canvas again(160, 48);
+  PaintOn(button, again);
+  EXPECT_EQ(button.GetLinks().count, 0);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(DemoControlsTest, ButtonsAndLabelsShowEveryState) {
   frame = GetLayeredWindowFrame(demo.m_hWnd);
   ASSERT_NE(frame, nullptr);
   SaveArtifactPng(frame, "demo_controls_frame");
-  SaveScreenArtifact(960, 40, 432, 200, "demo_controls_screen");
+  SaveScreenArtifact(960, 40, 432, 240, "demo_controls_screen");
   // The text buttons' backgrounds by state: normal, hover, pressed, disabled.
   const uint32_t expected[] = {0xFFE6E9EEu, 0xFFCCE4FFu, 0xFF3D7CC9u, 0xFFF2F2F2u};
   for (int state = 0; state < 4; ++state) {
@@ -43,6 +43,12 @@ TEST(DemoControlsTest, ButtonsAndLabelsShowEveryState) {
     EXPECT_NE(demo.icon_buttons[state]->GetIcon(0), nullptr);
   }
   EXPECT_GT(demo.labels[1]->GetLinks().count, 0);
+  // The row shares its 408 pixels among its three buttons.
+  ASSERT_EQ(demo.row->GetChildCount(), 3);
+  EXPECT_EQ(demo.row->GetChild(0)->GetRect()->Width(), 136);
+  EXPECT_EQ(demo.row->GetChild(2)->GetRect()->right, 420);
+  const CxRect& middle = *demo.row->GetChild(1)->GetRect();
+  EXPECT_EQ(Pixel(frame, middle.left + 4, middle.top + 4), 0xFFE6E9EEu);
   cairo_surface_destroy(frame);
 }
 

@@ -34,6 +34,27 @@ struct RecordingMenu : ITrayMenu {
   int hides = 0;
 };
 
+// trayer at the bottom left of the screen, so a menu opened above and right of the cursor stays
+// on it.
+class BottomTrayHost : public DesktopProcess {
+ public:
+  BottomTrayHost() {
+    static const char* const argv[] = {
+        "trayer", "--edge",       "bottom", "--align",  "left", "--widthtype",   "pixel", "--width",
+        "120",    "--heighttype", "pixel",  "--height", "24",   "--SetDockType", "false", nullptr};
+    Start(argv);
+  }
+};
+
+// The icon's rect once the tray host has laid it out.
+bool WaitForIcon(HWND hwnd, RECT* area) {
+  if (!PumpUntil([&] { return IsNotifyIconEmbedded(hwnd, kTrayIconId); }, 15s)) return false;
+  return PumpUntil([&] {
+    return GetNotifyIconRect(hwnd, kTrayIconId, area) && area->right - area->left >= 8 &&
+           area->bottom - area->top >= 8;
+  });
+}
+
 class TrayTest : public ::testing::Test {
  protected:
   void TearDown() override { SetScreenDpiForTesting(96); }
@@ -99,14 +120,14 @@ TEST_F(TrayTest, MenuChoicesGoByControlId) {
   exit.SetName(L"ScreenShot");
   CxButton other;
   other.SetId(300);
-  EXPECT_EQ(tray.OnMenuNotify(kMenuItemChosen, &exit), 1);
+  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_ITEMCLICK, &exit), 1);
   EXPECT_TRUE(owner.commands.empty());  // no owner yet
   tray.SetOwner(&owner);
-  EXPECT_EQ(tray.OnMenuNotify(kMenuItemChosen, nullptr), 0);
-  EXPECT_EQ(tray.OnMenuNotify(kMenuItemChosen, &exit), 1);
-  EXPECT_EQ(tray.OnMenuNotify(kMenuItemChosen, &other), 1);
+  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_ITEMCLICK, nullptr), 0);
+  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_ITEMCLICK, &exit), 1);
+  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_ITEMCLICK, &other), 1);
   EXPECT_EQ(owner.commands, std::vector<int>{kTrayCommandExit});
-  EXPECT_EQ(tray.OnMenuNotify(kMenuLostFocus, nullptr), 1);
+  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_KILLFOCUS, nullptr), 1);
   EXPECT_EQ(menu.hides, 1);
 }
 
@@ -133,12 +154,8 @@ TEST_F(TrayTest, IconInATrayHostTakesClicks) {
   tray.SetOwner(&owner);
   const HWND hwnd = tray.GetHwnd();
   ASSERT_NE(hwnd, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return IsNotifyIconEmbedded(hwnd, kTrayIconId); }, 15s));
   RECT area{};
-  ASSERT_TRUE(PumpUntil([&] {
-    return GetNotifyIconRect(hwnd, kTrayIconId, &area) && area.right - area.left >= 8 &&
-           area.bottom - area.top >= 8;
-  }));
+  ASSERT_TRUE(WaitForIcon(hwnd, &area));
   PumpFor(300ms);
   SaveScreenArtifact(0, 0, 160, 40, "tray/icon-in-tray-host");
   const int x = (area.left + area.right) / 2;
@@ -163,6 +180,54 @@ TEST_F(TrayTest, IconInATrayHostTakesClicks) {
 
   EXPECT_TRUE(tray.DeleteIcon());
   EXPECT_FALSE(IsNotifyIconEmbedded(hwnd, kTrayIconId));
+  DestroyWindow(hwnd);
+  PumpFor(100ms);
+}
+
+TEST_F(TrayTest, MenuOpensAtTheIconAndItsChoicesReachTheOwner) {
+  ASSERT_TRUE(test_input::Available());
+  BottomTrayHost host;
+  ASSERT_TRUE(host.running()) << "no XEmbed tray host";
+  CxTray tray;
+  tray.Create();
+  tray.SetOwner(&owner);
+  const HWND hwnd = tray.GetHwnd();
+  RECT area{};
+  ASSERT_TRUE(WaitForIcon(hwnd, &area));
+  const int x = (area.left + area.right) / 2;
+  const int y = (area.top + area.bottom) / 2;
+  CxTrayMenu& trayMenu = tray.GetMenu();
+  ASSERT_EQ(trayMenu.GetItemCount(), 2);
+  EXPECT_EQ(trayMenu.GetItem(0)->GetText(), L"打开面板");
+  EXPECT_EQ(trayMenu.GetItem(1)->GetName(), L"ScreenShot");
+
+  // Choose each item in turn; commands go by control id.
+  for (int index : {1, 0}) {
+    SCOPED_TRACE(index);
+    ASSERT_TRUE(test_input::MoveTo(x - 2, y));
+    ASSERT_TRUE(test_input::Click(x, y, 3));
+    ASSERT_TRUE(PumpUntil([&] { return trayMenu.IsOpen(); }));
+    RECT menuRect{};
+    GetWindowRect(trayMenu.m_hWnd, &menuRect);
+    EXPECT_EQ(menuRect.left, x);
+    EXPECT_EQ(menuRect.top, y - 72);
+    EXPECT_EQ(menuRect.right - menuRect.left, 120);
+    PumpFor(300ms);
+    const CxRect item = *trayMenu.GetItem(index)->GetRect();
+    POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(trayMenu.m_hWnd, &at);
+    ASSERT_TRUE(test_input::MoveTo(at.x - 3, at.y));
+    ASSERT_TRUE(test_input::MoveTo(at.x, at.y));
+    PumpFor(300ms);
+    SaveScreenArtifact(0, menuRect.top - 10, 200, 90,
+                       "tray/menu-hover-item-" + std::to_string(index + 1));
+    const size_t before = owner.commands.size();
+    ASSERT_TRUE(test_input::Click(at.x, at.y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return owner.commands.size() == before + 1; }));
+    EXPECT_EQ(owner.commands.back(), index == 0 ? kTrayCommandOpenPanel : kTrayCommandExit);
+    EXPECT_TRUE(PumpUntil([&] { return !trayMenu.IsOpen(); }));
+  }
+  EXPECT_TRUE(tray.DeleteIcon());
   DestroyWindow(hwnd);
   PumpFor(100ms);
 }

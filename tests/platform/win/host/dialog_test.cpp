@@ -103,27 +103,36 @@ TEST_F(DialogTest, ModalLoopKeepsPostsTimersAndThreadMessagesRunning) {
 
 TEST_F(DialogTest, TemplateGivesTheSizedDialogAndItsHiddenEdit) {
   const HWND owner = Keep(ShowWindowAt(100, 100, 400, 300));
-  DialogRun run;
-  RECT dialog_rect{};
-  RECT edit_rect{};
-  HWND edit = nullptr;
-  run.on_message = [&](DialogRun&, HWND dialog, UINT message, WPARAM, LPARAM) {
-    if (message != WM_INITDIALOG) return;
-    GetWindowRect(dialog, &dialog_rect);
-    edit = GetDlgItem(dialog, kDialogTemplateEditId);
-    GetWindowRect(edit, &edit_rect);
-    EXPECT_FALSE(IsWindowVisible(edit));
-    EXPECT_FALSE(IsWindowEnabled(edit));
-    EndDialog(dialog, IDCANCEL);
+  struct Case {
+    int dpi;
+    LONG width, height, edit_width, edit_x, edit_y;
   };
-  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress), owner, &RunProc,
-                            reinterpret_cast<LPARAM>(&run)),
-            IDCANCEL);
-  EXPECT_EQ(dialog_rect.right - dialog_rect.left, 239);
-  EXPECT_EQ(dialog_rect.bottom - dialog_rect.top, 141);
-  EXPECT_EQ(edit_rect.right - edit_rect.left, 192);
-  EXPECT_EQ(edit_rect.left - dialog_rect.left, 20);
-  EXPECT_EQ(edit_rect.top - dialog_rect.top, 52);
+  // Dialog units at base units of 6 x 13 pixels per 96 DPI.
+  const Case cases[] = {{96, 239, 141, 192, 20, 52}, {144, 358, 212, 288, 29, 78}};
+  for (const Case& c : cases) {
+    SetHostScreenDpiForTesting(c.dpi);
+    DialogRun run;
+    RECT dialog_rect{};
+    RECT edit_rect{};
+    run.on_message = [&](DialogRun&, HWND dialog, UINT message, WPARAM, LPARAM) {
+      if (message != WM_INITDIALOG) return;
+      GetWindowRect(dialog, &dialog_rect);
+      const HWND edit = GetDlgItem(dialog, kDialogTemplateEditId);
+      GetWindowRect(edit, &edit_rect);
+      EXPECT_FALSE(IsWindowVisible(edit));
+      EXPECT_FALSE(IsWindowEnabled(edit));
+      EndDialog(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress), owner, &RunProc,
+                              reinterpret_cast<LPARAM>(&run)),
+              IDCANCEL);
+    SetHostScreenDpiForTesting(0);
+    EXPECT_EQ(dialog_rect.right - dialog_rect.left, c.width) << c.dpi;
+    EXPECT_EQ(dialog_rect.bottom - dialog_rect.top, c.height) << c.dpi;
+    EXPECT_EQ(edit_rect.right - edit_rect.left, c.edit_width) << c.dpi;
+    EXPECT_EQ(edit_rect.left - dialog_rect.left, c.edit_x) << c.dpi;
+    EXPECT_EQ(edit_rect.top - dialog_rect.top, c.edit_y) << c.dpi;
+  }
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(532), owner, &RunProc, 0), -1);
 }
 

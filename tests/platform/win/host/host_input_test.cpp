@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "tests/platform/win/host/host_fixture.h"
+#include "tests/support/desktop_services.h"
 
 namespace hosttest {
 namespace {
@@ -228,6 +229,74 @@ TEST_F(HostInputTest, ChildWindowTakesItsOwnInputAndHandsTheWheelUp) {
     if (r.message == WM_DESTROY || r.message == WM_NCDESTROY) order.push_back(r.hwnd);
   }
   EXPECT_EQ(order, (std::vector<HWND>{parent, child, child, parent}));
+}
+
+}  // namespace
+}  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+TEST_F(HostInputTest, PressActivatesAndFocusesUnlessTheWindowRefusesActivation) {
+  const HWND first = Keep(ShowWindowAt(100, 100, 200, 150));
+  const HWND second = Keep(ShowWindowAt(400, 100, 200, 150));
+  const HWND passive = Keep(ShowWindowAt(700, 100, 200, 150, WS_POPUP, WS_EX_NOACTIVATE));
+  SetActiveWindow(first);
+  ASSERT_EQ(GetActiveWindow(), first);
+  Log().clear();
+  ASSERT_TRUE(test_input::Click(450, 150));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONUP, second));
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(Sequence(second, {WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN}),
+            (std::vector<UINT>{WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN}));
+  ASSERT_FALSE(Logged(WM_ACTIVATE, first).empty());
+  EXPECT_EQ(LOWORD(Logged(WM_ACTIVATE, first).back().wParam), WA_INACTIVE);
+  // A window that never activates still takes the click, and the focus stays where it was.
+  ASSERT_TRUE(test_input::Click(750, 150));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONUP, passive));
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_TRUE(Logged(WM_SETFOCUS, passive).empty());
+}
+
+TEST_F(HostInputTest, MotionAsksForTheCursorAndTheWindowMaySetIt) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+  Answering() = [hand](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
+      SetCursor(hand);
+      return TRUE;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(test_input::MoveTo(300, 250));
+  ASSERT_TRUE(WaitForMessage(WM_SETCURSOR, hwnd));
+  EXPECT_EQ(reinterpret_cast<HWND>(Logged(WM_SETCURSOR, hwnd).front().wParam), hwnd);
+  EXPECT_EQ(HIWORD(Logged(WM_SETCURSOR, hwnd).front().lParam), WM_MOUSEMOVE);
+  EXPECT_EQ(GetCursor(), hand);
+  POINT p;
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 250);
+}
+
+TEST_F(HostInputTest, ClientMessagesFromOtherClientsNeverBecomeWindowMessages) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  SetWindowTextW(hwnd, L"outside-input");
+  PumpFor(std::chrono::milliseconds(100));
+  Log().clear();
+  // Numbers of the library's private messages, and pointers, as another client might send them.
+  for (long number : {0x0A06L, 0x1301L, 0x04D2L, 0x0591L}) {
+    ASSERT_TRUE(SendClientMessageToWindow("outside-input", "WM_PROTOCOLS", number, 0x1000, 1));
+    ASSERT_TRUE(SendClientMessageToWindow("outside-input", "_CX_PRIVATE", number, 0x1000, 1));
+  }
+  PumpFor(std::chrono::milliseconds(300));
+  for (const Recorded& r : Log()) {
+    EXPECT_LT(r.message, WM_USER) << "message " << r.message;
+  }
 }
 
 }  // namespace

@@ -92,6 +92,17 @@ bool DemoControlsWindow::Open(int x, int y) {
   disabled->SetBkColors(0xFFF0F0F0, 0xFFF0F0F0, 0xFFF0F0F0, 0xFFE0E0E0);
   disabled->SetTextColor(0xFF9E9E9E);
   disabled->SetEnable(false);
-  return Create(nullptr, RECT{x, y, x + 432, y + 200}, L"controls", WS_POPUP | WS_VISIBLE, 0) !=
+  row = std::make_unique<CxTab>();
+  const CxRect rowPos(12, 196, 420, 228);
+  row->SetPos(&rowPos, false);
+  for (const wchar_t* caption : {L"左", L"中间", L"右"}) {
+    auto* button = new CxButton();  // the row owns its children
+    TextButton(*button);
+    button->SetTextFormat(0x25);
+    button->SetText(caption, false);
+    row->AddChild(button, true);
+  }
+  AddControl(row.get(), false);
+  return Create(nullptr, RECT{x, y, x + 432, y + 240}, L"controls", WS_POPUP | WS_VISIBLE, 0) !=
          nullptr;
 }

@@ -6,10 +6,12 @@
 #include "tests/uilib/controls/demo/demo_windows.h"
 #include "uilib/controls/button.h"
 #include "uilib/controls/static_label.h"
+#include "uilib/controls/tab.h"
 
 // A layered window with the library's buttons and labels, each kind in every state: text
 // buttons, image buttons, icon buttons (normal, hover, pressed, disabled) and labels (plain,
-// markup with a link, several lines, disabled). UI thread.
+// markup with a link, several lines, disabled), and a row container sharing its width among
+// three buttons. UI thread.
 class DemoControlsWindow : public DemoLayeredWindow {
  public:
   DemoControlsWindow() = default;
@@ -22,4 +24,5 @@ class DemoControlsWindow : public DemoLayeredWindow {
   std::vector<std::unique_ptr<CxButton>> image_buttons;
   std::vector<std::unique_ptr<CxButton>> icon_buttons;
   std::vector<std::unique_ptr<CxStatic>> labels;
+  std::unique_ptr<CxTab> row;
 };
