@@ -465,4 +465,30 @@ TEST_F(MenuTest, HoveringAnItemWithSubItemsOpensItsSubMenuWithoutStealingTheFocu
   EXPECT_EQ(owner_->LastChosen(), sub);
 }
 
+TEST_F(MenuTest, AnEmptyMenuIsOnlyItsInsetsHigh) {
+  test_input::MoveTo(50, 50);
+  Open(CxRect(300, 300, 420, 0), false);
+  const RECT rect = WindowRect(MenuHwnd());
+  EXPECT_EQ(rect.bottom - rect.top, 12);
+  ASSERT_NE(List(), nullptr);
+  EXPECT_EQ(List()->GetItemCount(), 0);
+}
+
+TEST_F(MenuTest, OnlyAMenuWithoutActivationWatchesItsOwner) {
+  Add(1, L"一");
+  CxCoreUi owner;
+  ASSERT_NE(owner.Create(nullptr, RECT{100, 100, 300, 300}, L"owner", WS_POPUP | WS_VISIBLE, 0),
+            nullptr);
+  const LONG_PTR ownProc = GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC);
+  test_input::MoveTo(50, 50);
+  Open(CxRect(600, 400, 720, 0), true, owner.m_hWnd);
+  EXPECT_EQ(GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC), ownProc);
+  menu_->Hide();
+  Open(CxRect(600, 400, 720, 0), false, owner.m_hWnd);
+  EXPECT_NE(GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC), ownProc);
+  menu_->Hide();
+  EXPECT_EQ(GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC), ownProc) << "hiding lets the owner go";
+  DestroyWindow(owner.m_hWnd);
+}
+
 }  // namespace
