@@ -3,15 +3,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -29,19 +28,27 @@ bool WaitFor(const std::function<bool(Display*)>& ready) {
   return done;
 }
 
+bool g_redirect_refused = false;
+
+int NoteRefusal(Display*, XErrorEvent* error) {
+  if (error->error_code == BadAccess) g_redirect_refused = true;
+  return 0;
+}
+
+// A window manager holds the root's substructure redirection, so asking for it is refused.
+// (A property left by a manager that has exited would say nothing.)
 bool WindowManagerRuns(Display* display) {
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const bool found =
-      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                         &format, &count, &after, &data) == Success &&
-      count == 1;
-  if (data != nullptr) XFree(data);
-  return found;
+  g_redirect_refused = false;
+  XErrorHandler previous = XSetErrorHandler(&NoteRefusal);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+  XSync(display, False);
+  const bool refused = g_redirect_refused;
+  if (!refused) {
+    XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+    XSync(display, False);
+  }
+  XSetErrorHandler(previous);
+  return refused;
 }
 
 bool TrayRuns(Display* display) {
@@ -66,9 +73,15 @@ bool DesktopProcess::running() const {
 }
 
 bool DesktopProcess::Start(const char* const* argv) {
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-    return false;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // A test that dies (a time-out kills it) must not leave its window manager to the next.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
   }
   pid_ = pid;
   return true;
@@ -84,4 +97,114 @@ TrayHost::TrayHost() {
       "trayer", "--edge",       "top",   "--align",  "left", "--widthtype",   "pixel", "--width",
       "120",    "--heighttype", "pixel", "--height", "24",   "--SetDockType", "false", nullptr};
   if (Start(argv)) WaitFor(&TrayRuns);
+}
+
+namespace {
+
+// The client window the manager lists under `title`, 0 when none.
+Window FindClient(Display* display, const std::string& title) {
+  const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Window found = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 1024, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* windows = reinterpret_cast<const Window*>(data);
+    for (unsigned long i = 0; i < count && found == 0; ++i) {
+      char* name = nullptr;
+      if (XFetchName(display, windows[i], &name) && name != nullptr) {
+        if (title == name) found = windows[i];
+        XFree(name);
+      }
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+bool AskWindowManager(const std::string& title, const char* message, long d0, long d1, long d2) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Window client = FindClient(display, title);
+  if (client != 0) {
+    XEvent ev;
+    std::memset(&ev, 0, sizeof(ev));
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = client;
+    ev.xclient.message_type = XInternAtom(display, message, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = d0;
+    ev.xclient.data.l[1] = d1;
+    ev.xclient.data.l[2] = d2;
+    ev.xclient.data.l[3] = 2;  // the request comes from a pager
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return client != 0;
+}
+
+long InternAtomForTest(const char* name) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  const long atom = static_cast<long>(XInternAtom(display, name, False));
+  XCloseDisplay(display);
+  return atom;
+}
+
+namespace {
+
+// Our top-level titled `title` among the descendants of `window` (a window manager puts clients
+// inside frames).
+Window FindByTitle(Display* display, Window window, const std::string& title, int depth) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name != nullptr) {
+    const bool same = title == name;
+    XFree(name);
+    if (same) return window;
+  }
+  if (depth == 0) return 0;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      found = FindByTitle(display, children[i], title, depth - 1);
+    }
+    if (children != nullptr) XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool SendClientMessageToWindow(const std::string& title, const char* type, long d0, long d1,
+                               long d2) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Window target = FindByTitle(display, DefaultRootWindow(display), title, 3);
+  if (target != 0) {
+    XEvent ev;
+    std::memset(&ev, 0, sizeof(ev));
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = XInternAtom(display, type, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = d0;
+    ev.xclient.data.l[1] = d1;
+    ev.xclient.data.l[2] = d2;
+    XSendEvent(display, target, False, NoEventMask, &ev);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return target != 0;
 }

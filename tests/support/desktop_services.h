@@ -25,8 +25,8 @@ class DesktopProcess {
   pid_t pid_ = -1;
 };
 
-// openbox with a default configuration; ready once the root window names a window manager
-// (_NET_SUPPORTING_WM_CHECK) or after a few seconds.
+// openbox with a default configuration; ready once it holds the root window's redirection (or
+// after a few seconds).
 class WindowManager : public DesktopProcess {
  public:
   WindowManager();
@@ -37,3 +37,17 @@ class TrayHost : public DesktopProcess {
  public:
   TrayHost();
 };
+
+// Asks the running window manager, as a pager would, to act on our client window titled
+// `title` (_NET_WM_STATE, _NET_CLOSE_WINDOW, ...) with data d0..d2. False when no client of
+// that title is listed or there is no display.
+bool AskWindowManager(const std::string& title, const char* message, long d0, long d1, long d2);
+
+// The X atom of `name` (0 without a display), for AskWindowManager's data.
+long InternAtomForTest(const char* name);
+
+// Sends an X ClientMessage of `type` with data d0..d2 straight to our top-level window titled
+// `title` (found among the root's children, no window manager needed), as any other client on
+// the display could. False when there is no such window or no display.
+bool SendClientMessageToWindow(const std::string& title, const char* type, long d0, long d1,
+                               long d2);

@@ -27,6 +27,11 @@ bool UnpinPostedItem(HWND target, const void* item) {
   return true;
 }
 
+int CountPostedItemPins(HWND target, const void* item) {
+  auto it = Pins().find({item, target});
+  return it == Pins().end() ? 0 : it->second;
+}
+
 bool IsPostedItemPinned(const void* item) {
   auto& pins = Pins();
   for (auto it = pins.lower_bound({item, nullptr}); it != pins.end() && it->first.first == item;) {

@@ -11,5 +11,7 @@
 void PinPostedItem(HWND target, const void* item);
 // Drops one pin of item for target; false when there was none (a pointer no post of ours named).
 bool UnpinPostedItem(HWND target, const void* item);
+// How many messages naming item are queued for target.
+int CountPostedItemPins(HWND target, const void* item);
 // A live window still has a message naming item queued.
 bool IsPostedItemPinned(const void* item);

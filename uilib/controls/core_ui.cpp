@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/d3d/device_window.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
@@ -34,11 +35,6 @@ POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 bool IsMouseButtonPress(UINT msg) {
   return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN ||
          msg == WM_RBUTTONDBLCLK;
-}
-
-// The pen/touch signature the platform sets on mouse messages made from such input.
-bool IsTouchMessage() {
-  return (static_cast<DWORD>(GetMessageExtraInfo()) & 0xFFFFFF00u) == 0xFF515700u;
 }
 
 }  // namespace
@@ -405,6 +401,9 @@ LRESULT CxCoreUi::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   SetResizable(IsResizable() || (GetWindowLongW(m_hWnd, GWL_STYLE) & WS_THICKFRAME) != 0);
   bk_image_.StartAnimation(this);
   RegisterUiThread(GetCurrentThreadId());
+  RECT client{};
+  GetClientRect(m_hWnd, &client);
+  SetDeviceWindowClientSize(m_hWnd, client.right, client.bottom);
   if (core_.IsDirect3D()) {
     d3d9_.SetWindow(m_hWnd);
     d3d9_.Create();
@@ -423,7 +422,11 @@ LRESULT CxCoreUi::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) 
   ApplyWindowShape(m_hWnd, nullptr);
   buffer_.Release();
   BuildResizeZones();
-  if (core_.IsDirect3D()) d3d9_.Destroy();
+  // The device resets itself to the new size on its next use.
+  RECT client{};
+  GetClientRect(m_hWnd, &client);
+  SetDeviceWindowClientSize(m_hWnd, client.right, client.bottom);
+  if (core_.IsDirect3D()) d3d9_.SetLost();
   if (core_.IsLayered()) RequestPaint();
   return 0;
 }
@@ -470,6 +473,7 @@ LRESULT CxCoreUi::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
   buffer_.Release();
   bk_image_.Clear();
   if (core_.IsDirect3D()) d3d9_.Destroy();
+  ForgetDeviceWindow(m_hWnd);
   if (IsTouchKeyboardClosePending()) HideTouchKeyboard(true);
   return 0;
 }
@@ -508,11 +512,46 @@ CxPresentFrame CxCoreUi::MakePresent(HDC windowDc) {
 }
 
 void CxCoreUi::PaintLayeredFrame(HDC, const CxPresentFrame& present) {
+  if (core_.IsDirect3D()) {
+    PaintDirect3DFrame(present);
+    return;
+  }
   PaintToBuffer();
   if (!buffer_.HasFrame()) return;
-  PaintControlsToBuffer(&buffer_);
+  if (core_.IsDirect2D()) {
+    HDC frame = buffer_.frame_dc();
+    CxGraphics g(frame, buffer_.rect().ToRect());
+    g.AttachD2DTarget(&d2d_);
+    g.SetPresent(false);
+    PaintAll(g);
+  } else {
+    PaintControlsToBuffer(&buffer_);
+  }
   if (!present(buffer_.frame_dc()) && core_.IsLayered()) SetLayered(false);
   buffer_.ReleaseByMode();
+}
+
+void CxCoreUi::PaintDirect3DFrame(const CxPresentFrame& present) {
+  RECT client{};
+  GetClientRect(m_hWnd, &client);
+  CxGraphics g(static_cast<Gdiplus::Bitmap*>(nullptr), client);
+  g.AttachD3D9Device(&d3d9_);
+  g.SetPresent(false);
+  PaintAll(g);
+  HDC frame = nullptr;
+  d3d9_.GetDC(&frame);
+  const bool shown = frame != nullptr && present(frame);
+  if (!shown) {
+    // First give up the device, then the layering, each time asking for a fresh frame.
+    if (core_.IsDirect3D()) {
+      SetDirect3D(false);
+      Invalidate();
+    } else if (core_.IsLayered()) {
+      SetLayered(false);
+      Invalidate();
+    }
+  }
+  d3d9_.ReleaseDC(false);
 }
 
 LRESULT CxCoreUi::OnAnimate(UINT, WPARAM wParam, LPARAM, bool& handled) {

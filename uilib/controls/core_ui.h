@@ -144,6 +144,8 @@ class CxCoreUi : public CxWindowImpl,
   void TouchScroll(LPARAM lParam);
   // The frame of a layered window from the GDI back buffer.
   void PaintLayeredFrame(HDC windowDc, const CxPresentFrame& present);
+  // The frame from the Direct3D device; without a frame or a present, Direct3D is dropped.
+  void PaintDirect3DFrame(const CxPresentFrame& present);
   CxPresentFrame MakePresent(HDC windowDc);
 
   CxWndCore core_;

@@ -3,7 +3,6 @@
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
-#include "uilib/base/posted_items.h"
 #include "uilib/controls/item_message.h"
 #include "uilib/controls/wnd_messages.h"
 #include "uilib/render/cx_graphics.h"
@@ -58,22 +57,13 @@ LRESULT CxDlgHost::OnHostInitDialog(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT CxDlgHost::OnItemClick(UINT, WPARAM wParam, LPARAM, bool&) {
-  // The pin of the incoming message moves to the forwarded one; the pointer itself is only
-  // passed on, never used here.
-  UnpinPostedItem(m_hWnd, reinterpret_cast<const void*>(wParam));
-  if (notify_window_ != nullptr) {
-    PostItemMessage(notify_window_, WM_CXHOST_ITEMCLICK, reinterpret_cast<CxAncestor*>(wParam),
-                    reinterpret_cast<LPARAM>(m_hWnd));
-  }
+  ForwardItemMessage(m_hWnd, notify_window_, WM_CXHOST_ITEMCLICK, wParam,
+                     reinterpret_cast<LPARAM>(m_hWnd));
   return 1;
 }
 
 LRESULT CxDlgHost::OnHotItem(UINT, WPARAM wParam, LPARAM lParam, bool&) {
-  UnpinPostedItem(m_hWnd, reinterpret_cast<const void*>(wParam));
-  if (notify_window_ != nullptr) {
-    PostItemMessage(notify_window_, WM_CXHOST_HOTITEM, reinterpret_cast<CxAncestor*>(wParam),
-                    lParam);
-  }
+  ForwardItemMessage(m_hWnd, notify_window_, WM_CXHOST_HOTITEM, wParam, lParam);
   return 1;
 }
 

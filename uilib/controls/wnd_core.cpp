@@ -2,6 +2,7 @@
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_region.h"
+#include "platform/win/win.h"
 #include "uilib/controls/ancestor.h"
 
 namespace {
@@ -14,6 +15,10 @@ void SendLeave(CxAncestor* control) {
 }
 
 }  // namespace
+
+bool IsTouchMessage() {
+  return (static_cast<DWORD>(GetMessageExtraInfo()) & 0xFFFFFF00u) == 0xFF515700u;
+}
 
 bool IsSelfOrAncestor(CxAncestor* a, CxAncestor* b) {
   if (a == nullptr || b == nullptr) return false;

@@ -44,6 +44,10 @@ class IWnd {
   virtual CxWndCore* GetWndCore() = 0;
 };
 
+// The mouse message being handled was made from pen or touch input: the platform's signature
+// 0xFF5157xx in its extra information.
+bool IsTouchMessage();
+
 // True when a is b or lies on b's parent chain; false when either is null.
 bool IsSelfOrAncestor(CxAncestor* a, CxAncestor* b);
 

@@ -139,6 +139,54 @@ LRESULT CxWindowImpl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   return result;
 }
 
+namespace {
+
+// Windows taken over by SubclassWindow, kept apart from the windows the layer created: a
+// window of ours may be taken over as well.
+std::unordered_map<HWND, CxWindowImpl*>& Subclassed() {
+  static std::unordered_map<HWND, CxWindowImpl*> windows;
+  return windows;
+}
+
+}  // namespace
+
+bool CxWindowImpl::SubclassWindow(HWND hwnd) {
+  if (m_hWnd != nullptr || hwnd == nullptr || !IsWindow(hwnd) || Subclassed().count(hwnd) != 0) {
+    return false;
+  }
+  super_proc_ = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_WNDPROC));
+  m_hWnd = hwnd;
+  Subclassed()[hwnd] = this;
+  SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CxWindowImpl::SubclassProc));
+  return true;
+}
+
+HWND CxWindowImpl::UnsubclassWindow() {
+  if (super_proc_ == nullptr) return nullptr;
+  HWND hwnd = std::exchange(m_hWnd, nullptr);
+  if (IsWindow(hwnd)) SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super_proc_));
+  Subclassed().erase(hwnd);
+  super_proc_ = nullptr;
+  return hwnd;
+}
+
+LRESULT CxWindowImpl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = Subclassed().find(hwnd);
+  if (it == Subclassed().end()) return DefWindowProc(hwnd, msg, wParam, lParam);
+  CxWindowImpl* window = it->second;
+  WNDPROC super = window->super_proc_;
+  LRESULT result = 0;
+  if (!window->ProcessWindowMessage(hwnd, msg, wParam, lParam, result, 0)) {
+    result = CallWindowProc(super, hwnd, msg, wParam, lParam);
+  }
+  if (msg == WM_NCDESTROY) {
+    Subclassed().erase(hwnd);
+    window->m_hWnd = nullptr;
+    window->super_proc_ = nullptr;
+  }
+  return result;
+}
+
 LRESULT CxWindowImpl::DefWindowProcImpl(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (ReflectChildNotification(m_hWnd, msg, wParam, lParam, result)) return result;

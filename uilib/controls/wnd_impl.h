@@ -21,6 +21,13 @@ class CxWindowImpl {
   // After WM_NCDESTROY; the handle is already cleared.
   virtual void OnFinalMessage(HWND hwnd) {}
 
+  // Takes over an existing window: its messages come to this object's map first, what the map
+  // leaves goes to the window's own procedure. False when the object already has a window or
+  // hwnd is none.
+  bool SubclassWindow(HWND hwnd);
+  // Gives the window its own procedure back; the handle is returned.
+  HWND UnsubclassWindow();
+
   // Creates the window; style 0 takes the implementation's default style. Null on failure.
   HWND Create(HWND parent, const RECT& rect, const wchar_t* title, DWORD style, DWORD exStyle,
               UINT_PTR menuOrId = 0, void* param = nullptr);
@@ -36,6 +43,11 @@ class CxWindowImpl {
   virtual DWORD GetDefaultStyle() const { return 0; }
   // Default processing of an unhandled message, reflection pair first.
   LRESULT DefWindowProcImpl(UINT msg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  static LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  WNDPROC super_proc_ = nullptr;
 };
 
 // Notification reflection shared by windows and dialogs: a reflected message (0x2000 above a
