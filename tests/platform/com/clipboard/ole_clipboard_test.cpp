@@ -4,7 +4,7 @@
 #include "platform/com/ole_clipboard.h"
 #include "platform/gfx/dib_codec.h"
 #include "platform/gfx/image_codec.h"
-#include "tests/platform/com/clipboard_peer.h"
+#include "tests/platform/com/clipboard/clipboard_peer.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
