@@ -3,6 +3,7 @@
 #include "platform/com/memory_stream.h"
 #include "platform/com/unknown.h"
 #include "platform/gfx/global_memory.h"
+#include "platform/win/input_constants.h"
 
 // Data objects, media and the drag-and-drop interfaces in the shape the clipboard, the rich text
 // control and the drop target use them.
@@ -31,8 +32,6 @@ inline constexpr DWORD DROPEFFECT_NONE = 0;
 inline constexpr DWORD DROPEFFECT_COPY = 1;
 inline constexpr DWORD DROPEFFECT_MOVE = 2;
 inline constexpr DWORD DROPEFFECT_LINK = 4;
-
-inline constexpr DWORD MK_LBUTTON = 0x0001;
 
 struct FORMATETC {
   CLIPFORMAT cfFormat;

@@ -131,8 +131,8 @@ HRESULT CxActiveControl::FitToWidth(VARIANT* record) {
   const int dpi = GetHostScreenDpi();
   SIZEL extent{PixelsToHimetric(width, dpi), PixelsToHimetric(height, dpi)};
   DWORD status = 0;
-  GetMiscStatus(DVASPECT_CONTENT_VIEW, &status);
-  SetExtent(DVASPECT_CONTENT_VIEW, &extent);
+  GetMiscStatus(DVASPECT_CONTENT, &status);
+  SetExtent(DVASPECT_CONTENT, &extent);
   Update();
   return S_OK;
 }
@@ -223,14 +223,14 @@ HRESULT CxActiveControl::GetMiscStatus(DWORD, DWORD* status) {
 
 HRESULT CxActiveControl::SetExtent(DWORD aspect, SIZEL* size) {
   if (!size) return E_POINTER;
-  if (aspect != DVASPECT_CONTENT_VIEW) return E_FAIL;
+  if (aspect != DVASPECT_CONTENT) return E_FAIL;
   extent_ = *size;
   return S_OK;
 }
 
 HRESULT CxActiveControl::GetExtent(DWORD aspect, SIZEL* size) {
   if (!size) return E_POINTER;
-  if (aspect != DVASPECT_CONTENT_VIEW) return E_FAIL;
+  if (aspect != DVASPECT_CONTENT) return E_FAIL;
   *size = extent_;
   return S_OK;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/com/unknown.h"
+#include "platform/com/data_object.h"
 #include "platform/com/variant.h"
 
 class CxGraphics;
@@ -13,8 +14,6 @@ inline constexpr IID IID_IActiveControl = {
     0x101b1e67, 0x7a4f, 0x452b, {0x98, 0xbe, 0x4f, 0x12, 0x7c, 0xe4, 0xbf, 0x25}};
 inline constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IOleObject = {0x00000112, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
-inline constexpr DWORD DVASPECT_CONTENT_VIEW = 1;
 
 struct SIZEL {
   LONG cx;

@@ -1,13 +1,11 @@
 #include "uilib/activex/container_site.h"
 
+#include "platform/com/data_object.h"
 #include "platform/win/win_messages.h"
 
 CxSite* g_captured_site = nullptr;
 
 namespace {
-
-constexpr DWORD kContentAspect = 1;
-
 bool PointIn(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
@@ -29,7 +27,7 @@ bool IsSiteMessage(UINT message) {
 bool CxSiteHitTest(const CxSite& site, POINT point) {
   if (site.view && site.state == 7) {
     DWORD hit = 0;
-    site.view->QueryHitPoint(kContentAspect, &site.rect, point, 0, &hit);
+    site.view->QueryHitPoint(DVASPECT_CONTENT, &site.rect, point, 0, &hit);
     return hit == HITRESULT_HIT;
   }
   return PointIn(site.rect, point);
@@ -46,7 +44,7 @@ bool CxSiteOverlaps(const CxSite& site, const RECT& other) {
 HRESULT CxSitePaint(const CxSite& site, HDC dc, const RECT* clip) {
   if ((clip && !CxSiteOverlaps(site, *clip)) || !site.shown) return S_FALSE;
   if (!site.view) return S_FALSE;
-  return site.view->Draw(kContentAspect, -1, nullptr, nullptr, nullptr, dc, &site.rect, nullptr,
+  return site.view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &site.rect, nullptr,
                          nullptr, 0);
 }
 
