@@ -3,7 +3,10 @@
 #include "platform/win/monitors.h"
 #include "uilib/activex/active_control_animation.h"
 #include "uilib/activex/active_control_host.h"
+#include "platform/gfx/gdi_dc.h"
+#include "platform/gfx/gdi_text.h"
 #include "uilib/render/cx_graphics.h"
+#include "uilib/render/draw_primitives.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -184,6 +187,47 @@ HRESULT CxActiveControl::SetCopyText(BSTR text) {
 }
 HRESULT CxActiveControl::GetCopyText(BSTR* text) { return CopyOut(copy_text_, text); }
 
+HRESULT CxActiveControl::SetLabel(VARIANT* label) {
+  if (!label || label->vt != VT_BYREF) return S_OK;
+  const auto* record = static_cast<const StActiveLabel*>(label->byref);
+  label_ = record ? std::make_unique<StActiveLabel>(*record) : nullptr;
+  return S_OK;
+}
+
+HRESULT CxActiveControl::GetLabel(VARIANT* label) {
+  if (auto** slot = static_cast<StActiveLabel**>(ByrefPointer(label))) *slot = label_.get();
+  return S_OK;
+}
+
+void CxActiveControl::DrawLabel(CxGraphics& graphics, const RECT& target) {
+  if (!label_ || label_->text.empty()) return;
+  HDC dc = graphics.GetHdc();
+  if (!dc) return;
+  HFONT font = CreateFontIndirectW(&label_->font);
+  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  RECT text = target;
+  CxRect& offsets = label_->offsets;
+  if (offsets.left || offsets.top || offsets.right || offsets.bottom) {
+    text.top = (offsets.top >= 0 ? target.top : target.bottom) + offsets.top;
+    text.left = (offsets.left >= 0 ? target.left : target.right) + offsets.left;
+    offsets.right = 0;
+    text.right = target.right;
+    text.bottom = offsets.bottom == 0
+                      ? target.bottom
+                      : (offsets.bottom > 0 ? target.top : target.bottom) + offsets.bottom;
+  }
+  SetBkMode(dc, TRANSPARENT);
+  // A label without colours draws black text rather than reading past its list.
+  const uint32_t colour = label_->colors.empty() ? 0xFF000000u : label_->colors[0];
+  SetTextColor(dc, RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
+  DrawTextW(dc, label_->text.c_str(), static_cast<int>(label_->text.size()), &text, label_->format);
+  if (font) {
+    SelectObject(dc, previous);
+    DeleteObject(font);
+  }
+  graphics.ReleaseHdc(dc);
+}
+
 HRESULT CxActiveControl::SetInsetFlag(int flag) {
   inset_flag_ = flag;
   return S_OK;
@@ -197,9 +241,15 @@ HRESULT CxActiveControl::Draw(CxGraphics* graphics) {
   RECT clip = {std::max(target.left, client.left), std::max(target.top, client.top),
                std::min(target.right, client.right), std::min(target.bottom, client.bottom)};
   if (IsEmpty(clip)) return S_OK;
+  if (label_ && label_->colors.size() > 2 && (label_->colors[2] >> 24) > 0) {
+    CxRect fill(target, false);
+    Gdiplus::Color colour(label_->colors[2]);
+    FillRectColor(*graphics, &fill, &colour);
+  }
   if (image_.IsLoaded())
     image_.Draw(*graphics, target.left, target.top, target.right - target.left,
                 target.bottom - target.top);
+  DrawLabel(*graphics, target);
   return S_OK;
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/com/com_object.h"
 #include "uilib/activex/active_control_interfaces.h"
+#include "uilib/activex/active_label.h"
 #include "uilib/render/img.h"
 
+#include <memory>
 #include <string>
 
 // The image object the rich text control embeds for every picture in its text: holds one
@@ -42,6 +44,8 @@ class CxActiveControl : public ComObjectRoot, public IActiveControl, public IOle
   HRESULT SetIntValue(int value) override;
   HRESULT SetCopyText(BSTR text) override;
   HRESULT GetCopyText(BSTR* text) override;
+  HRESULT SetLabel(VARIANT* label) override;
+  HRESULT GetLabel(VARIANT* label) override;
   HRESULT SetInsetFlag(int flag) override;
   HRESULT Draw(CxGraphics* graphics) override;
   HRESULT ClearRect(int unused) override;
@@ -66,7 +70,9 @@ class CxActiveControl : public ComObjectRoot, public IActiveControl, public IOle
   ~CxActiveControl() override;
   void* FindInterface(REFIID iid) override;
   void AfterLoad();
+  void DrawLabel(CxGraphics& graphics, const RECT& target);
 
+  std::unique_ptr<StActiveLabel> label_;
   int auto_fit_ = 0;
   int inset_flag_ = 1;
   LONG margin_left_ = 0, margin_right_ = 0;

@@ -64,6 +64,9 @@ struct IActiveControl : IDispatch {
   virtual HRESULT SetIntValue(int value) = 0;
   virtual HRESULT SetCopyText(BSTR text) = 0;
   virtual HRESULT GetCopyText(BSTR* text) = 0;
+  // Byref: a StActiveLabel to copy in (null removes the label) / receives the own record.
+  virtual HRESULT SetLabel(VARIANT* label) = 0;
+  virtual HRESULT GetLabel(VARIANT* label) = 0;
   virtual HRESULT SetInsetFlag(int flag) = 0;
   virtual HRESULT Draw(CxGraphics* graphics) = 0;
   virtual HRESULT ClearRect(int unused) = 0;

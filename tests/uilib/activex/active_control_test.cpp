@@ -45,12 +45,16 @@ class ActiveControlTest : public ::testing::Test {
     control_->LoadMemory(bytes.data(), static_cast<int>(bytes.size()), k);
     SysFreeString(k);
   }
+
+ public:
   uint32_t PixelAt(int x, int y) {
     cairo_surface_t* surface = GetDCSurface(dc_);
     cairo_surface_flush(surface);
     const uint8_t* data = cairo_image_surface_get_data(surface);
     return reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface))[x];
   }
+
+ protected:
   // The text services' draw of the object.
   HRESULT DrawView(const RECT& bounds) {
     return static_cast<CxActiveControl*>(control_)->DrawView(dc_, bounds);
@@ -218,6 +222,56 @@ TEST_F(ActiveControlTest, AnimatedGifStepsOnlyWhenDrawnAndAtMostEveryHundredMs) 
   // A still picture takes the object out of the animation.
   Load(img_testing::PngBytes(2, 2, kRed), L"still");
   EXPECT_FALSE(active_control_animation::Contains(control));
+}
+
+// Whether any pixel of the rows [top, bottom) of the surface is not transparent.
+bool AnyInk(ActiveControlTest* test, int left, int top, int right, int bottom,
+            uint32_t (ActiveControlTest::*pixel)(int, int)) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if ((test->*pixel)(x, y) != 0) return true;
+  return false;
+}
+
+TEST_F(ActiveControlTest, LabelOffsetsPlaceTheTextAndTheFillCoversTheObject) {
+  StActiveLabel label;
+  label.font.lfHeight = -12;
+  label.text = L"WWWW";
+  label.offsets = CxRect(10, -20, 5, 0);
+  label.colors = {0xFFFFFFFFu, 0, 0x00000000u};
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BYREF;
+  v.byref = &label;
+  control_->SetLabel(&v);
+  control_->SetHost(&host_);
+  ASSERT_EQ(DrawView(RECT{0, 0, 80, 60}), S_OK);
+  // From 10 right of the left edge and 20 above the bottom edge.
+  EXPECT_FALSE(AnyInk(this, 0, 0, 80, 40, &ActiveControlTest::PixelAt));
+  EXPECT_FALSE(AnyInk(this, 0, 40, 10, 60, &ActiveControlTest::PixelAt));
+  EXPECT_TRUE(AnyInk(this, 10, 40, 80, 60, &ActiveControlTest::PixelAt));
+  StActiveLabel* own = nullptr;
+  v.byref = &own;
+  control_->GetLabel(&v);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, &label);  // a copy
+  EXPECT_EQ(own->offsets.right, 0);
+  EXPECT_EQ(label.offsets.right, 5);
+
+  // Colour entry 2 fills the object's rect.
+  label.colors = {0xFFFFFFFFu, 0, 0xFF0000FFu};
+  label.text.clear();
+  v.byref = &label;
+  control_->SetLabel(&v);
+  DrawView(RECT{0, 0, 80, 60});
+  EXPECT_EQ(PixelAt(2, 2), kBlue);
+  // A null record removes the label.
+  v.byref = nullptr;
+  control_->SetLabel(&v);
+  own = &label;
+  v.byref = &own;
+  control_->GetLabel(&v);
+  EXPECT_EQ(own, nullptr);
 }
 
 TEST_F(ActiveControlTest, BrokenPicturesLeaveAnEmptyImage) {
