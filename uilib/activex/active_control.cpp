@@ -5,6 +5,7 @@
 #include "uilib/activex/active_control_host.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_text.h"
+#include "platform/win/win_messages.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/draw_primitives.h"
 
@@ -16,6 +17,12 @@ namespace {
 constexpr int kPngFormat = 3;
 constexpr uint32_t kMinFrameDelay = 100;
 constexpr int kHimetricPerInch = 2540;
+constexpr DWORD kObjectMenuNotify = 0x40000008;
+
+POINT PointOf(LPARAM lParam) {
+  return POINT{static_cast<int16_t>(lParam & 0xFFFF),
+               static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
+}
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -38,7 +45,10 @@ LONG PixelsToHimetric(LONG pixels, int dpi) {
 
 CxActiveControl::CxActiveControl(IUnknown* outer) : ComObjectRoot(outer) {}
 
-CxActiveControl::~CxActiveControl() { active_control_animation::Remove(this); }
+CxActiveControl::~CxActiveControl() {
+  active_control_animation::Remove(this);
+  if (host_) host_->SetHoverObject(static_cast<IOleObject*>(this), false);
+}
 
 void* CxActiveControl::FindInterface(REFIID iid) {
   if (iid == IID_IActiveControl || iid == IID_IDispatch) return static_cast<IActiveControl*>(this);
@@ -228,6 +238,54 @@ void CxActiveControl::DrawLabel(CxGraphics& graphics, const RECT& target) {
   graphics.ReleaseHdc(dc);
 }
 
+HRESULT CxActiveControl::SetHostedControl(VARIANT* control) {
+  if (!control || control->vt != VT_BYREF) return S_OK;
+  auto* hosted = static_cast<CxAncestor*>(control->byref);
+  if (hosted != hosted_.get()) {
+    hosted_.reset(hosted);
+    if (host_) host_->InvalidateRect(host_->GetClientRect());
+  }
+  if (hosted_) hosted_->SetAlign(12);
+  return S_OK;
+}
+
+HRESULT CxActiveControl::OnMessage(VARIANT* message) {
+  const auto* msg = static_cast<const MSG*>(ByrefPointer(message));
+  if (!hosted_ || !msg) return S_FALSE;
+  int handled = 0;
+  switch (msg->message) {
+    case WM_MOUSEMOVE: {
+      HRESULT result = S_FALSE;
+      const POINT point = PointOf(msg->lParam);
+      const CxRect* rect = hosted_->GetRect();
+      if (rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+          point.y < rect->bottom)
+        result = hosted_->OnMessage(msg->message, msg->wParam, msg->lParam, &handled);
+      else
+        hosted_->OnMessage(WM_MOUSELEAVE, 0, 0, &handled);
+      if (host_) host_->SetHoverObject(static_cast<IOleObject*>(this), true);
+      return result;
+    }
+    case WM_RBUTTONDOWN:
+      return S_OK;
+    case WM_RBUTTONUP:
+      if (host_) host_->OnTxNotify(kObjectMenuNotify, &tag_);
+      hosted_->OnMessage(msg->message, msg->wParam, msg->lParam, &handled);
+      return S_OK;
+    case WM_MOUSELEAVE:
+      hosted_->OnMessage(WM_MOUSELEAVE, 0, 0, &handled);
+      return S_FALSE;
+    default:
+      return hosted_->OnMessage(msg->message, msg->wParam, msg->lParam, &handled) == 1 ? S_OK
+                                                                                       : S_FALSE;
+  }
+}
+
+HRESULT CxActiveControl::SetHostedNeedLayout(int value, int quiet) {
+  if (hosted_) hosted_->SetNeedLayout(value != 0, quiet != 0);
+  return S_OK;
+}
+
 HRESULT CxActiveControl::SetInsetFlag(int flag) {
   inset_flag_ = flag;
   return S_OK;
@@ -249,6 +307,7 @@ HRESULT CxActiveControl::Draw(CxGraphics* graphics) {
   if (image_.IsLoaded())
     image_.Draw(*graphics, target.left, target.top, target.right - target.left,
                 target.bottom - target.top);
+  if (hosted_) hosted_->Paint(graphics, CxRect(target, false), clip, nullptr);
   DrawLabel(*graphics, target);
   return S_OK;
 }

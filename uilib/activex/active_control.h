@@ -3,6 +3,7 @@
 #include "platform/com/com_object.h"
 #include "uilib/activex/active_control_interfaces.h"
 #include "uilib/activex/active_label.h"
+#include "uilib/controls/ancestor.h"
 #include "uilib/render/img.h"
 
 #include <memory>
@@ -46,7 +47,10 @@ class CxActiveControl : public ComObjectRoot, public IActiveControl, public IOle
   HRESULT GetCopyText(BSTR* text) override;
   HRESULT SetLabel(VARIANT* label) override;
   HRESULT GetLabel(VARIANT* label) override;
+  HRESULT SetHostedControl(VARIANT* control) override;
+  HRESULT OnMessage(VARIANT* message) override;
   HRESULT SetInsetFlag(int flag) override;
+  HRESULT SetHostedNeedLayout(int value, int quiet) override;
   HRESULT Draw(CxGraphics* graphics) override;
   HRESULT ClearRect(int unused) override;
 
@@ -72,6 +76,7 @@ class CxActiveControl : public ComObjectRoot, public IActiveControl, public IOle
   void AfterLoad();
   void DrawLabel(CxGraphics& graphics, const RECT& target);
 
+  std::unique_ptr<CxAncestor> hosted_;
   std::unique_ptr<StActiveLabel> label_;
   int auto_fit_ = 0;
   int inset_flag_ = 1;

@@ -67,7 +67,12 @@ struct IActiveControl : IDispatch {
   // Byref: a StActiveLabel to copy in (null removes the label) / receives the own record.
   virtual HRESULT SetLabel(VARIANT* label) = 0;
   virtual HRESULT GetLabel(VARIANT* label) = 0;
+  // Byref: a CxAncestor (null removes it), owned from then on; deleted when replaced.
+  virtual HRESULT SetHostedControl(VARIANT* control) = 0;
+  // Byref: a MSG for the hosted control.
+  virtual HRESULT OnMessage(VARIANT* message) = 0;
   virtual HRESULT SetInsetFlag(int flag) = 0;
+  virtual HRESULT SetHostedNeedLayout(int value, int quiet) = 0;
   virtual HRESULT Draw(CxGraphics* graphics) = 0;
   virtual HRESULT ClearRect(int unused) = 0;
 };

@@ -31,9 +31,15 @@ class FakeHost : public IActiveControlHost {
   bool layered = false;
   bool visible = true;
   std::vector<RECT> repaints;
+  std::vector<std::pair<IOleObject*, bool>> hovers;
+  std::vector<std::pair<DWORD, void*>> notices;
 
   RECT GetClientRect() override { return client; }
   bool IsLayered() override { return layered; }
   bool IsOwnerWindowVisible() override { return visible; }
   void InvalidateRect(const RECT& rect) override { repaints.push_back(rect); }
+  void SetHoverObject(IOleObject* object, bool hover) override {
+    hovers.emplace_back(object, hover);
+  }
+  void OnTxNotify(DWORD code, void* data) override { notices.emplace_back(code, data); }
 };
