@@ -5,6 +5,7 @@
 
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
+#include "uilib/controls/mouse_point.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/controls/wnd_messages.h"
 #include "uilib/render/clip_guard.h"
@@ -22,7 +23,7 @@ bool HasArea(const CxRect& r) { return r.right > r.left && r.bottom > r.top; }
 
 }  // namespace
 
-CxListItem::CxListItem() = default;
+CxListItem::CxListItem() { SetUseCursor(false); }
 
 CxListItem::~CxListItem() {
   CxAncestor::Detach();
@@ -272,7 +273,7 @@ void CxListItem::Post(UINT msg, LPARAM lParam) {
 
 int CxListItem::OnMouseMove(WPARAM wParam, LPARAM lParam, int* handled) {
   CxInvalidateBatch batch(wndCore_);
-  CxPressControl::OnMouseMove(wParam, lParam, handled);
+  CxButton::OnMouseMove(wParam, lParam, handled);
   UpdateHotChild(wParam, lParam, handled);
   return 1;
 }
@@ -280,7 +281,7 @@ int CxListItem::OnMouseMove(WPARAM wParam, LPARAM lParam, int* handled) {
 int CxListItem::OnLButtonDown(WPARAM wParam, LPARAM lParam, int* handled) {
   UpdateHotChild(wParam, lParam, handled);
   int claimed = ForwardToHotChild(WM_LBUTTONDOWN, wParam, lParam, handled);
-  if (claimed == 0) claimed = CxPressControl::OnLButtonDown(wParam, lParam, handled);
+  if (claimed == 0) claimed = CxButton::OnLButtonDown(wParam, lParam, handled);
   pressedInside_ = claimed == 0;
   return claimed;
 }
@@ -288,7 +289,7 @@ int CxListItem::OnLButtonDown(WPARAM wParam, LPARAM lParam, int* handled) {
 int CxListItem::OnLButtonUp(WPARAM wParam, LPARAM lParam, int* handled) {
   UpdateHotChild(wParam, lParam, handled);
   int claimed = ForwardToHotChild(WM_LBUTTONUP, wParam, lParam, handled);
-  if (claimed == 0) claimed = CxPressControl::OnLButtonUp(wParam, lParam, handled);
+  if (claimed == 0) claimed = CxButton::OnLButtonUp(wParam, lParam, handled);
   // Posted: the owner handles the click after this handler has returned.
   if (claimed == 0 && IsEnabled()) Post(WM_CXLIST_CLICK, reinterpret_cast<LPARAM>(GetParent()));
   return claimed;
@@ -306,13 +307,13 @@ int CxListItem::OnLButtonDblClk(WPARAM wParam, LPARAM lParam, int* handled) {
 
 int CxListItem::OnRButtonDown(WPARAM wParam, LPARAM lParam, int* handled) {
   UpdateHotChild(wParam, lParam, handled);
-  const int own = CxPressControl::OnRButtonDown(wParam, lParam, handled);
+  const int own = CxButton::OnRButtonDown(wParam, lParam, handled);
   return own | ForwardToHotChild(WM_RBUTTONDOWN, wParam, lParam, handled);
 }
 
 int CxListItem::OnRButtonUp(WPARAM wParam, LPARAM lParam, int* handled) {
   UpdateHotChild(wParam, lParam, handled);
-  CxPressControl::OnRButtonUp(wParam, lParam, handled);
+  CxButton::OnRButtonUp(wParam, lParam, handled);
   const int claimed = ForwardToHotChild(WM_RBUTTONUP, wParam, lParam, handled);
   if (claimed == 0 && IsEnabled()) Post(WM_CXLIST_RBUTTONUP, reinterpret_cast<LPARAM>(GetParent()));
   return claimed;
@@ -321,36 +322,36 @@ int CxListItem::OnRButtonUp(WPARAM wParam, LPARAM lParam, int* handled) {
 int CxListItem::OnMouseHover(WPARAM wParam, LPARAM lParam, int* handled) {
   const int claimed = ForwardToHotChild(WM_MOUSEHOVER, wParam, lParam, handled);
   if (claimed != 0 || !IsEnabled()) return claimed;
-  CxPressControl::OnMouseHover(wParam, lParam, handled);
+  CxButton::OnMouseHover(wParam, lParam, handled);
   Post(WM_CXLIST_HOVER, 0);
   return 0;
 }
 
 int CxListItem::OnMouseLeave(WPARAM wParam, LPARAM lParam, int* handled) {
-  const int own = CxPressControl::OnMouseLeave(wParam, lParam, handled);
+  const int own = CxButton::OnMouseLeave(wParam, lParam, handled);
   const int child = ForwardToHotChild(WM_MOUSELEAVE, wParam, lParam, handled);
   hotChild_ = nullptr;
   return own | child;
 }
 
 int CxListItem::OnMouseWheel(WPARAM wParam, LPARAM lParam, int* handled) {
-  CxPressControl::OnMouseWheel(wParam, lParam, handled);
+  CxButton::OnMouseWheel(wParam, lParam, handled);
   return ForwardToHotChild(WM_MOUSEWHEEL, wParam, lParam, handled);
 }
 
 int CxListItem::OnDestroy(WPARAM wParam, LPARAM lParam, int* handled) {
-  CxPressControl::OnDestroy(wParam, lParam, handled);
+  CxButton::OnDestroy(wParam, lParam, handled);
   DeleteAllChildren();
   return 1;
 }
 
 void CxListItem::SetOwnerWindow(HWND window, CxWndCore* core) {
-  CxPressControl::SetOwnerWindow(window, core);
+  CxButton::SetOwnerWindow(window, core);
   for (CxAncestor* child : children_) child->SetOwnerWindow(window, core);
 }
 
 void CxListItem::Detach() {
-  CxPressControl::Detach();
+  CxButton::Detach();
   for (CxAncestor* child : children_) child->Detach();
 }
 
@@ -364,7 +365,7 @@ CxAncestor* CxListItem::HitTest(const POINT* point, bool enabledOnly) {
     if (!child->IsVisible() || (enabledOnly && !child->IsEnabled())) continue;
     if (CxAncestor* hit = child->HitTest(point, enabledOnly)) return hit;
   }
-  return CxPressControl::HitTest(point, enabledOnly);
+  return CxButton::HitTest(point, enabledOnly);
 }
 
 CxAncestor* CxListItem::FindByName(const std::wstring& name, bool deep) {
@@ -379,7 +380,7 @@ CxAncestor* CxListItem::FindById(int id) {
   for (CxAncestor* child : children_) {
     if (CxAncestor* found = child->FindById(id)) return found;
   }
-  return CxPressControl::FindById(id);
+  return CxButton::FindById(id);
 }
 
 CxAncestor* CxListItem::FindAt(const POINT* point) {
@@ -388,7 +389,7 @@ CxAncestor* CxListItem::FindAt(const POINT* point) {
     if (!child->IsVisible() || !child->IsEnabled()) continue;
     if (CxAncestor* found = child->FindAt(point)) return found;
   }
-  return CxPressControl::FindAt(point);
+  return CxButton::FindAt(point);
 }
 
 CxAncestor* CxListItem::FindChildByName(const std::wstring& name) {
@@ -404,7 +405,7 @@ int CxListItem::OnNotify(int code, int arg) {
   if (code == kNotifyVisibilityChanged) {
     for (CxAncestor* child : children_) child->OnNotify(code, arg);
   }
-  return CxPressControl::OnNotify(code, arg);
+  return CxButton::OnNotify(code, arg);
 }
 
 void CxListItem::OnWindowState(int code) {
@@ -423,7 +424,7 @@ CxRect* CxListItem::GetLayoutRect(const CxRect* parentRect) {
 void CxListItem::SetNeedLayout(bool value, bool quiet) {
   std::unique_ptr<CxInvalidateBatch> batch;
   if (!quiet && wndCore_ != nullptr) batch = std::make_unique<CxInvalidateBatch>(wndCore_);
-  CxPressControl::SetNeedLayout(value, quiet);
+  CxButton::SetNeedLayout(value, quiet);
   if (!NeedLayout()) return;
   for (CxAncestor* child : children_) {
     if (child->IsVisible()) child->SetNeedLayout(value, quiet);
@@ -436,21 +437,22 @@ void CxListItem::SetVisible(bool visible) {
     hotChild_->OnMessage(WM_MOUSELEAVE, 0, 0, &handled);
     hotChild_ = nullptr;
   }
-  CxPressControl::SetVisible(visible);
+  CxButton::SetVisible(visible);
 }
 
 int CxListItem::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT& dirty,
                       CxSize* size) {
-  if (size != nullptr) return CxPressControl::Paint(graphics, paintRect, dirty, size);
+  if (size != nullptr) return CxButton::Paint(graphics, paintRect, dirty, size);
   if (!IsVisible() || graphics == nullptr) return 0;
+  CheckAutoSize(graphics);
   const CxRect rect = *CalcLayout(&paintRect);
   CxRect paint = rect;
   if (wndCore_ != nullptr && !wndCore_->ClipRect(rect, &paint, wndCore_->IsLayered())) return 0;
   paint = Intersect(paint, dirty);
   if (!HasArea(paint)) return 0;
+  PaintContent(graphics, rect, paint, nullptr);
   CxClipGuard guard(*graphics);
   ClipToShape(paint.ToRect(), rect.ToRect(), 0, 0, guard, false);
-  PaintFace(graphics, paint);
   for (CxAncestor* child : children_) child->Paint(graphics, rect, paint.ToRect(), nullptr);
   PaintBorder(graphics, rect);
   return 0;

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "uilib/controls/press_control.h"
+#include "uilib/controls/button.h"
 
-// One row of a list view: a pressable control holding child controls, measured from its
+// One row of a list view: a button holding child controls, measured from its
 // children and its text, routing the mouse to the child under it and posting its clicks, double
 // clicks, Enter, right clicks and hovering to its owner window (WM_CXLIST_*). Owns its children.
 // UI thread only.
-class CxListItem : public CxPressControl {
+class CxListItem : public CxButton {
  public:
   CxListItem();
   // Detaches the item and deletes the children still left.

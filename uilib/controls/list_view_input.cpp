@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "uilib/controls/list_view.h"
-#include "uilib/controls/press_control.h"
+#include "uilib/controls/mouse_point.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/controls/wnd_messages.h"
 

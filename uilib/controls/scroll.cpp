@@ -7,7 +7,8 @@
 #include "uilib/base/control_timer.h"
 #include "uilib/base/ctrl_data.h"
 #include "uilib/base/global_timer.h"
-#include "uilib/controls/press_control.h"
+#include "uilib/controls/button.h"
+#include "uilib/controls/mouse_point.h"
 #include "uilib/controls/wnd_core.h"
 
 namespace {
@@ -32,7 +33,7 @@ CxScroll::~CxScroll() {
   RemoveControlTimer(this);
   CxWndCore::ReleaseCapture(this);
   hotPart_ = nullptr;
-  for (CxPressControl*& part : parts_) {
+  for (CxButton*& part : parts_) {
     delete part;
     part = nullptr;
   }
@@ -41,11 +42,13 @@ CxScroll::~CxScroll() {
 void CxScroll::CreateParts() {
   static const wchar_t* const kNames[4] = {L"UP", L"SLIDER", L"NAMECHUTE", L"DWON"};
   for (int i = 0; i < 4; ++i) {
-    parts_[i] = new CxPressControl();
+    parts_[i] = new CxButton();
     parts_[i]->SetName(kNames[i]);
   }
-  parts_[kUp]->SetImageMode(2);
-  parts_[kDown]->SetImageMode(2);
+  for (CxButton* arrow : {parts_[kUp], parts_[kDown]}) {
+    arrow->CxAncestor::SetImageMode(2);
+    arrow->SetImageMode(2);
+  }
   parts_[kUp]->ConnectClick([this] { LineUp(); });
   parts_[kDown]->ConnectClick([this] { LineDown(); });
   parts_[kSlider]->ConnectClick([] {});
@@ -197,13 +200,13 @@ void CxScroll::SetThumbSize(int thumb, int minThumb) {
 
 void CxScroll::SetOwnerWindow(HWND window, CxWndCore* core) {
   CxAncestor::SetOwnerWindow(window, core);
-  for (CxPressControl* part : parts_) {
+  for (CxButton* part : parts_) {
     if (part != nullptr) part->SetOwnerWindow(GetOwnerHwnd(), core);
   }
 }
 
 void CxScroll::OnWindowState(int code) {
-  for (CxPressControl* part : parts_) {
+  for (CxButton* part : parts_) {
     if (part != nullptr) part->OnWindowState(code);
   }
 }
@@ -226,7 +229,7 @@ void CxScroll::SetNeedLayout(bool value, bool quiet) {
   if (!quiet && wndCore_ != nullptr) batch = std::make_unique<CxInvalidateBatch>(wndCore_);
   CxAncestor::SetNeedLayout(value, quiet);
   if (!NeedLayout()) return;
-  for (CxPressControl* part : parts_) {
+  for (CxButton* part : parts_) {
     if (part != nullptr) part->SetNeedLayout(value, quiet);
   }
 }

@@ -4,7 +4,7 @@
 
 #include "uilib/controls/ancestor.h"
 
-class CxPressControl;
+class CxButton;
 struct W_L_PARAM;
 
 // Orientation words of a scroll bar.
@@ -81,7 +81,7 @@ class CxScroll : public CxAncestor {
                      const std::wstring& type3);
   void SetPartAlpha(int part, float a0, float a1, float a2, float a3);
   // part 0 "UP", 1 "SLIDER", 2 "NAMECHUTE", 3 "DWON".
-  CxPressControl* GetPart(int index) const { return parts_[index]; }
+  CxButton* GetPart(int index) const { return parts_[index]; }
 
   int Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT& dirty,
             CxSize* size) override;
@@ -109,7 +109,7 @@ class CxScroll : public CxAncestor {
   void OnAnimationTick(W_L_PARAM& argument);
   void StartAnimationTask(int target, int start, LPARAM flags);
   void EndMouseMode();
-  CxPressControl* PartAt(const POINT& point);
+  CxButton* PartAt(const POINT& point);
   int ForwardToHotPart(UINT msg, WPARAM wParam, LPARAM lParam);
   // Length of the bar less its two arrows along its orientation; 0 or less when no track shows.
   int TrackSpan();
@@ -122,7 +122,7 @@ class CxScroll : public CxAncestor {
   int base_ = 0;
   uint32_t orientation_;
   StScrollInfo info_;
-  CxPressControl* parts_[4] = {};
+  CxButton* parts_[4] = {};
   CxAncestor* hotPart_ = nullptr;
   IScrollImpl* owner_ = nullptr;
   int32_t mode_ = kModeIdle;

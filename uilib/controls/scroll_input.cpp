@@ -2,7 +2,8 @@
 #include <cstdlib>
 
 #include "uilib/base/control_timer.h"
-#include "uilib/controls/press_control.h"
+#include "uilib/controls/button.h"
+#include "uilib/controls/mouse_point.h"
 #include "uilib/controls/scroll.h"
 #include "uilib/controls/wnd_core.h"
 
@@ -15,9 +16,9 @@ constexpr DWORD kTrackInterval = 200;
 
 }  // namespace
 
-CxPressControl* CxScroll::PartAt(const POINT& point) {
+CxButton* CxScroll::PartAt(const POINT& point) {
   for (int index : {kUp, kDown, kSlider, kChute}) {
-    CxPressControl* part = parts_[index];
+    CxButton* part = parts_[index];
     if (part != nullptr && part->GetRect()->ContainsPoint(point.x, point.y)) return part;
   }
   return nullptr;
@@ -55,7 +56,7 @@ int CxScroll::OnMouseMove(WPARAM wParam, LPARAM lParam, int*) {
     delta_ = span == 0 ? 0 : (info_.max - info_.min - info_.page) * moved / span;
   }
   if (!CxWndCore::IsCaptured(this)) {
-    CxPressControl* part = PartAt(point);
+    CxButton* part = PartAt(point);
     if (part != hotPart_) {
       ForwardToHotPart(WM_MOUSELEAVE, 0, 0);
       hotPart_ = part;
@@ -120,7 +121,7 @@ int CxScroll::OnMouseLeave(WPARAM wParam, LPARAM lParam, int*) {
 int CxScroll::OnTimer(WPARAM, LPARAM, int*) {
   if (mode_ == kModeIdle) return 1;
   if (mode_ == kModeTrack) {
-    CxPressControl* slider = parts_[kSlider];
+    CxButton* slider = parts_[kSlider];
     const CxRect thumb = slider != nullptr ? *slider->GetRect() : CxRect();
     const bool vertical = IsVertical();
     const int centre = vertical ? thumb.top + thumb.Height() / 2 : thumb.left + thumb.Width() / 2;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
-#include "uilib/controls/press_control.h"
+#include "uilib/controls/button.h"
+#include "uilib/controls/mouse_point.h"
 #include "uilib/controls/scroll.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/render/clip_guard.h"
@@ -11,8 +12,8 @@ namespace {
 
 enum PartIndex { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
 
-int HeightOf(CxPressControl* part) { return part != nullptr ? part->GetHeight() : 0; }
-int WidthOf(CxPressControl* part) { return part != nullptr ? part->GetWidth() : 0; }
+int HeightOf(CxButton* part) { return part != nullptr ? part->GetHeight() : 0; }
+int WidthOf(CxButton* part) { return part != nullptr ? part->GetWidth() : 0; }
 
 // The part behind a SetPartImages number 1 to 5.
 int PartOfNumber(int part) {
@@ -33,7 +34,7 @@ void RotateStateImages(CxAncestor* control, int rotateFlip) {
 
 // The part takes the size of its normal-state image, as a button sizes itself to its image; the
 // thumb only across the bar, since the layout sets its length.
-void FitToImage(CxPressControl* part, bool thumb, bool vertical) {
+void FitToImage(CxButton* part, bool thumb, bool vertical) {
   CxStateImage* slot = part->GetStateImage(kStateNormal);
   if (slot == nullptr || slot->image() == nullptr || !slot->image()->IsLoaded()) return;
   const CxSize size = slot->image()->GetSize();
@@ -49,9 +50,9 @@ void FitToImage(CxPressControl* part, bool thumb, bool vertical) {
 }  // namespace
 
 void CxScroll::PlaceParts() {
-  CxPressControl* up = parts_[kUp];
-  CxPressControl* down = parts_[kDown];
-  CxPressControl* chute = parts_[kChute];
+  CxButton* up = parts_[kUp];
+  CxButton* down = parts_[kDown];
+  CxButton* chute = parts_[kChute];
   if (IsVertical()) {
     if (up != nullptr) {
       up->SetAlign(kAlignCenterH);
@@ -93,7 +94,7 @@ void CxScroll::SetPartImages(int part, int id0, const std::wstring& type0, int i
     SetBkImages(id0, L"PNG", -1, L"", -1, L"", -1, L"");
     target = this;
   } else if (part >= 1 && part <= 5) {
-    CxPressControl* control = parts_[PartOfNumber(part)];
+    CxButton* control = parts_[PartOfNumber(part)];
     if (control == nullptr) return;
     control->SetBkImages(id0, type0, id1, type1, id2, type2, id3, type3);
     target = control;
@@ -142,7 +143,7 @@ void CxScroll::LayoutVertical(const CxRect& rect) {
   SetThumbSize(thumb, 15);
   const int offset =
       info_.pos < 1 || extent == 0 ? 0 : info_.pos * (info_.track - info_.thumb) / extent;
-  CxPressControl* slider = parts_[kSlider];
+  CxButton* slider = parts_[kSlider];
   const int top = HeightOf(parts_[kUp]) + offset;
   const CxRect pos(rect.Width() / 2 - WidthOf(slider) / 2, top, 0, top + info_.thumb);
   slider->SetPos(&pos, false);
@@ -163,7 +164,7 @@ void CxScroll::LayoutHorizontal(const CxRect& rect) {
   SetThumbSize(thumb, 15);
   const int offset =
       info_.pos < 1 || extent == 0 ? 0 : info_.pos * (info_.track - info_.thumb) / extent;
-  if (CxPressControl* slider = parts_[kSlider]) {
+  if (CxButton* slider = parts_[kSlider]) {
     const int left = WidthOf(parts_[kUp]) + offset;
     const CxRect pos(left, 0, left + info_.thumb, 0);
     slider->SetPos(&pos, false);

@@ -47,7 +47,7 @@ class ListItemTest : public ::testing::Test {
   }
   // A child control at rect inside the item.
   CxAncestor* AddChildAt(CxRect rect) {
-    auto* child = new CxPressControl();
+    auto* child = new CxButton();
     item_->AddChild(child, true);
     child->SetRect(&rect, false);
     return child;

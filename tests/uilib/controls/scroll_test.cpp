@@ -9,7 +9,7 @@
 #include "tests/uilib/controls/list_fixtures.h"
 #include "uilib/base/control_timer.h"
 #include "uilib/base/process_state.h"
-#include "uilib/controls/press_control.h"
+#include "uilib/controls/button.h"
 
 namespace {
 
@@ -250,6 +250,44 @@ TEST_F(ScrollTest, ThumbDragFollowsThePointerWhileCaptured) {
   bar->OnLButtonUp(0, At(7, 88), &handled);
   EXPECT_FALSE(CxWndCore::IsCaptured(bar.get()));
   EXPECT_EQ(g_controlTimers.count(bar.get()), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HorizontalScrollTest, LaysOutAlongItsWidthAndDrawsNothingWhenTallerThanItsRange) {
+  uitest::BecomeUiThread();
+  ctrltest::CoreFixture f;
+  f.core.SetPaintRect(CxRect(0, 0, 1000, 1000));
+  CxScroll bar(kScrollHorizontal);
+  bar.SetOwnerWindow(ctrltest::FakeOwner(), &f.core);
+  const CxSize arrow(15, 15);
+  bar.GetPart(0)->SetFixedSize(&arrow);
+  bar.GetPart(3)->SetFixedSize(&arrow);
+  bar.SetPartImages(2, -1, L"", -1, L"", -1, L"", -1, L"");
+  bar.SetBkColors(0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);
+  const CxRect rect(0, 0, 200, 15);
+  bar.SetRect(&rect, false);
+  ASSERT_EQ(bar.SetRange(0, 1000), 0);
+  StScrollInfo info;
+  bar.GetInfo(&info);
+  EXPECT_EQ(info.page, 200);
+  EXPECT_EQ(info.track, 170);
+  EXPECT_EQ(info.thumb, 34);
+  EXPECT_EQ(info.lineStep, 53);
+
+  auto paintedCentre = [&bar, &rect] {
+    listtest::Canvas canvas(200, 15);
+    canvas.PaintControl(bar, rect);
+    canvas.g.Flush();
+    Gdiplus::Color colour;
+    canvas.bitmap.GetPixel(100, 7, &colour);
+    return colour.GetValue();
+  };
+  EXPECT_EQ(paintedCentre(), 0xFF00FF00u);
+  ASSERT_EQ(bar.SetRange(0, 10), 0);
+  EXPECT_EQ(paintedCentre(), 0u) << "15 high, range 10: nothing drawn";
 }
 
 }  // namespace
