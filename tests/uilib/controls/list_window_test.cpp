@@ -9,6 +9,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/global_timer.h"
+#include "uilib/controls/button.h"
 #include "uilib/controls/core_ui.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
@@ -51,6 +52,7 @@ CxListView* MakeDeviceList() {
     item->SetFixedHeight(kRowHeight);
     item->SetBkColors(i % 2 == 0 ? 0xFFFFFFFF : 0xFFF4F6F8, 0xFFDCE8F8, 0xFFB8D0F0, 0xFFEEEEEE);
     item->SetSelectedBkColor(0xFF3875D7);
+    item->SetTextColors(StStateColors{0xFF202020, 0xFF202020, 0xFF202020, 0xFFA0A0A0, true});
     list->InsertItem(item, -1);
   }
   return list;
@@ -219,6 +221,39 @@ TEST_F(ListWindowTest, AListDestroyedInsideAnItemsClickHandlerTouchesNothingFree
   ASSERT_TRUE(PumpUntil([&] { return ran; }));
   PumpFor(200ms);  // the deferred deletion of the list and its items runs
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListStatesScreenshotTest, RowsInEveryStateWithAnIconChildAndTheBar) {
+  SetScreenDpiForTesting(96);
+  ListWindow window;
+  auto* list = MakeDeviceList();
+  window.AddControl(list, true);
+  window.SetLayered(true);
+  ASSERT_NE(window.Create(nullptr, RECT{600, 150, 898, 573}, L"states", WS_POPUP | WS_VISIBLE, 0),
+            nullptr);
+  window.LayoutControls();
+  CxAncestor* hover = list->GetItem(1);
+  hover->SetHover(true);
+  const int pressed = kStatePressed;
+  list->GetItem(2)->SetState(&pressed);
+  list->GetItem(3)->SetEnable(false);
+  list->SelectItem(list->GetItem(4));
+  auto* row = static_cast<CxListItem*>(list->GetItem(5));
+  auto* icon = new CxButton();  // the row owns it
+  icon->SetIcons(kIconBeforeText, 145, L"PNG", 145, L"PNG", 145, L"PNG", 148, L"PNG");
+  const CxRect iconPos(250, 8, 274, 32);
+  icon->SetPos(&iconPos, false);
+  row->AddChild(icon, true);
+  window.RequestPaint();
+  PumpFor(300ms);
+  EXPECT_FALSE(SaveWindowArtifact(window.m_hWnd, "list_states").empty());
+  EXPECT_NE(icon->GetRect()->Width(), 0) << "the child was laid out inside its row";
+  DestroyWindow(window.m_hWnd);
+  PumpFor(100ms);
 }
 
 }  // namespace

@@ -68,31 +68,40 @@ std::unique_ptr<XvfbScreen> XvfbScreen::Start(const testsupport::NetnsPair& pair
                                               testsupport::NetnsPair::Side side,
                                               std::string* error) {
   std::unique_ptr<XvfbScreen> screen(new XvfbScreen());
-  int number = 0;
-  for (int n = 91; n < 400 && !number; ++n) {
-    std::string suffix = std::to_string(n);
-    if (!fs::exists("/tmp/.X11-unix/X" + suffix) && !fs::exists("/tmp/.X" + suffix + "-lock"))
-      number = n;
-  }
-  if (!number) {
-    *error = "no free display number";
-    return nullptr;
-  }
-  screen->display_ = ":" + std::to_string(number);
-  screen->server_ = pair.Spawn(
-      side,
-      {kXvfb, screen->display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
-      error);
-  if (!screen->server_) return nullptr;
   DisplayPtr display;
-  Poll(
-      [&] {
-        display.reset(XOpenDisplay(screen->display_.c_str()));
-        return display != nullptr;
-      },
-      milliseconds(10000), milliseconds(100));
+  // A display number seen free can be taken by another server before ours binds it; ours then
+  // exits at once, and the next free number is tried.
+  for (int n = 91; n < 400 && !display; ++n) {
+    std::string suffix = std::to_string(n);
+    if (fs::exists("/tmp/.X11-unix/X" + suffix) || fs::exists("/tmp/.X" + suffix + "-lock"))
+      continue;
+    screen->display_ = ":" + suffix;
+    screen->server_ = pair.Spawn(
+        side,
+        {kXvfb, screen->display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+        error);
+    if (!screen->server_) return nullptr;
+    bool exited = false;
+    Poll(
+        [&] {
+          exited = screen->server_->Wait(0);
+          if (!exited) display.reset(XOpenDisplay(screen->display_.c_str()));
+          return exited || display != nullptr;
+        },
+        milliseconds(10000), milliseconds(100));
+    // Connected, yet our server ended: the display is somebody else's.
+    if (display && screen->server_->Wait(300)) exited = true;
+    if (exited) {
+      display.reset();
+      continue;
+    }
+    if (!display) {
+      *error = "Xvfb " + screen->display_ + " did not come up";
+      return nullptr;
+    }
+  }
   if (!display) {
-    *error = "Xvfb " + screen->display_ + " did not come up";
+    *error = "no free display number";
     return nullptr;
   }
   display.reset();
