@@ -2,6 +2,7 @@
 
 #include "platform/gfx/image_codec.h"
 #include "platform/shell/file_bytes.h"
+#include "platform/shell/module_file.h"
 #include "platform/shell/resources.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/richedit/image_source_uri.h"
@@ -10,13 +11,22 @@
 
 namespace {
 
-// "res://module/TYPE/#id": the module is ignored, so nothing outside the program is opened.
+std::wstring BaseName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"/\\");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// "res://<module>/<TYPE>/#<id>": only a module named like the running program is ours; the
+// resource then comes from the program's own bundle and nothing else is opened.
 std::optional<std::string> ResourceBytesOf(const std::wstring& source) {
   const std::wstring rest = source.substr(6);
-  const size_t type_start = rest.find(L'/');
+  const size_t name_start = rest.rfind(L'/');
+  if (name_start == std::wstring::npos || name_start == 0) return std::nullopt;
+  const size_t type_start = rest.rfind(L'/', name_start - 1);
   if (type_start == std::wstring::npos) return std::nullopt;
-  const size_t name_start = rest.find(L'/', type_start + 1);
-  if (name_start == std::wstring::npos) return std::nullopt;
+  const std::wstring module = BaseName(rest.substr(0, type_start));
+  const std::wstring program = BaseName(GetModuleFileName());
+  if (module.empty() || ToLowerWide(module) != ToLowerWide(program)) return std::nullopt;
   const std::wstring type = rest.substr(type_start + 1, name_start - type_start - 1);
   const int id = ResourceIdFromName(rest.substr(name_start + 1));
   if (id <= 0) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "uilib/richedit/image_source_uri.h"
 #include "uilib/richedit/pasted_image.h"
 
+#include "platform/shell/module_file.h"
 #include "platform/shell/resources.h"
 #include "uilib/base/text_convert.h"
 
@@ -70,13 +71,23 @@ TEST_F(PastedImageTest, RefusesWhatIsNotALocalRegularImage) {
 }
 
 TEST_F(PastedImageTest, ResourceSourcesComeFromOurOwnResourcesOnly) {
-  const auto own = LoadPastedImage(L"res://anything.dll/PNG/#104");
-  ASSERT_TRUE(own.has_value());
-  EXPECT_TRUE(own->path.empty());
-  EXPECT_GT(own->width, 0);
+  const std::wstring program = GetModuleFileName();
+  const std::wstring name = program.substr(program.rfind(L'/') + 1);
   for (const std::wstring& source : std::vector<std::wstring>{
-           L"res://x.dll/PNG/#999999", L"res://x.dll/#104", L"res://x.dll/../PNG/#104",
-           L"res://" + Write("lib.so", "x") + L"/PNG/#104x"}) {
+           L"res://" + name + L"/PNG/#104", L"res://C:\\Program Files\\" + name + L"/PNG/#104",
+           L"res://" + program + L"/PNG/#104"}) {
+    const auto own = LoadPastedImage(source);
+    ASSERT_TRUE(own.has_value()) << WideToUtf8(source);
+    EXPECT_TRUE(own->path.empty());
+    EXPECT_EQ(own->bytes, ResourcePng());
+  }
+  // Another module's resources are never looked at, nor is the module opened.
+  const std::wstring library = Write("lib.so", "x");
+  for (const std::wstring& source :
+       std::vector<std::wstring>{L"res://other.dll/PNG/#104", L"res://" + library + L"/PNG/#104",
+                                 L"res://" + name + L"/PNG/#999999", L"res://" + name + L"/#104",
+                                 L"res://" + name + L"/../PNG/#104",
+                                 L"res://" + name + L"/PNG/#104x", L"res:///PNG/#104"}) {
     EXPECT_FALSE(LoadPastedImage(source).has_value()) << WideToUtf8(source);
   }
 }
