@@ -40,9 +40,10 @@ bool HasHiddenContent(const xmlNode* node) {
   return IsNamed(node, "script") || IsNamed(node, "style");
 }
 
-// Preorder successor of `node` that stays inside `root` (never `root` itself).
+// Preorder successor of `node` that stays inside `root` (never `root` itself). Only elements
+// are descended into: other nodes' children (a DTD's declarations) lead elsewhere.
 const xmlNode* NextInside(const xmlNode* node, const xmlNode* root, bool descend) {
-  if (descend && node->children) return node->children;
+  if (descend && node->type == XML_ELEMENT_NODE && node->children) return node->children;
   while (node && node != root) {
     if (node->next) return node->next;
     node = node->parent;
