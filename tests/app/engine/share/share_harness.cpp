@@ -123,6 +123,34 @@ bool XvfbScreen::Fill(int x, int y, int width, int height, int r, int g, int b) 
   return true;
 }
 
+// ---- ScreenMotion ----
+
+ScreenMotion::ScreenMotion(XvfbScreen* screen, int width, int height)
+    : thread_([this, display_name = screen->display(), width, height] {
+        DisplayPtr display(XOpenDisplay(display_name.c_str()));
+        if (!display) return;
+        Window root = DefaultRootWindow(display.get());
+        GC gc = XCreateGC(display.get(), root, 0, nullptr);
+        // Blocks of changing grey at changing places: content an encoder cannot predict.
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int step = 0; running_; ++step) {
+          for (int block = 0; block < width * height / 4096; ++block) {
+            XSetForeground(display.get(), gc, (next() >> 8) & 0xffffff);
+            XFillRectangle(display.get(), root, gc, (next() >> 8) % width, (next() >> 8) % height,
+                           16, 16);
+          }
+          XSync(display.get(), False);
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        XFreeGC(display.get(), gc);
+      }) {}
+
+ScreenMotion::~ScreenMotion() {
+  running_ = false;
+  thread_.join();
+}
+
 // ---- TestMainWindow ----
 
 void TestMainWindow::Add(std::string what) {
@@ -261,6 +289,30 @@ void EngineHost::RunOnUi(const std::function<void(Conductor&)>& fn) {
   done.get_future().wait();
 }
 
+bool EngineHost::RunOnUiWithin(std::function<void(Conductor&)> fn,
+                               std::chrono::milliseconds timeout) {
+  struct Call {
+    std::function<void(Conductor&)> fn;
+    rtc::scoped_refptr<Conductor> conductor;
+    std::promise<void> done;
+  };
+  auto call = std::make_shared<Call>();
+  call->fn = std::move(fn);
+  call->conductor = conductor_;
+  std::future<void> done = call->done.get_future();
+  g_main_context_invoke_full(
+      context_, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto& call = *static_cast<std::shared_ptr<Call>*>(data);
+        call->fn(*call->conductor);
+        call->done.set_value();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Call>(call),
+      [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
+  return done.wait_for(timeout) == std::future_status::ready;
+}
+
 void EngineHost::Stop() {
   Conductor* conductor = conductor_.get();
   std::thread stop([conductor] { conductor->DisconnectFromCurrentPeer(); });
@@ -332,6 +384,9 @@ ReceiverProcess::Status ReceiverProcess::ReadStatus() const {
   status.first_frame_ms = (*value)["first_frame_ms"].asInt64();
   status.width = ReadIntField(*value, "width");
   status.height = ReadIntField(*value, "height");
+  status.key_frame_requests = ReadIntField(*value, "key_frame_requests");
+  status.packets_lost = ReadIntField(*value, "packets_lost");
+  status.packets_recovered = ReadIntField(*value, "packets_recovered");
   for (const Json::Value& sample : (*value)["samples"]) {
     std::vector<int> yuv;
     for (const Json::Value& part : sample) yuv.push_back(part.asInt());
