@@ -27,7 +27,7 @@ void SetTouchKeyboardPresence(std::function<bool()> is_shown, std::function<void
   presence.show = std::move(show);
 }
 
-int IsVirtualKeyboardVisible() {
+extern "C" __attribute__((visibility("default"))) int IsVirtualKeyboardVisible() {
   Presence& presence = KeyboardPresence();
   std::function<bool()> is_shown;
   {

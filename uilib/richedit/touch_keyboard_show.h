@@ -7,8 +7,9 @@
 // and showing it does nothing; the desktop layer or a test installs its own. The closing side
 // is uilib/controls/touch_keyboard.h. UI thread only, except the query (any thread).
 
-// 1 when an on-screen keyboard is shown, else 0.
-int IsVirtualKeyboardVisible();
+// 1 when an on-screen keyboard is shown, else 0. Exported by the executable under this plain
+// name for the other modules of the process.
+extern "C" int IsVirtualKeyboardVisible();
 
 // Cancels a pending delayed close; when the desktop offers a keyboard and none is shown, closes
 // a hidden keyboard window and shows the keyboard without waiting.

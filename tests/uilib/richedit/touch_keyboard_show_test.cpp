@@ -4,6 +4,7 @@
 #include "uilib/base/timer_registry.h"
 #include "uilib/controls/touch_keyboard.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +26,15 @@ class TouchKeyboardShowTest : public testing::Test {
 
   std::string events;
 };
+
+TEST_F(TouchKeyboardShowTest, QueryIsExportedUnderItsPlainName) {
+  using QueryFn = int (*)();
+  auto query = reinterpret_cast<QueryFn>(dlsym(RTLD_DEFAULT, "IsVirtualKeyboardVisible"));
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query(), 0);
+  Present(true);
+  EXPECT_EQ(query(), 1);
+}
 
 TEST_F(TouchKeyboardShowTest, DesktopWithoutKeyboardReportsNotShownAndClosesNothing) {
   EXPECT_EQ(IsVirtualKeyboardVisible(), 0);
