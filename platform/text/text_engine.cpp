@@ -341,12 +341,12 @@ void TextEngine::SetSelection(int anchor, int active, bool scroll) {
     selection_moved_ = true;
     insert_format_ = -1;
     if (had_range || anchor_ != active_) Invalidate();
-    undo_.Seal();
   }
   if (scroll) ScrollCaretIntoView();
 }
 
 LRESULT TextEngine::SetSelectionRange(LONG cp_min, LONG cp_max) {
+  undo_.Seal();
   if (cp_min == 0 && cp_max == -1) {
     SetSelection(0, Length(), focused_);
   } else if (cp_min == -1) {

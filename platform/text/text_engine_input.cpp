@@ -38,6 +38,7 @@ bool TextEngine::KeyHeld(WPARAM key) const {
 }
 
 void TextEngine::MoveCaret(int target, bool extend) {
+  undo_.Seal();
   SetSelection(extend ? anchor_ : target, target, true);
 }
 
