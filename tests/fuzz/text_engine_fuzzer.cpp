@@ -21,8 +21,12 @@ class Input {
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   bool empty() const { return pos_ >= size_; }
   uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint32_t U32() { return Byte() | (Byte() << 8) | (Byte() << 16) | (static_cast<uint32_t>(Byte()) << 24); }
-  int32_t Small() { return static_cast<int32_t>(static_cast<int8_t>(Byte())) * (Byte() % 4 == 0 ? 97 : 1); }
+  uint32_t U32() {
+    return Byte() | (Byte() << 8) | (Byte() << 16) | (static_cast<uint32_t>(Byte()) << 24);
+  }
+  int32_t Small() {
+    return static_cast<int32_t>(static_cast<int8_t>(Byte())) * (Byte() % 4 == 0 ? 97 : 1);
+  }
   std::wstring Text() {
     const size_t n = Byte() % 24;
     std::wstring t;
@@ -157,14 +161,19 @@ class FuzzObject final : public IOleObject {
 };
 
 const UINT kMessages[] = {
-    WM_SETTEXT,      EM_GETTEXTEX,     EM_GETTEXTLENGTHEX, EM_EXGETSEL,       EM_EXSETSEL,
-    EM_GETSELTEXT,   EM_REPLACESEL,    WM_UNDO,            WM_COPY,           EM_CHARFROMPOS,
-    EM_POSFROMCHAR,  EM_LINEFROMCHAR,  EM_LINEINDEX,       EM_LINELENGTH,     EM_GETFIRSTVISIBLELINE,
-    EM_GETLINECOUNT, EM_LINESCROLL,    WM_VSCROLL,         WM_HSCROLL,        EM_SETSCROLLPOS,
-    EM_SETCHARFORMAT, EM_GETCHARFORMAT, EM_GETPARAFORMAT,  EM_SETPARAFORMAT,  EM_SETEVENTMASK,
-    EM_AUTOURLDETECT, WM_SETFOCUS,      WM_KILLFOCUS,      WM_KEYDOWN,        WM_CHAR,
-    WM_LBUTTONDOWN,  WM_MOUSEMOVE,     WM_LBUTTONUP,       WM_LBUTTONDBLCLK,  WM_RBUTTONDOWN,
-    WM_RBUTTONUP,    WM_UNICHAR,       WM_DESTROY,         WM_SYSCOLORCHANGE,
+    WM_SETTEXT,       EM_GETTEXTEX,     EM_GETTEXTLENGTHEX,
+    EM_EXGETSEL,      EM_EXSETSEL,      EM_GETSELTEXT,
+    EM_REPLACESEL,    WM_UNDO,          WM_COPY,
+    EM_CHARFROMPOS,   EM_POSFROMCHAR,   EM_LINEFROMCHAR,
+    EM_LINEINDEX,     EM_LINELENGTH,    EM_GETFIRSTVISIBLELINE,
+    EM_GETLINECOUNT,  EM_LINESCROLL,    WM_VSCROLL,
+    WM_HSCROLL,       EM_SETSCROLLPOS,  EM_SETCHARFORMAT,
+    EM_GETCHARFORMAT, EM_GETPARAFORMAT, EM_SETPARAFORMAT,
+    EM_SETEVENTMASK,  EM_AUTOURLDETECT, WM_SETFOCUS,
+    WM_KILLFOCUS,     WM_KEYDOWN,       WM_CHAR,
+    WM_LBUTTONDOWN,   WM_MOUSEMOVE,     WM_LBUTTONUP,
+    WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,   WM_RBUTTONUP,
+    WM_UNICHAR,       WM_DESTROY,       WM_SYSCOLORCHANGE,
 };
 
 void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host) {
@@ -206,7 +215,8 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
     } else {
       REOBJECT re;
       re.cp = in.Small();
-      if (SUCCEEDED(ole->GetObject(in.Small(), &re, REO_GETOBJ_POLEOBJ)) && re.poleobj) re.poleobj->Release();
+      if (SUCCEEDED(ole->GetObject(in.Small(), &re, REO_GETOBJ_POLEOBJ)) && re.poleobj)
+        re.poleobj->Release();
     }
     ole->Release();
     return;
@@ -215,7 +225,8 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 220, 140);
     cairo_t* cr = cairo_create(surface);
     RECT client{0, 0, 200, 120};
-    engine->Draw(cr, client, RECT{in.Small(), in.Small(), 220, 140}, in.Byte() % 2 ? TXTVIEW_ACTIVE : TXTVIEW_INACTIVE);
+    engine->Draw(cr, client, RECT{in.Small(), in.Small(), 220, 140},
+                 in.Byte() % 2 ? TXTVIEW_ACTIVE : TXTVIEW_INACTIVE);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     LONG v[4];
@@ -224,11 +235,14 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
     services->TxGetHScroll(&v[0], &v[1], &v[2], &v[3], &on);
     LONG width = in.Byte() + 1, height = 0;
     SIZEL extent{-1, -1};
-    services->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr, TXTNS_FITTOCONTENT, &extent, &width, &height);
-    services->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, nullptr, in.Small(), in.Small());
+    services->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr, TXTNS_FITTOCONTENT,
+                               &extent, &width, &height);
+    services->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            in.Small(), in.Small());
     return;
   }
-  const UINT msg = op >= 200 ? in.U32() & 0xFFFF : kMessages[op % (sizeof(kMessages) / sizeof(UINT))];
+  const UINT msg =
+      op >= 200 ? in.U32() & 0xFFFF : kMessages[op % (sizeof(kMessages) / sizeof(UINT))];
   WPARAM w = in.U32();
   LPARAM l = static_cast<LPARAM>(static_cast<int32_t>(in.U32()));
   // Pointer parameters get real records, sized as their callers size them.
@@ -245,7 +259,8 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
   cf.yHeight = in.Small() * 20;
   cf.yOffset = in.Small() * 10;
   cf.wWeight = static_cast<WORD>(in.U32());
-  for (int i = 0; i < 32; ++i) cf.szFaceName[i] = static_cast<wchar_t>(in.Byte() % 3 ? L'a' + i % 26 : 0);
+  for (int i = 0; i < 32; ++i)
+    cf.szFaceName[i] = static_cast<wchar_t>(in.Byte() % 3 ? L'a' + i % 26 : 0);
   PARAFORMAT2 pf;
   pf.cbSize = in.Byte() % 4 == 0 ? sizeof(PARAFORMAT) : sizeof(PARAFORMAT2);
   pf.dwMask = in.U32();
@@ -301,7 +316,8 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      l = static_cast<LPARAM>(static_cast<uint32_t>(in.Small() + 40) << 16 | static_cast<uint16_t>(in.Small() + 40));
+      l = static_cast<LPARAM>(static_cast<uint32_t>(in.Small() + 40) << 16 |
+                              static_cast<uint16_t>(in.Small() + 40));
       break;
     case EM_SETOLECALLBACK:
     case EM_GETOLEINTERFACE:
