@@ -110,6 +110,18 @@ TEST_F(TextGeometry, AlignmentMovesTheLineStart) {
   EXPECT_LE(PosFromChar(2).x, 200);
 }
 
+TEST_F(TextGeometry, IndentsPlaceTheFirstAndFollowingLines) {
+  SetText(kWrapped);
+  PARAFORMAT2 pf;
+  pf.cbSize = sizeof(pf);
+  pf.dwMask = PFM_STARTINDENT | PFM_OFFSET;
+  pf.dxStartIndent = 1440;  // 96 px at 96 DPI
+  pf.dxOffset = -720;       // following lines 48 px further left
+  Send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+  EXPECT_EQ(PosFromChar(0).x, 96);
+  EXPECT_EQ(PosFromChar(static_cast<LONG>(Send(EM_LINEINDEX, 1))).x, 48);
+}
+
 TEST_F(TextGeometry, NaturalHeightGrowsAsTheWidthShrinks) {
   SetText(kWrapped);
   LONG wide_w = 2000, wide_h = 0, narrow_w = 120, narrow_h = 0;
@@ -123,8 +135,9 @@ TEST_F(TextGeometry, NaturalHeightGrowsAsTheWidthShrinks) {
   EXPECT_EQ(narrow_w, 120);
   EXPECT_GT(wide_h, 10);
   EXPECT_GT(narrow_h, 2 * wide_h);
-  // The view is not disturbed.
-  EXPECT_EQ(Send(EM_GETLINECOUNT), Send(EM_GETLINECOUNT));
+  LONG none = 0;
+  EXPECT_TRUE(FAILED(services_->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr,
+                                                 TXTNS_FITTOCONTENT, &extent, &none, &wide_h)));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/platform/text/engine_fixture.h"
 
+#include <functional>
+
 namespace rtx::testing {
 namespace {
 
@@ -166,6 +168,29 @@ TEST_F(TextMessages, TypingMergesIntoOneUndo) {
   EXPECT_EQ(Send(WM_UNDO), TRUE);
   EXPECT_EQ(Text(), L"");
   EXPECT_EQ(Send(WM_UNDO), FALSE);
+}
+
+TEST_F(TextMessages, EveryContentChangeReportsOnce) {
+  Send(EM_SETEVENTMASK, 0, ENM_CHANGE);
+  SetText(L"ab");
+  Select(2, 2);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int changes;
+  } steps[] = {
+      {"typing", [&] { Send(WM_CHAR, L'c'); }, 1},
+      {"undo", [&] { Send(WM_UNDO); }, 1},
+      {"nothing to undo", [&] { Send(WM_UNDO); }, 0},
+      {"replace nothing with nothing", [&] { ReplaceSel(L""); }, 0},
+      {"selection only", [&] { Select(0, 1); }, 0},
+      {"delete", [&] { Send(WM_KEYDOWN, VK_DELETE); }, 1},
+  };
+  for (const auto& s : steps) {
+    host_.notifications.clear();
+    s.act();
+    EXPECT_EQ(host_.Count(EN_CHANGE), s.changes) << s.what;
+  }
 }
 
 TEST_F(TextMessages, UndoRestoresDeletionsAndReplacementsInOrder) {
