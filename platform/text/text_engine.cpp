@@ -431,7 +431,8 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
     case EM_GETTEXTEX: {
       const auto* info = reinterpret_cast<const GETTEXTEX*>(wparam);
       auto* buffer = As<wchar_t>(lparam);
-      if (!info || !buffer || info->cb < sizeof(wchar_t)) return S_OK;
+      // Only wide text is written; another code page would need another buffer size.
+      if (!info || !buffer || info->cb < sizeof(wchar_t) || info->codepage != CP_WIDE) return S_OK;
       const size_t room = info->cb / sizeof(wchar_t) - 1;
       const size_t n = std::min(room, doc_.text().size());
       std::copy_n(doc_.text().data(), n, buffer);

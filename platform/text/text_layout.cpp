@@ -80,6 +80,10 @@ void TextLayout::SetParams(const LayoutParams& params) {
   if (params == params_) return;
   params_ = params;
   pango_cairo_context_set_resolution(context_.get(), params_.dpi);
+  gfx::FontDescriptionPtr desc = Describe(params_.base);
+  PangoFontMetrics* metrics = pango_context_get_metrics(context_.get(), desc.get(), nullptr);
+  descent_ = PANGO_PIXELS(pango_font_metrics_get_descent(metrics));
+  pango_font_metrics_unref(metrics);
   InvalidateAll();
 }
 
@@ -161,7 +165,9 @@ PangoAttrList* TextLayout::BuildAttributes(int index, Para& para, const std::wst
     if (placed.cp < p.start || placed.cp >= end) continue;
     const int w = std::max(1, HimetricToPixels(placed.object->extent.cx, params_.dpi));
     const int h = std::max(1, HimetricToPixels(placed.object->extent.cy, params_.dpi));
-    PangoRectangle rect{0, -h * PANGO_SCALE, w * PANGO_SCALE, h * PANGO_SCALE};
+    // REO_BELOWBASELINE objects sit on the descent line instead of the baseline.
+    const int drop = (placed.object->flags & REO_BELOWBASELINE) ? descent_ : 0;
+    PangoRectangle rect{0, (drop - h) * PANGO_SCALE, w * PANGO_SCALE, h * PANGO_SCALE};
     const int from = para.bytes[placed.cp - p.start];
     Insert(list, pango_attr_shape_new(&rect, &rect), from, para.bytes[placed.cp - p.start + 1]);
   }
@@ -437,7 +443,8 @@ RECT TextLayout::ObjectRect(int cp) {
   const int w = std::max(1, HimetricToPixels(object->extent.cx, params_.dpi));
   const int h = std::max(1, HimetricToPixels(object->extent.cy, params_.dpi));
   const int left = para.x + PANGO_PIXELS(std::min(pos.x, pos.x + pos.width));
-  const int bottom = para.y + line.top + line.baseline;
+  const int bottom =
+      para.y + line.top + line.baseline + ((object->flags & REO_BELOWBASELINE) ? descent_ : 0);
   return RECT{left, bottom - h, left + w, bottom};
 }
 

@@ -104,6 +104,7 @@ class TextLayout {
   int height_ = 0;
   int width_ = 0;
   int lines_ = 0;
+  int descent_ = 0;  // of the default font, in pixels
 };
 
 }  // namespace rtx

@@ -143,8 +143,20 @@ TEST_F(TextDrawing, ObjectsDrawAtClientRelativeBounds) {
   EXPECT_GE(b.top, 0);
   auto green = [](Pixel p) { return p.g > 150 && p.r < 50 && p.b < 50; };
   EXPECT_EQ(Count(RECT{at.x, 10 + b.top, at.x + 48, 10 + b.bottom}, green), 48 * 24);
+  // The same object below the baseline sits lower by the font's descent.
+  FakeObject lower(SIZEL{1270, 635});
+  re.cp = 2;
+  re.poleobj = &lower;
+  re.dwFlags = REO_BELOWBASELINE;
+  ASSERT_EQ(ole->InsertObject(&re), S_OK);
+  object.drawn.clear();
+  Draw();
+  ASSERT_EQ(lower.drawn.size(), 1u);
+  ASSERT_EQ(object.drawn.size(), 1u);
+  EXPECT_GT(lower.drawn[0].bottom, object.drawn[0].bottom);
+  EXPECT_LT(lower.drawn[0].bottom - object.drawn[0].bottom, 8);
   ole->Release();
-  services_->Release();  // before the object goes
+  services_->Release();  // before the objects go
   services_ = nullptr;
 }
 

@@ -48,6 +48,10 @@ TEST_F(TextMessages, GetTextExWritesAtMostTheBufferLessOne) {
   EXPECT_EQ(Send(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&info), reinterpret_cast<LPARAM>(buffer)),
             3);
   EXPECT_EQ(std::wstring(buffer), L"hel");
+  info.codepage = 65001;  // a narrow code page is not written
+  EXPECT_EQ(Send(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&info), reinterpret_cast<LPARAM>(buffer)),
+            0);
+  info.codepage = CP_WIDE;
   info.cb = 1;  // not even room for the terminator
   EXPECT_EQ(Send(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&info), reinterpret_cast<LPARAM>(buffer)),
             0);
