@@ -600,6 +600,10 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
       *result = event_mask_;
       event_mask_ = static_cast<DWORD>(lparam);
       return S_OK;
+    case EM_HIDESELECTION:
+      if (selection_hidden_ != (wparam != 0)) Invalidate();
+      selection_hidden_ = wparam != 0;
+      return S_OK;
     case EM_AUTOURLDETECT:
       auto_url_ = wparam != 0;
       layout_.SetParams(MakeLayoutParams());

@@ -161,6 +161,7 @@ class TextEngine final : public ITextServices {
   int insert_format_ = -1;  // set by SCF_SELECTION on an empty selection
   DWORD event_mask_ = 0;
   bool auto_url_ = false;
+  bool selection_hidden_ = false;  // EM_HIDESELECTION
   LPARAM lang_options_ = 0;
   bool focused_ = false;
   bool in_place_active_ = false;

@@ -203,7 +203,7 @@ void TextEngine::Draw(cairo_t* cr, const RECT& client, const RECT& update, LONG 
   cairo_rectangle(cr, view.left, view.top, view.right - view.left, view.bottom - view.top);
   cairo_clip(cr);
   const bool show_selection =
-      view_id != TXTVIEW_INACTIVE && (focused_ || !Has(TXTBIT_HIDESELECTION));
+      view_id != TXTVIEW_INACTIVE && !selection_hidden_ && (focused_ || !Has(TXTBIT_HIDESELECTION));
   Colors colors;
   colors.highlight = host_->TxGetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF;
   colors.highlight_text = host_->TxGetSysColor(COLOR_HIGHLIGHTTEXT) & 0xFFFFFF;

@@ -51,6 +51,7 @@ inline constexpr UINT EM_GETEVENTMASK = WM_USER + 59;
 inline constexpr UINT EM_GETOLEINTERFACE = WM_USER + 60;
 inline constexpr UINT EM_GETPARAFORMAT = WM_USER + 61;
 inline constexpr UINT EM_GETSELTEXT = WM_USER + 62;
+inline constexpr UINT EM_HIDESELECTION = WM_USER + 63;
 inline constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;
 inline constexpr UINT EM_SETEVENTMASK = WM_USER + 69;
 inline constexpr UINT EM_SETOLECALLBACK = WM_USER + 70;

@@ -83,6 +83,12 @@ TEST_F(TextDrawing, SelectionShowsWhileFocusedOrKeptAndNotInactive) {
             5);
   Draw(TXTVIEW_INACTIVE);
   EXPECT_EQ(Count(RECT{0, 0, 200, 30}, Highlight), 0);
+  Send(EM_HIDESELECTION, TRUE);
+  Draw();
+  EXPECT_EQ(Count(RECT{0, 0, 200, 30}, Highlight), 0);
+  Send(EM_HIDESELECTION, FALSE);
+  Draw();
+  EXPECT_EQ(Count(RECT{0, 0, 200, 30}, Highlight), focused);
   Send(WM_KILLFOCUS);
   Draw();
   EXPECT_EQ(Count(RECT{0, 0, 200, 30}, Highlight), 0);
