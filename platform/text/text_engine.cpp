@@ -382,10 +382,7 @@ void TextEngine::Flush() {
     const bool changed = std::exchange(changed_, false);
     const bool moved = std::exchange(selection_moved_, false);
     const bool maxtext = std::exchange(maxtext_, false);
-    if (changed || moved) {
-      UpdateScrollBars();
-      UpdateCaret();
-    }
+    if (changed || moved) ScrollTo(scroll_x_, scroll_y_, false, false);  // clamps to new text
     if (!changed && !moved && !maxtext) return;
     if (maxtext) Notify(EN_MAXTEXT, nullptr);
     if (changed && (event_mask_ & ENM_CHANGE)) Notify(EN_CHANGE, nullptr);

@@ -72,6 +72,18 @@ TEST_F(TextScroll, ScrollMessagesClampAndNotify) {
   }
 }
 
+TEST_F(TextScroll, ShrinkingTextPullsTheScrollBack) {
+  SetText(Lines(40).c_str());
+  Send(WM_VSCROLL, SB_BOTTOM);
+  Select(0, -1);
+  ReplaceSel(L"one line");
+  LONG pos = -1;
+  services_->TxGetVScroll(nullptr, nullptr, &pos, nullptr, nullptr);
+  EXPECT_EQ(pos, 0);
+  EXPECT_EQ(host_.scroll_pos[SB_VERT], 0);
+  EXPECT_EQ(PosFromChar(0).y, 0);
+}
+
 TEST_F(TextScroll, LineScrollMovesTheFirstVisibleLine) {
   SetText(Lines(40).c_str());
   EXPECT_EQ(Send(EM_GETFIRSTVISIBLELINE), 0);
