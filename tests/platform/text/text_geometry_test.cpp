@@ -1,5 +1,7 @@
 #include "tests/platform/text/engine_fixture.h"
 
+#include <set>
+
 namespace rtx::testing {
 namespace {
 
@@ -50,6 +52,23 @@ TEST_F(TextGeometry, PositionsRoundTripThroughCharFromPos) {
     last_y = p.y;
     EXPECT_EQ(CharFromPos(p.x + 1, p.y + 1), cp) << cp;
   }
+}
+
+TEST_F(TextGeometry, WideAndCombinedCharactersCountByCodePoint) {
+  SetText(L"\u4E2D\u6587e\u0301\U0001F600z");
+  EXPECT_EQ(Send(EM_GETTEXTLENGTHEX), 6);
+  LONG last_x = -1;
+  std::set<LONG> hits;
+  for (LONG cp = 0; cp <= 6; ++cp) {
+    const POINTL p = PosFromChar(cp);
+    EXPECT_GE(p.x, last_x) << cp;
+    last_x = p.x;
+  }
+  EXPECT_GT(PosFromChar(1).x - PosFromChar(0).x, PosFromChar(6).x - PosFromChar(5).x);  // wide
+  for (LONG x = 0; x < 120; ++x) hits.insert(CharFromPos(x, 3));
+  EXPECT_EQ(hits.count(3), 0u);  // never inside e + combining acute
+  EXPECT_EQ(hits.count(4), 1u);
+  EXPECT_EQ(hits.count(5), 1u);
 }
 
 TEST_F(TextGeometry, CharFromPosPastEndsAndOutsideTheLines) {
