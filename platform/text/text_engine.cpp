@@ -106,11 +106,10 @@ void TextEngine::ReadHost(bool initial) {
   wchar_t password = 0;
   password_char_ = SUCCEEDED(host_->TxGetPasswordChar(&password)) ? password : 0;
   if (!Has(TXTBIT_MULTILINE)) bits_ &= ~TXTBIT_WORDWRAP;
-  // The host keeps no format the engine changes (SCF_DEFAULT), so the defaults are read at
-  // creation and when the host says they changed.
-  (void)initial;
 }
 
+// The host keeps no format the engine changes (SCF_DEFAULT), so its defaults are read at
+// creation and when it says they changed.
 void TextEngine::ReadHostFormats(DWORD mask) {
   const CHARFORMATW* cf = nullptr;
   if ((mask & TXTBIT_CHARFORMATCHANGE) && SUCCEEDED(host_->TxGetCharFormat(&cf)) && cf) {

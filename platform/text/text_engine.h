@@ -129,7 +129,7 @@ class TextEngine final : public ITextServices {
   bool GetOleInterface(IRichEditOle** out);
   HRESULT InsertObject(REOBJECT* object);
   HRESULT GetObject(LONG iob, REOBJECT* object, DWORD flags);
-  void OnObjectViewChange(IOleObject* object);
+  void OnObjectViewChange();
   void ReleaseAllObjects();
   HRESULT Notify(DWORD code, void* data);
 

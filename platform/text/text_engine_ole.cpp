@@ -92,7 +92,7 @@ class TextEngine::ViewSink final : public IAdviseSink {
     return left;
   }
   void OnViewChange(DWORD, LONG) override {
-    if (engine_) engine_->OnObjectViewChange(nullptr);
+    if (engine_) engine_->OnObjectViewChange();
   }
 
  private:
@@ -197,7 +197,7 @@ HRESULT TextEngine::GetObject(LONG iob, REOBJECT* object, DWORD flags) {
   return S_OK;
 }
 
-void TextEngine::OnObjectViewChange(IOleObject*) {
+void TextEngine::OnObjectViewChange() {
   bool moved = false;
   for (const auto& placed : doc_.objects()) {
     SIZEL size;

@@ -157,9 +157,7 @@ HRESULT TextEngine::TxGetNaturalSize(DWORD aspect, HDC, HDC, void*, DWORD mode, 
   params.width = std::max(1, static_cast<int>(*width) - insets);
   TextLayout probe(doc_);
   probe.SetParams(params);
-  const LayoutParams current = layout_.params();
   *height = probe.height() + inset_px_.top + inset_px_.bottom;
-  (void)current;
   return S_OK;
 }
 

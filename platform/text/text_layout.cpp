@@ -107,8 +107,7 @@ void TextLayout::InvalidateAll() {
   geometry_dirty_ = true;
 }
 
-PangoAttrList* TextLayout::BuildAttributes(int index, Para& para, const std::wstring& shown) {
-  (void)shown;
+PangoAttrList* TextLayout::BuildAttributes(int index, const Para& para) {
   const Paragraph& p = doc_.paragraphs()[index];
   PangoAttrList* list = pango_attr_list_new();
   const CharFormat& base = params_.base;
@@ -198,7 +197,7 @@ void TextLayout::LayoutParagraph(int index) {
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   gfx::FontDescriptionPtr desc = Describe(params_.base);
   pango_layout_set_font_description(layout, desc.get());
-  PangoAttrList* attrs = BuildAttributes(index, para, shown);
+  PangoAttrList* attrs = BuildAttributes(index, para);
   pango_layout_set_attributes(layout, attrs);
   para.attrs.reset(attrs);
 

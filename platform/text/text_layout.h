@@ -90,7 +90,7 @@ class TextLayout {
  private:
   struct Para;
   void LayoutParagraph(int index);
-  PangoAttrList* BuildAttributes(int index, Para& para, const std::wstring& shown);
+  PangoAttrList* BuildAttributes(int index, const Para& para);
   int ParaAtY(int y);
   int ByteOf(const Para& para, int offset) const;
   int OffsetOf(const Para& para, int byte) const;

@@ -21,7 +21,9 @@ TEST_F(TextGeometry, DisplayLinesOfWrappedTextTileTheParagraph) {
     EXPECT_EQ(Send(EM_LINEFROMCHAR, start), line);
     const LONG length = static_cast<LONG>(Send(EM_LINELENGTH, start));
     EXPECT_GT(length, 0);
-    if (line > 0) EXPECT_EQ(Text()[start - 1], L' ');  // wrapped at a word's end
+    if (line > 0) {
+      EXPECT_EQ(Text()[start - 1], L' ');  // wrapped at a word's end
+    }
     total += length;
   }
   EXPECT_EQ(total, static_cast<LONG>(Send(EM_GETTEXTLENGTHEX)));

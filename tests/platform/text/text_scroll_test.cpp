@@ -66,7 +66,9 @@ TEST_F(TextScroll, ScrollMessagesClampAndNotify) {
     Send(WM_VSCROLL, c.w);
     LONG pos = -1;
     services_->TxGetVScroll(nullptr, nullptr, &pos, nullptr, nullptr);
-    if (c.expect >= 0) EXPECT_EQ(pos, c.expect);
+    if (c.expect >= 0) {
+      EXPECT_EQ(pos, c.expect);
+    }
     EXPECT_LT(pos, max - page + 1);
     EXPECT_EQ(host_.Count(EN_VSCROLL), 1);
   }
