@@ -261,5 +261,27 @@ TEST_F(TextInput, EngineTimersNeverUseTheHostsIds) {
   EXPECT_EQ(host_.host_timers, 0);
 }
 
+TEST_F(TextInput, DraggingBelowTheViewScrollsOnTheEnginesTick) {
+  SetText(L"1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12");
+  Send(WM_SETFOCUS);
+  Send(WM_LBUTTONDOWN, 0, At(PosFromChar(0)));
+  Send(WM_MOUSEMOVE, 0, (130 << 16) | 5);
+  const CHARRANGE before = Selection();
+  LONG pos = 0;
+  services_->TxGetVScroll(nullptr, nullptr, &pos, nullptr, nullptr);
+  const LONG start = pos;
+  engine().OnAutoScrollTimer();
+  engine().OnAutoScrollTimer();
+  services_->TxGetVScroll(nullptr, nullptr, &pos, nullptr, nullptr);
+  EXPECT_GT(pos, start);
+  EXPECT_GE(Selection().cpMax, before.cpMax);
+  EXPECT_EQ(Selection().cpMin, 0);
+  Send(WM_LBUTTONUP, 0, (130 << 16) | 5);
+  const LONG stopped = pos;
+  engine().OnAutoScrollTimer();  // the drag ended: no more scrolling
+  services_->TxGetVScroll(nullptr, nullptr, &pos, nullptr, nullptr);
+  EXPECT_EQ(pos, stopped);
+}
+
 }  // namespace
 }  // namespace rtx::testing
