@@ -1,5 +1,7 @@
 // Timed harness: repaints of a 298 x 423 window of 20 buttons, and the cost of a nine-grid
-// image blit relative to the same pieces drawn with plain cairo calls.
+// image blit relative to the same pieces drawn with plain cairo calls. Ours and the reference
+// are interleaved round by round (bench/interleave.h); medians and spreads are printed.
+#include "bench/interleave.h"
 #include "platform/gfx/draw_text_flags.h"
 #include "uilib/render/cx_font.h"
 #include "uilib/render/cx_graphics.h"
@@ -8,9 +10,7 @@
 #include "uilib/render/img.h"
 #include "uilib/render/plain_text.h"
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,21 +42,6 @@ std::unique_ptr<CxImg> SkinImage(cairo_surface_t* skin) {
   auto img = std::make_unique<CxImg>();
   img->LoadMemory(reinterpret_cast<const uint8_t*>(png.data()), png.size(), L"");
   return img;
-}
-
-// Runs `body` for about `seconds` and returns calls per second.
-double Rate(const std::function<void()>& body, double seconds = 1.0) {
-  using Clock = std::chrono::steady_clock;
-  body();  // warm-up
-  long calls = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    for (int i = 0; i < 10; ++i) body();
-    calls += 10;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < seconds);
-  return calls / elapsed;
 }
 
 void PaintButtons(Gdiplus::Bitmap& frame, CxImg* skin, bool captions) {
@@ -123,6 +108,9 @@ void PlainNineGrid(cairo_t* cr, cairo_surface_t* skin, int l, int t, int r, int 
   piece(l + cx, t + cy, r - l - 2 * cx, b - t - 2 * cy, cx, cy, W - 2 * cx, H - 2 * cy);
 }
 
+constexpr int kRounds = 41;
+constexpr double kNineGridGoal = 1.3;
+
 }  // namespace
 
 int main() {
@@ -135,26 +123,31 @@ int main() {
   Gdiplus::Bitmap frame(kWidth, kHeight);
 
   for (bool captions : {false, true}) {
-    const double repaints = Rate([&] { PaintButtons(frame, skin.get(), captions); });
-    std::printf("full repaint, %d x %d, 20 buttons (primitives, images%s): %.0f per second\n",
-                kWidth, kHeight, captions ? ", captions" : "", repaints);
-    std::printf("  goal: at least 60 per second -> %s\n", repaints >= 60 ? "met" : "NOT met");
+    const bench::Series repaint =
+        bench::Repeat([&] { PaintButtons(frame, skin.get(), captions); }, kRounds, 10);
+    std::printf("full repaint, %d x %d, 20 buttons (primitives, images%s), %d rounds:\n", kWidth,
+                kHeight, captions ? ", captions" : "", kRounds);
+    bench::PrintTime("one repaint", repaint);
+    const double rate = 1 / repaint.Median();
+    std::printf("  %.0f per second (goal: at least 60 per second) -> %s\n", rate,
+                rate >= 60 ? "met" : "NOT met");
   }
 
-  const double ours = Rate([&] {
-    CxGraphics g(&frame, RECT{0, 0, kWidth, kHeight});
-    for (int i = 0; i < 20; ++i)
-      DrawImageNineGridAuto(g, 8, 8 + i * 20, 145, 43 + i * 20, false, skin.get(), nullptr);
-  });
-  const double plain = Rate([&] {
-    gfx::CairoPtr cr(cairo_create(frame.surface()));
-    for (int i = 0; i < 20; ++i)
-      PlainNineGrid(cr.get(), skin_surface.get(), 8, 8 + i * 20, 145, 43 + i * 20);
-  });
-  const double ratio = plain / ours;
-  std::printf("nine-grid blit (20 per round): ours %.0f rounds/s, plain cairo %.0f rounds/s\n",
-              ours, plain);
-  std::printf("  cost ratio %.2f (goal: at most 1.50) -> %s\n", ratio,
-              ratio <= 1.5 ? "met" : "NOT met");
-  return 0;
+  // The same 20 blits on both sides, each into a fresh context on the same frame.
+  const bench::Comparison nine = bench::Interleave(
+      [&] {
+        CxGraphics g(&frame, RECT{0, 0, kWidth, kHeight});
+        for (int i = 0; i < 20; ++i)
+          DrawImageNineGridAuto(g, 8, 8 + i * 20, 145, 43 + i * 20, false, skin.get(), nullptr);
+      },
+      [&] {
+        gfx::CairoPtr cr(cairo_create(frame.surface()));
+        for (int i = 0; i < 20; ++i)
+          PlainNineGrid(cr.get(), skin_surface.get(), 8, 8 + i * 20, 145, 43 + i * 20);
+      },
+      kRounds, 100);
+  std::printf("nine-grid blit, 20 per call, %d interleaved rounds:\n", kRounds);
+  bench::PrintTime("ours", nine.ours);
+  bench::PrintTime("plain cairo", nine.reference);
+  return bench::PrintRatio(nine.ratio, kNineGridGoal) ? 0 : 2;
 }

@@ -3,8 +3,10 @@
 // with the same layout built with plain pango calls (an attribute list for the tags, wrapping
 // at the width, the extent and the link's rectangles). The ratio is taken with the measuring
 // cache emptied before every layout, so both sides shape the whole caption each time; the
-// repaint figure (cache kept) is printed beside it.
+// repaint figure (cache kept) is printed beside it. Both sides are interleaved round by round
+// (bench/interleave.h); medians and spreads are printed.
 
+#include "bench/interleave.h"
 #include "platform/gfx/gdiplus.h"
 #include "platform/gfx/text_measure_cache.h"
 #include "uilib/render/cx_graphics.h"
@@ -23,7 +25,7 @@ namespace {
 
 constexpr int kWidth = 280;
 constexpr int kIterations = 100;
-constexpr int kRounds = 25;
+constexpr int kRounds = 41;
 constexpr double kGoal = 1.5;
 
 const wchar_t kMarkup[] =
@@ -99,24 +101,6 @@ int PangoLayoutCaption(PangoContext* context, const PangoFontDescription* font,
   return w + h;
 }
 
-// The best per-layout time of each over interleaved rounds, so that load from other work on
-// the machine falls on both alike.
-template <typename A, typename B>
-std::pair<double, double> Best(A a, B b) {
-  double best_a = 1e9, best_b = 1e9;
-  auto time = [](auto& work) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kIterations; ++i) work();
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-    return d.count() / kIterations;
-  };
-  for (int r = 0; r < kRounds; ++r) {
-    best_a = std::min(best_a, time(a));
-    best_b = std::min(best_b, time(b));
-  }
-  return {best_a, best_b};
-}
-
 }  // namespace
 
 int main() {
@@ -145,23 +129,27 @@ int main() {
   pango_font_description_set_absolute_size(desc, 12 * PANGO_SCALE);
   auto plainLayout = [&] { sink += PangoLayoutCaption(context, desc, caption); };
   // Cold: every layout shapes its text anew, as the plain pango calls do.
-  const auto [engine, plain] = Best(
+  const bench::Comparison cold = bench::Interleave(
       [&] {
         gfx::TextMeasureCache::Clear();
         layOut();
       },
-      plainLayout);
+      plainLayout, kRounds, kIterations);
   // Warm: a repaint of the same caption finds its runs already shaped.
-  const double warm = Best(layOut, plainLayout).first;
+  const bench::Comparison warm = bench::Interleave(layOut, plainLayout, kRounds, kIterations);
   pango_font_description_free(desc);
   g_object_unref(context);
 
-  const double ratio = engine / plain;
-  std::printf("markup caption layout (200 characters, %d px wide):\n", kWidth);
-  std::printf("  DrawMarkupText      %8.1f us (repaint of the same caption: %.1f us)\n",
-              engine * 1e6, warm * 1e6);
-  std::printf("  plain pango calls   %8.1f us\n", plain * 1e6);
-  std::printf("  ratio %.2f (goal: at most %.1f) %s\n", ratio, kGoal,
-              ratio <= kGoal ? "met" : "NOT met");
-  return sink == 42 ? 1 : 0;
+  std::printf("markup caption layout (200 characters, %d px wide), %d interleaved rounds:\n",
+              kWidth, kRounds);
+  bench::PrintTime("DrawMarkupText", cold.ours);
+  bench::PrintTime("plain pango calls", cold.reference);
+  const bool met = bench::PrintRatio(cold.ratio, kGoal);
+  std::printf("repaint of the same caption (runs already shaped):\n");
+  bench::PrintTime("DrawMarkupText", warm.ours);
+  bench::PrintTime("plain pango calls", warm.reference);
+  std::printf("  ratio ours/reference  median %.2f  (spread %.2f .. %.2f)\n", warm.ratio.Median(),
+              warm.ratio.Low(), warm.ratio.High());
+  if (sink == 42) std::printf("\n");  // keeps the work from being optimised away
+  return met ? 0 : 2;
 }

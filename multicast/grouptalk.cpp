@@ -71,6 +71,10 @@ int CGroupTalk::SendTo(const char* data, int length, const sockaddr_in& destinat
   record->destination = destination;
   {
     std::lock_guard<std::mutex> lock(queue_mutex_);
+    if (pending_queue_.size() >= kMaxQueuedRecords) {
+      TalkLogInfo("CGroupTalk::SendTo send queue full, message dropped");
+      return -1;
+    }
     pending_queue_.push_back(std::move(record));
   }
   send_condition_.notify_one();

@@ -46,6 +46,9 @@ class CGroupTalk {
   static constexpr uint16_t kPort = 30001;
   static constexpr size_t kReceiveBufferSize = 8192;
   static constexpr int kSocketBufferSize = 32768;
+  // Records a held sender may have waiting; a peer that floods us with messages to answer must
+  // not grow the queue without end.
+  static constexpr size_t kMaxQueuedRecords = 1024;
 
   // Any thread. Addresses in network byte order. Starts the receive thread, which sets the socket
   // up, and returns without waiting for it. observer may be null.
@@ -61,7 +64,8 @@ class CGroupTalk {
   // Any thread. Send to the group address.
   int SendToGroup(const char* data, int length);
   // Any thread. Copies the bytes and the destination into the pending queue and wakes the
-  // sender; returns 0 and never waits for the network.
+  // sender; returns 0 and never waits for the network. With kMaxQueuedRecords waiting the
+  // record is dropped with a log line and -1 returned.
   int SendTo(const char* data, int length, const sockaddr_in& destination);
   // Any thread. Frees every queued record; one the sender has already taken is still sent.
   void ClearQueue();

@@ -1,6 +1,9 @@
 #include "app/base/folders.h"
 #include "platform/shell/folders.h"
 #include "platform/shell/module_file.h"
+#include "platform/shell/shell_text.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -22,12 +25,23 @@ std::wstring GetLogFolder() {
 }
 
 std::wstring GetSettingsFilePath() {
-  std::wstring path = GetLocalAppDataFolder();
-  // The folder must exist (it is created when missing) before anything is appended to it.
-  if (path.empty() || !CreateFolder(path)) return {};
-  path += kDataFolderName;
-  if (CreateFolder(path) && IsFolder(path)) path += kSettingsFileName;
-  return path;
+  // The folder must exist (it is created when missing) before anything is appended to it, and
+  // the result names the settings file or nothing: a shorter path would be another file, which
+  // the settings would then be written into.
+  const std::wstring local = GetLocalAppDataFolder();
+  const std::wstring folder = local.empty() ? std::wstring() : local + kDataFolderName;
+  if (local.empty() || !CreateFolder(local) || !CreateFolder(folder) || !IsFolder(folder)) {
+    std::fprintf(stderr, "settings folder \"%s\" cannot be had; settings stay in memory\n",
+                 shell_text::ToUtf8(folder.empty() ? local : folder).c_str());
+    return {};
+  }
+  const std::wstring file = folder + kSettingsFileName;
+  if (IsSomethingElseThanAFile(file)) {
+    std::fprintf(stderr, "settings file \"%s\" is not a regular file; settings stay in memory\n",
+                 shell_text::ToUtf8(file).c_str());
+    return {};
+  }
+  return file;
 }
 
 std::wstring GetModulePath() { return GetModuleFileName(); }

@@ -12,8 +12,10 @@ std::wstring GetDataFolder();
 // is created when missing, the log root is not. Empty without a local data folder.
 std::wstring GetLogFolder();
 
-// The settings file "<local data>/OrvaneTessaro/tessaro.ini", creating the data folder. When a
-// folder cannot be had the result stops short: only the data folder's path, or empty.
+// The settings file "<local data>/OrvaneTessaro/tessaro.ini", creating the data folder. Empty,
+// with a line on stderr, when the folder cannot be had (a file of its name, no local data
+// folder) or something other than a regular file has the settings file's name (a folder, a
+// link, a FIFO): reads then give the defaults and writes fail, so the data stays in memory.
 std::wstring GetSettingsFilePath();
 
 // The program file's full path; empty when it cannot be read.

@@ -11,6 +11,9 @@ LanguageTable g_LanguageTable;
 
 namespace {
 
+// Far above the program's own table; a larger file is not a language file.
+constexpr size_t kMaxLanguageFileBytes = 4 << 20;
+
 constexpr std::wstring_view kBlanks = L" \t\n\r\v";
 constexpr wchar_t kByteOrderMark = 0xFEFF;
 constexpr size_t kLineBuffer = 1024;  // 1023 characters and the terminator
@@ -54,7 +57,7 @@ bool LanguageTable::LoadBuffer(const void* data, size_t size) {
 bool LanguageTable::LoadFile(const std::wstring& path) {
   if (path.empty()) return false;
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
+  if (!ReadFileBytes(path, kMaxLanguageFileBytes, bytes)) return false;
   std::wistringstream stream(shell_text::FromCodePage936(bytes));
   return ParseLines(stream);
 }

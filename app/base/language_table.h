@@ -23,7 +23,8 @@ class LanguageTable {
   // ends at a zero code unit). False for no data, and as LoadW.
   bool LoadBuffer(const void* data, size_t size);
 
-  // Parses a file of code page 936 text. False when the file cannot be read, and as LoadW.
+  // Parses a file of code page 936 text. False when the file cannot be read, is not a regular
+  // file (a link, FIFO or device is not opened for good), is over 4 MiB, and as LoadW.
   bool LoadFile(const std::wstring& path);
 
   // The parser, over the section remembered by the last LoadW. Reading stops at the end of the

@@ -14,6 +14,7 @@
 #include "app/engine/share_watchdog.h"
 #include "app/engine/signalling_messages.h"
 #include "app/engine/ui_thread_messages.h"
+#include "rtcscreencapture/include/capture_size.h"
 #include "webrtc/base/logging.h"
 #include "webrtc/base/thread.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 using PC = webrtc::PeerConnectionInterface;
 
-constexpr int kDefaultWidth = 1920;
-constexpr int kDefaultHeight = 1080;
 constexpr char kSlowModel[] = "KTR-5";
 constexpr int kSlowModelFps = 15;
 constexpr int kFps = 30;
@@ -33,6 +32,10 @@ constexpr int kStartBitrate = 4194304;
 constexpr int kMaxBitrate = 6291456;
 constexpr int kEncodingMinBitrate = 4194304;
 constexpr int kEncodingMaxBitrate = 6291456;
+// Refusals of wrong-SID messages per second: a device out of step needs one, a flood no more.
+constexpr int kRefusalsPerSecond = 4;
+// A device sends a handful of candidates before its answer; more are dropped.
+constexpr size_t kMaxQueuedCandidates = 100;
 
 LanguageLookup ProgramTexts() {
   return [](const std::wstring& key) { return g_LanguageTable.GetText(key); };
@@ -54,7 +57,8 @@ Conductor::Conductor(GroupTalkManager* manager, MainWindow* main_window, Session
       media_(std::move(media)),
       clock_(clock),
       texts_(std::move(texts)),
-      ids_(clock) {
+      ids_(clock),
+      refusals_(clock, kRefusalsPerSecond) {
   manager_->SetObserver(this);
   main_window_->RegisterObserver(this);
 }
@@ -104,11 +108,20 @@ void Conductor::ConnectToPeer(const std::string& guid, bool retry) {
   gate_.ResetSession();
   queued_candidates_.clear();
   remote_description_applied_ = false;
+  ForgetOffer();
   std::string sid = ids_.NewSid(guid);
   {
     std::lock_guard<std::mutex> lock(shared_mutex_);
+    // A reconnection keeps the session's SID until the device is seen to take the new one: if
+    // the request is lost and the old connection comes back, both sides still share a session.
+    bool reconnecting = retry && shared_.guid == guid && !shared_.sid.empty();
     shared_.guid = guid;
-    shared_.sid = sid;
+    if (reconnecting) {
+      shared_.retry_sid = sid;
+    } else {
+      shared_.sid = sid;
+      shared_.retry_sid.clear();
+    }
     shared_.last_received = clock_.Now();
     shared_.end_msgid.clear();
   }
@@ -141,6 +154,7 @@ bool Conductor::StartSharing(const std::string&) {
     ClosePeerConnection();
     WaitForLastCapturer();
   }
+  ForgetOffer();
   if (!InitializePeerConnection()) return false;
   PC::RTCOfferAnswerOptions options;
   options.offer_to_receive_video = 1;
@@ -156,12 +170,13 @@ void Conductor::DisconnectFromCurrentPeer() {
   RTC_LOG(LS_INFO) << "Conductor::DisconnectFromCurrentPeer";
   // Our own close that follows is no lost connection.
   connected_ = false;
-  std::string guid, sid;
+  std::string guid, sid, retry_sid;
   {
     std::lock_guard<std::mutex> lock(shared_mutex_);
     shared_.last_received = clock_.Now();
     guid = shared_.guid;
     sid = shared_.sid;
+    retry_sid = shared_.retry_sid;
   }
   STRU_Peer device;
   manager_->GetDeviceInfo(device, guid);
@@ -173,6 +188,12 @@ void Conductor::DisconnectFromCurrentPeer() {
       shared_.end_msgid = end.msgid;
     }
     SendMessage(end.msgid, end.text);
+    if (!retry_sid.empty()) {
+      // The device may have taken the pending reconnection without our hearing of it yet.
+      signalling::OutgoingMessage retry_end =
+          signalling::BuildScreenSharedEndRQ(device, retry_sid, ids_.NewMsgId());
+      SendMessage(retry_end.msgid, retry_end.text);
+    }
     manager_->ClearSessionFlags(guid, kReasonStopped);
   }
   PostEnd(kReasonStopped);
@@ -264,10 +285,29 @@ void Conductor::SendNextQueued(std::unique_ptr<PendingMessage> message) {
     manager_->ClearSendQueues();
     end_message_sent_ = true;
   }
-  if (!manager_->SendToPeer(guid, next->text.data(), static_cast<int>(next->text.size())) &&
-      !guid.empty())
+  if (!offer_msgid_.empty() && next->msgid == offer_msgid_) offer_sent_ = true;
+  // Kept before it leaves: a quick acknowledgement finds it, and a socket that appears meanwhile
+  // sends it again rather than missing it.
+  const std::string msgid = next->msgid;
+  const std::string text = next->text;
+  next->routed = false;
+  bool kept = sent_.Append(std::move(*next));
+  if (!kept)
+    RTC_LOG(LS_ERROR) << "Too many unacknowledged messages; not kept for resending: " << msgid;
+  if (manager_->SendToPeer(guid, text.data(), static_cast<int>(text.size()))) {
+    if (kept) sent_.MarkRouted(msgid);
+  } else if (!guid.empty()) {
     RTC_LOG(LS_ERROR) << "SendToPeer failed";
-  sent_.Append(std::move(*next));
+  }
+}
+
+void Conductor::ResendUnrouted() {
+  std::string guid = current_guid();
+  if (guid.empty()) return;
+  for (const PendingMessage& message : sent_.Unrouted()) {
+    if (manager_->SendToPeer(guid, message.text.data(), static_cast<int>(message.text.size())))
+      sent_.MarkRouted(message.msgid);
+  }
 }
 
 void Conductor::PostToUi(int msg_id, void* data) {
@@ -320,7 +360,7 @@ void Conductor::OnMessageFromPeer(const std::string&, const std::string& sid,
     RTC_LOG(LS_ERROR) << "命令字段为空";
     return;
   }
-  std::string current_sid = this->current_sid();
+  std::string current_sid = SessionIdFor(cmd, sid);
   IncomingMessageGate::Decision decision =
       gate_.Decide(device, current_sid, datagram->from, cmd, sid, msgid);
   if (decision.acknowledge) Acknowledge(device, *datagram, msgid, current_sid);
@@ -335,6 +375,18 @@ void Conductor::OnMessageFromPeer(const std::string&, const std::string& sid,
     return;
   }
   Dispatch(cmd, *message, sid, msgid);
+}
+
+std::string Conductor::SessionIdFor(const std::string& cmd, const std::string& sid) {
+  std::lock_guard<std::mutex> lock(shared_mutex_);
+  if (shared_.retry_sid.empty() || sid != shared_.retry_sid) return shared_.sid;
+  // The device speaks in the reconnection's session: it has taken it and left the old one. An
+  // acknowledgement alone does not show that.
+  if (cmd != signalling::kAck) {
+    shared_.sid = shared_.retry_sid;
+    shared_.retry_sid.clear();
+  }
+  return sid;
 }
 
 void Conductor::Acknowledge(const STRU_Peer& device, const ReceivedDatagram& datagram,
@@ -353,6 +405,8 @@ void Conductor::Acknowledge(const STRU_Peer& device, const ReceivedDatagram& dat
 void Conductor::SendInvalideSession() {
   STRU_Peer device = CurrentDevice();
   if (device.guid.empty()) return;
+  // Each refusal is kept until acknowledged: a flood of wrong SIDs gets a few per second.
+  if (!refusals_.Allow()) return;
   signalling::OutgoingMessage refusal =
       signalling::BuildInvalideSession(device, current_sid(), ids_.NewMsgId());
   SendMessage(refusal.msgid, refusal.text);
@@ -395,6 +449,12 @@ void Conductor::OnPeerCallReply(const std::string& sid, const std::string& reply
                                 const std::string& busy_reason) {
   if (sid != current_sid()) return;
   if (reply == "accept") {
+    {
+      // One offer per session, however often its accept arrives (a replay, a resent reply).
+      std::lock_guard<std::mutex> lock(shared_mutex_);
+      if (shared_.accepted_sid == sid) return;
+      shared_.accepted_sid = sid;
+    }
     PostToUi(PEER_CALL_ACCEPTED, nullptr);
   } else if (reply == "busy" && busy_reason == "2") {
     RTC_LOG(LS_INFO) << "对方忙线中，请稍后重试。Reason=2。。";
@@ -434,8 +494,10 @@ void Conductor::OnDisconnectFromCurrentPeer(const std::string& guid, int reason)
 // ---- Answer and candidates (UI thread) ----
 
 void Conductor::ApplyRemoteDescription(const Json::Value& message) {
-  if (!peer_connection_ && !InitializePeerConnection()) {
-    RTC_LOG(LS_ERROR) << "Failed to initialize our PeerConnection instance";
+  // Only the offer this session has sent can be answered: an early or stale answer would make a
+  // connection and apply another session's offer.
+  if (!peer_connection_ || !offer_sent_) {
+    RTC_LOG(LS_ERROR) << "An answer without an offer of this session; ignored";
     return;
   }
   std::string type = ReadTextField(message, "type");
@@ -515,6 +577,10 @@ void Conductor::ApplyOrQueueCandidate(const Json::Value& message) {
     return;
   }
   if (!remote_description_applied_) {
+    if (queued_candidates_.size() >= kMaxQueuedCandidates) {
+      RTC_LOG(LS_INFO) << "Too many candidates before the answer; dropped";
+      return;
+    }
     queued_candidates_.push_back(std::move(candidate));
     return;
   }
@@ -576,9 +642,9 @@ std::unique_ptr<cricket::VideoCapturer> Conductor::OpenVideoCaptureDevice() {
   STRU_Peer device = CurrentDevice();
   int width = device.recv_width;
   int height = device.recv_height;
-  if (width == 0 || height == 0) {
-    width = kDefaultWidth;
-    height = kDefaultHeight;
+  if (!cricket::IsCaptureSizeInRange(width, height)) {
+    width = cricket::kDefaultCaptureWidth;
+    height = cricket::kDefaultCaptureHeight;
   }
   int fps = device.model == kSlowModel ? kSlowModelFps : kFps;
   std::unique_ptr<cricket::VideoCapturer> opened = media_.open_screen_capturer(width, height, fps);
@@ -614,6 +680,7 @@ void Conductor::OnSuccess(webrtc::SessionDescriptionInterface* desc) {
   if (!device.guid.empty()) {
     signalling::OutgoingMessage offer = signalling::BuildDescription(
         device, current_sid(), ids_.NewMsgId(), description->type(), local_sdp_);
+    offer_msgid_ = offer.msgid;
     SendMessage(offer.msgid, offer.text);
   }
   // An offer becomes the local description only when the device's answer arrives.
@@ -721,14 +788,23 @@ void Conductor::ResetSession() {
     std::lock_guard<std::mutex> lock(shared_mutex_);
     shared_.guid.clear();
     shared_.sid.clear();
+    shared_.retry_sid.clear();
+    shared_.accepted_sid.clear();
     shared_.end_msgid.clear();
   }
   end_message_sent_ = false;
+  ForgetOffer();
   // Nothing of an ended session may be resent or applied in the next one.
   sent_.Clear();
   queued_candidates_.clear();
   remote_description_applied_ = false;
   gate_.ResetSession();
+}
+
+void Conductor::ForgetOffer() {
+  local_sdp_.clear();
+  offer_msgid_.clear();
+  offer_sent_ = false;
 }
 
 void Conductor::ShowFailureMessage(int reason) {
@@ -763,7 +839,10 @@ void Conductor::OnDeviceRemoved(const std::string& guid) { main_window_->OnDevic
 
 void Conductor::OnServerMessage(const std::string&, const std::string&) {}
 
-void Conductor::OnNetworkChanged() { main_window_->OnNetworkChanged(); }
+void Conductor::OnNetworkChanged() {
+  ResendUnrouted();
+  main_window_->OnNetworkChanged();
+}
 
 std::string Conductor::current_guid() const {
   std::lock_guard<std::mutex> lock(shared_mutex_);

@@ -12,6 +12,7 @@
 #include "app/engine/incoming_message_gate.h"
 #include "app/engine/main_wnd_callback.h"
 #include "app/engine/message_ids.h"
+#include "app/engine/message_rate_limit.h"
 #include "app/engine/sent_message_list.h"
 #include "app/engine/session_capturer.h"
 #include "app/engine/session_end_reason.h"
@@ -113,7 +114,9 @@ class Conductor : public webrtc::PeerConnectionObserver,
   // Session state shared between the UI, worker and watchdog threads.
   struct Shared {
     std::string guid;
-    std::string sid;
+    std::string sid;           // the session as the device knows it
+    std::string retry_sid;     // a reconnection request the device has not been seen to take
+    std::string accepted_sid;  // the session whose accept has started the share
     EngineClock::TimePoint last_received{};
     std::string end_msgid;  // our "ScreenSharedEndRQ/RS" of this session, if any
   };
@@ -123,7 +126,12 @@ class Conductor : public webrtc::PeerConnectionObserver,
   void PostToUi(int msg_id, void* data);
   // Worker thread: the current device's record (empty guid when none) and the SID.
   STRU_Peer CurrentDevice();
+  // Worker thread. The SID a message of this CMD and SID is checked against: the session's, or a
+  // pending reconnection's when the message carries that one, which the session then adopts.
+  std::string SessionIdFor(const std::string& cmd, const std::string& sid);
   void SendInvalideSession();
+  // Any thread. Sends again what found no route, now that the sockets have changed.
+  void ResendUnrouted();
   void Acknowledge(const STRU_Peer& device, const ReceivedDatagram& datagram,
                    const std::string& msgid, const std::string& sid);
   void Dispatch(const std::string& cmd, const Json::Value& message, const std::string& sid,
@@ -144,6 +152,8 @@ class Conductor : public webrtc::PeerConnectionObserver,
   void WaitForLastCapturer();
   void ShowFailureMessage(int reason);
   void ResetSession();
+  // The offer of the session is gone: a new one is coming, or none will.
+  void ForgetOffer();
   void StopWatchdog();
 
   GroupTalkManager* const manager_;
@@ -161,6 +171,7 @@ class Conductor : public webrtc::PeerConnectionObserver,
 
   SentMessageList sent_;
   IncomingMessageGate gate_;
+  MessageRateLimit refusals_;  // worker thread only
 
   // UI thread only.
   rtc::Thread* signaling_thread_ = nullptr;
@@ -169,6 +180,8 @@ class Conductor : public webrtc::PeerConnectionObserver,
   rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory_;
   rtc::scoped_refptr<webrtc::PeerConnectionInterface> peer_connection_;
   std::string local_sdp_;
+  std::string offer_msgid_;  // the session's offer message, once made
+  bool offer_sent_ = false;  // it has left: only now can an answer apply
   std::deque<std::unique_ptr<PendingMessage>> outgoing_;
   bool remote_description_applied_ = false;
   std::vector<std::unique_ptr<webrtc::IceCandidateInterface>> queued_candidates_;

@@ -3,12 +3,17 @@
 #include <arpa/inet.h>
 
 #include "app/engine/ipv4_text.h"
+#include "rtcscreencapture/include/capture_size.h"
 
 namespace {
 
 constexpr uint16_t kManualDevicePort = 30001;
-constexpr int32_t kDefaultWidth = 1920;
-constexpr int32_t kDefaultHeight = 1080;
+
+// A reported width or height as the capture may take it: even, and within the capture range,
+// else the default. 0 means "not reported".
+int32_t ReceiveLength(int32_t reported, int32_t largest, int32_t fallback) {
+  return reported >= 2 && reported <= largest ? reported & ~1 : fallback;
+}
 
 }  // namespace
 
@@ -31,13 +36,18 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
   STRU_Peer& device = found->second;
   device.name = report.name;
   device.last_seen = clock_.Now();
-  device.ip = Ipv4ToText(from.sin_addr.s_addr);
-  device.port = ntohs(from.sin_port);
-  device.local_ip = Ipv4ToText(local.sin_addr.s_addr);
-  device.local_port = ntohs(local.sin_port);
-  // A size of 0 means "not reported"; a negative one is no size either.
-  device.recv_width = report.recv_width > 0 ? report.recv_width : kDefaultWidth;
-  device.recv_height = report.recv_height > 0 ? report.recv_height : kDefaultHeight;
+  // Any host can send a report with this GUID: while a session runs, the device stays where the
+  // session found it, so the session's messages and screen cannot be drawn elsewhere.
+  if (!device.requested && !device.sharing) {
+    device.ip = Ipv4ToText(from.sin_addr.s_addr);
+    device.port = ntohs(from.sin_port);
+    device.local_ip = Ipv4ToText(local.sin_addr.s_addr);
+    device.local_port = ntohs(local.sin_port);
+  }
+  device.recv_width =
+      ReceiveLength(report.recv_width, cricket::kMaxCaptureWidth, cricket::kDefaultCaptureWidth);
+  device.recv_height =
+      ReceiveLength(report.recv_height, cricket::kMaxCaptureHeight, cricket::kDefaultCaptureHeight);
   device.model = report.model;
   return result;
 }

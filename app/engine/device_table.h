@@ -17,8 +17,8 @@ struct DeviceReport {
   std::string guid;
   std::string name;
   std::string model;
-  int32_t recv_width = 0;   // 0 or less: not reported
-  int32_t recv_height = 0;  // 0 or less: not reported
+  int32_t recv_width = 0;   // 0: not reported; any value may arrive
+  int32_t recv_height = 0;  // 0: not reported; any value may arrive
 };
 
 // The device table: every reported device and the one manually added device, keyed by guid,
@@ -36,8 +36,9 @@ class DeviceTable {
     bool name_changed = false;
   };
   // Worker thread. Enters or refreshes the reporting device: its address and port as the
-  // sender's, its interface as the receiving socket's. Flags, running number and rename time of
-  // a known device stay.
+  // sender's, its interface as the receiving socket's (kept while the device is requested or
+  // sharing), its receive size made even and within the capture range (else 1920 by 1080).
+  // Flags, running number and rename time of a known device stay.
   FoundResult ApplyReport(const DeviceReport& report, const sockaddr_in& from,
                           const sockaddr_in& local);
 

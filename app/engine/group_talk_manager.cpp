@@ -176,11 +176,16 @@ bool GroupTalkManager::SendToPeer(const std::string& guid, const char* data, int
   std::optional<uint32_t> local = TextToIpv4(device.local_ip);
   std::optional<uint32_t> remote = TextToIpv4(device.ip);
   if (!local || !remote) return false;
+  sockaddr_in destination = MakeSocketAddress(*remote, device.port);
   CxAutoLock hold(&socket_lock_);
   auto found = sockets_.find(*local);
-  if (found == sockets_.end()) return false;
-  found->second.socket->SendTo(data, length, MakeSocketAddress(*remote, device.port));
-  return true;
+  if (found != sockets_.end()) {
+    found->second.socket->SendTo(data, length, destination);
+    return true;
+  }
+  // The interface it was heard on is gone or being made again: any other one may still reach it.
+  for (auto& entry : sockets_) entry.second.socket->SendTo(data, length, destination);
+  return !sockets_.empty();
 }
 
 bool GroupTalkManager::SendToAddress(const std::string& ip, const char* data, int length) {

@@ -72,8 +72,9 @@ class GroupTalkManager : public CGroupTalkObserver {
   // The text to the group through every socket.
   void SendToAll(const std::string& text);
   // Routes a session message to the device: through the socket of the interface it was heard
-  // on, or for the manual device not heard from yet through every socket to its address, port
-  // 30001. False for an unknown device or one whose interface is gone.
+  // on (through every other socket while that one is missing), or for the manual device not
+  // heard from yet through every socket to its address, port 30001. False for an unknown device
+  // or when no socket at all could take it.
   bool SendToPeer(const std::string& guid, const char* data, int length);
   // Queues the message through every socket to ip:30001. False, sending nothing, when ip is not a
   // dotted IPv4 address; true otherwise, even with no socket.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -8,6 +10,10 @@
 // our "ACK" was lost) is acknowledged again but handled only once.
 class SeenMessageIds {
  public:
+  // A session hears a few hundred messages; past this the oldest ones are forgotten first, so a
+  // recent message replayed is still known.
+  static constexpr std::size_t kMaxRemembered = 4096;
+
   // Any thread. Records msgid; true when it had not been seen in this session. An empty msgid is
   // never recorded and always counts as new.
   bool Record(const std::string& msgid);
@@ -15,8 +21,7 @@ class SeenMessageIds {
   void Clear();
 
  private:
-  // A session hears a few hundred messages; past this the oldest memory is dropped.
-  static constexpr std::size_t kMaxRemembered = 4096;
   std::mutex mutex_;
   std::unordered_set<std::string> seen_;  // guarded by mutex_
+  std::deque<std::string> order_;         // guarded by mutex_; oldest first, same ids as seen_
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-void SentMessageList::Append(PendingMessage message) {
+bool SentMessageList::Append(PendingMessage message) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (messages_.size() >= kMaxMessages) return false;
   messages_.push_back(std::move(message));
+  return true;
 }
 
 bool SentMessageList::Acknowledge(const std::string& msgid) {
@@ -26,6 +28,20 @@ std::optional<std::string> SentMessageList::TakeResend() {
   }
   ++oldest.resend_count;
   return oldest.text;
+}
+
+std::vector<PendingMessage> SentMessageList::Unrouted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<PendingMessage> unrouted;
+  for (const PendingMessage& message : messages_)
+    if (!message.routed) unrouted.push_back(message);
+  return unrouted;
+}
+
+void SentMessageList::MarkRouted(const std::string& msgid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (PendingMessage& message : messages_)
+    if (message.msgid == msgid) message.routed = true;
 }
 
 void SentMessageList::Clear() {

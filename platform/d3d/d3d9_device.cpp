@@ -339,37 +339,41 @@ void IDirect3DDevice9::DrawTriangles(const std::vector<std::array<float, 2>>& pt
   auto cr = CreateTargetContext();
   cairo_t* c = cr.get();
   const bool smooth = multisampled() && states_[D3DRS_MULTISAMPLEANTIALIAS];
-  // Triangles of one call meet edge to edge: add their coverage in a group so that shared
-  // antialiased edges leave no seam, then blend the group once.
-  cairo_push_group(c);
-  cairo_set_operator(c, CAIRO_OPERATOR_ADD);
   cairo_set_antialias(c, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  // The call's triangles make one shape, filled once: the union of the triangles is one path
+  // (all wound the same way, so that overlaps do not cancel), and where triangles meet or
+  // overlap a pixel is covered once, with no seam and no doubled coverage.
+  bool oneColour = true;
+  for (int index : indices) oneColour = oneColour && colours[index] == colours[indices[0]];
+  gfx::CairoPatternPtr mesh(oneColour ? nullptr : cairo_pattern_create_mesh());
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-    const int a = indices[i], b = indices[i + 1], d = indices[i + 2];
+    int a = indices[i], b = indices[i + 1], d = indices[i + 2];
+    const float cross = (pts[b][0] - pts[a][0]) * (pts[d][1] - pts[a][1]) -
+                        (pts[b][1] - pts[a][1]) * (pts[d][0] - pts[a][0]);
+    if (cross < 0) std::swap(b, d);
     cairo_move_to(c, pts[a][0], pts[a][1]);
     cairo_line_to(c, pts[b][0], pts[b][1]);
     cairo_line_to(c, pts[d][0], pts[d][1]);
     cairo_close_path(c);
-    if (colours[a] == colours[b] && colours[a] == colours[d]) {
-      SetSourceD3DColor(c, colours[a]);
-    } else {
-      gfx::CairoPatternPtr mesh(cairo_pattern_create_mesh());
-      cairo_mesh_pattern_begin_patch(mesh.get());
-      cairo_mesh_pattern_move_to(mesh.get(), pts[a][0], pts[a][1]);
-      cairo_mesh_pattern_line_to(mesh.get(), pts[b][0], pts[b][1]);
-      cairo_mesh_pattern_line_to(mesh.get(), pts[d][0], pts[d][1]);
-      MeshCorner(mesh.get(), 0, colours[a]);
-      MeshCorner(mesh.get(), 1, colours[b]);
-      MeshCorner(mesh.get(), 2, colours[d]);
-      cairo_mesh_pattern_end_patch(mesh.get());
-      cairo_set_source(c, mesh.get());
-    }
-    cairo_fill(c);
+    if (!mesh) continue;
+    cairo_mesh_pattern_begin_patch(mesh.get());
+    cairo_mesh_pattern_move_to(mesh.get(), pts[a][0], pts[a][1]);
+    cairo_mesh_pattern_line_to(mesh.get(), pts[b][0], pts[b][1]);
+    cairo_mesh_pattern_line_to(mesh.get(), pts[d][0], pts[d][1]);
+    MeshCorner(mesh.get(), 0, colours[a]);
+    MeshCorner(mesh.get(), 1, colours[b]);
+    MeshCorner(mesh.get(), 2, colours[d]);
+    cairo_mesh_pattern_end_patch(mesh.get());
   }
-  cairo_pop_group_to_source(c);
+  if (mesh) {
+    cairo_set_source(c, mesh.get());
+  } else {
+    SetSourceD3DColor(c, indices.empty() ? 0 : colours[indices[0]]);
+  }
+  cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
   cairo_set_operator(c,
                      states_[D3DRS_ALPHABLENDENABLE] ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
-  cairo_paint(c);
+  cairo_fill(c);
 }
 
 HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,

@@ -414,6 +414,27 @@ HRESULT ID2D1DCRenderTarget::BindDC(HDC dc, const RECT* rect) {
   return S_OK;
 }
 
+ID2D1HwndRenderTarget::ID2D1HwndRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES& props,
+                                             HWND window)
+    : props_(props), window_(window) {}
+
+HRESULT ID2D1HwndRenderTarget::Resize(const D2D1_SIZE_U* size) {
+  if (!size || size->width == 0 || size->height == 0 || size->width > kMaxSide ||
+      size->height > kMaxSide)
+    return E_INVALIDARG;
+  if (IsDrawing()) return D2DERR_WRONG_STATE;
+  gfx::CairoSurfacePtr pixels =
+      gfx::CreateArgbSurface(static_cast<int>(size->width), static_cast<int>(size->height));
+  if (!pixels) return E_OUTOFMEMORY;
+  pixels_ = std::move(pixels);
+  bounds_ = RECT{0, 0, static_cast<LONG>(size->width), static_cast<LONG>(size->height)};
+  return S_OK;
+}
+
+D2D1_SIZE_U ID2D1HwndRenderTarget::GetPixelSize() const {
+  return {static_cast<uint32_t>(bounds_.right), static_cast<uint32_t>(bounds_.bottom)};
+}
+
 namespace {
 
 // A render target bound for good to the pixels of one WIC bitmap.
@@ -452,6 +473,22 @@ HRESULT ID2D1Factory::CreateWicBitmapRenderTarget(IWICBitmap* target,
 HRESULT ID2D1Factory::CreatePathGeometry(ID2D1PathGeometry** out) {
   if (!out) return E_POINTER;
   *out = new ID2D1PathGeometry;
+  return S_OK;
+}
+
+HRESULT ID2D1Factory::CreateHwndRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
+                                             const D2D1_HWND_RENDER_TARGET_PROPERTIES* window_props,
+                                             ID2D1HwndRenderTarget** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!props || !window_props || !window_props->hwnd) return E_INVALIDARG;
+  auto* target = new ID2D1HwndRenderTarget(*props, window_props->hwnd);
+  const HRESULT hr = target->Resize(&window_props->pixelSize);
+  if (FAILED(hr)) {
+    target->Release();
+    return hr;
+  }
+  *out = target;
   return S_OK;
 }
 

@@ -154,6 +154,34 @@ class ID2D1DCRenderTarget : public ID2D1RenderTarget {
   D2D1_RENDER_TARGET_PROPERTIES props_;
 };
 
+// What a window's own render target is made for: the window and its client size in pixels.
+struct D2D1_HWND_RENDER_TARGET_PROPERTIES {
+  HWND hwnd = nullptr;
+  D2D1_SIZE_U pixelSize;
+};
+
+// A render target of one window with pixels of its own, as large as the window's client area
+// (target coordinates are the window's). The window layer shows the pixels after EndDraw.
+class ID2D1HwndRenderTarget : public ID2D1RenderTarget {
+ public:
+  // The largest side a window target takes.
+  static constexpr uint32_t kMaxSide = 16384;
+
+  ID2D1HwndRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES& props, HWND window);
+  // New transparent pixels of that size; what was drawn goes. E_INVALIDARG for no size or a side
+  // above kMaxSide, D2DERR_WRONG_STATE between BeginDraw and EndDraw.
+  HRESULT Resize(const D2D1_SIZE_U* size);
+  D2D1_SIZE_U GetPixelSize() const;
+  HWND GetHwnd() const { return window_; }
+  const D2D1_RENDER_TARGET_PROPERTIES& properties() const { return props_; }
+  // The window's pixels as last drawn.
+  cairo_surface_t* surface() const { return pixels_.get(); }
+
+ private:
+  D2D1_RENDER_TARGET_PROPERTIES props_;
+  HWND window_;
+};
+
 class ID2D1Factory : public gfx::RefCounted {
  public:
   HRESULT CreateDCRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
@@ -165,6 +193,11 @@ class ID2D1Factory : public gfx::RefCounted {
                                       const D2D1_RENDER_TARGET_PROPERTIES* props,
                                       ID2D1RenderTarget** out);
   HRESULT CreatePathGeometry(ID2D1PathGeometry** out);
+  // A window's own target of the given size (see ID2D1HwndRenderTarget::Resize). The caller owns
+  // it. E_INVALIDARG without properties, a window or a valid size.
+  HRESULT CreateHwndRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
+                                 const D2D1_HWND_RENDER_TARGET_PROPERTIES* window_props,
+                                 ID2D1HwndRenderTarget** out);
 };
 
 HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE type, ID2D1Factory** out);

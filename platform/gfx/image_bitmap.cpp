@@ -30,7 +30,8 @@ Gdiplus::Status DrawBitmapWithAttributes(Gdiplus::Graphics& graphics, const Gdip
                                          int rotate_flip, const ColorMatrix* matrix) {
   cairo_t* cr = graphics.PrepareCairo();
   if (!cr) return Gdiplus::WrongState;
-  const bool drawn = DrawImagePixels(cr, ViewOfBitmap(bitmap), dest, source, rotate_flip, matrix);
+  const bool drawn = DrawImagePixels(cr, ViewOfBitmap(bitmap), dest, source, rotate_flip, matrix,
+                                     bitmap ? bitmap->surface() : nullptr);
   return drawn ? Gdiplus::Ok : Gdiplus::InvalidParameter;
 }
 

@@ -104,8 +104,40 @@ void ApplyColorMatrix(ImagePixels& image, const ColorMatrix& matrix) {
   }
 }
 
+namespace {
+
+bool IsWhole(double value) { return value == std::floor(value); }
+
+// Whether the context maps user space to device pixels by a whole-pixel shift only.
+bool IsWholePixelShift(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && IsWhole(m.x0) && IsWhole(m.y0);
+}
+
+// A part at its own size on whole pixels samples no pixel beyond its edges, so it is drawn
+// straight from the image's own surface, with no surface of its own.
+bool PaintUnscaledPart(cairo_t* cr, cairo_surface_t* whole, int x0, int y0, const DestRect& to,
+                       double alpha) {
+  cairo_save(cr);
+  cairo_rectangle(cr, to.x, to.y, to.width, to.height);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, whole, to.x - x0, to.y - y0);
+  if (alpha < 1.0) {
+    cairo_paint_with_alpha(cr, alpha);
+  } else {
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+  cairo_surface_flush(cairo_get_target(cr));
+  return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
 bool DrawImagePixels(cairo_t* cr, const PixelView& image, const DestRect& dest,
-                     const SourceRect* source, int rotate_flip, const ColorMatrix* matrix) {
+                     const SourceRect* source, int rotate_flip, const ColorMatrix* matrix,
+                     cairo_surface_t* image_surface) {
   if (!cr || image.empty() || dest.width <= 0 || dest.height <= 0) return false;
   const ImagePixels rotated =
       rotate_flip > 0 && rotate_flip <= 7 ? RotateFlipPixels(image, rotate_flip) : ImagePixels{};
@@ -122,22 +154,29 @@ bool DrawImagePixels(cairo_t* cr, const PixelView& image, const DestRect& dest,
   const DestRect target{dest.x + (x0 - asked.x) * sx, dest.y + (y0 - asked.y) * sy, (x1 - x0) * sx,
                         (y1 - y0) * sy};
 
-  // Only the needed part is copied; the colour matrix then touches no other pixel.
-  ImagePixels part;
-  if (!part.Allocate(x1 - x0, y1 - y0)) return false;
-  for (int y = 0; y < part.height; ++y) {
-    std::copy_n(turned.Row(y0 + y) + x0, part.width, part.Row(y));
-  }
   double alpha = 1.0;
-  if (matrix && matrix->IsAlphaOnly()) {
+  if (matrix && matrix->IsAlphaOnly())
     alpha = std::clamp(static_cast<double>(matrix->m[3][3]), 0.0, 1.0);
-  } else if (matrix) {
-    ApplyColorMatrix(part, *matrix);
+  const bool recolour = matrix && !matrix->IsAlphaOnly();
+  if (image_surface && rotated.empty() && !recolour && target.width == x1 - x0 &&
+      target.height == y1 - y0 && IsWhole(target.x) && IsWhole(target.y) && IsWholePixelShift(cr))
+    return PaintUnscaledPart(cr, image_surface, x0, y0, target, alpha);
+  // The source is the needed part alone, so that padding repeats its own edges. Drawn in place
+  // when its pixels stay as they are; copied when the colour matrix changes them, so that the
+  // matrix touches no other pixel and never the image itself.
+  ImagePixels copy;
+  PixelView part(turned.Row(y0) + x0, x1 - x0, y1 - y0, turned.stride);
+  if (recolour) {
+    if (!copy.Allocate(part.width, part.height)) return false;
+    for (int y = 0; y < part.height; ++y) std::copy_n(part.Row(y), part.width, copy.Row(y));
+    ApplyColorMatrix(copy, *matrix);
+    part = PixelView(copy);
   }
 
+  // Cairo only reads a surface that is a source.
   CairoSurfacePtr surface(cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(part.data.data()), CAIRO_FORMAT_ARGB32, part.width,
-      part.height, part.stride));
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(part.data)), CAIRO_FORMAT_ARGB32,
+      part.width, part.height, part.stride));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
   cairo_save(cr);
   cairo_rectangle(cr, target.x, target.y, target.width, target.height);

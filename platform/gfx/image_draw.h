@@ -63,7 +63,10 @@ void ApplyColorMatrix(ImagePixels& image, const ColorMatrix& matrix);
 // whole image) stretched into `dest` on `cr`, through `matrix` when given. The part of
 // `source` outside the image is dropped with the matching part of `dest`. UI thread of `cr`.
 // Returns false when nothing could be drawn (empty image, empty rectangles, cairo error).
+// image_surface, when given, is the ARGB32 surface that `image` views: a part drawn at its own
+// size then comes straight from it.
 bool DrawImagePixels(cairo_t* cr, const PixelView& image, const DestRect& dest,
-                     const SourceRect* source, int rotate_flip, const ColorMatrix* matrix);
+                     const SourceRect* source, int rotate_flip, const ColorMatrix* matrix,
+                     cairo_surface_t* image_surface = nullptr);
 
 }  // namespace gfx

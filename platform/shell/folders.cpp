@@ -50,6 +50,11 @@ std::wstring GetTempFolder() { return shell_text::FromUtf8(WithoutTrailingSlash(
 
 bool IsFolder(const std::wstring& path) { return IsFolderUtf8(shell_text::ToUtf8(path)); }
 
+bool IsSomethingElseThanAFile(const std::wstring& path) {
+  struct stat info {};
+  return lstat(shell_text::ToUtf8(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool CreateFolder(const std::wstring& path) {
   const std::string target = WithoutTrailingSlash(shell_text::ToUtf8(path));
   if (target.empty()) return false;

@@ -15,6 +15,10 @@ std::wstring GetTempFolder();
 // Any thread. True when the path names an existing folder (symbolic links followed).
 bool IsFolder(const std::wstring& path);
 
+// Any thread. True when something other than a regular file is at path: a folder, a link (not
+// followed), a FIFO, a device or a socket. False for a regular file and for nothing at all.
+bool IsSomethingElseThanAFile(const std::wstring& path);
+
 // Any thread. Creates the folder and any missing parents, each private to the user (0700).
 // True when the path is a folder afterwards (an existing folder is fine).
 bool CreateFolder(const std::wstring& path);

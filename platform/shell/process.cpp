@@ -114,7 +114,7 @@ ProcessHandle::WaitResult ProcessHandle::WaitForExit(int timeoutMs, int* exitCod
 }
 
 ProcessHandle SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           bool searchPath, int* error) {
+                           bool searchPath, int* error, bool hidden) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -133,10 +133,19 @@ ProcessHandle SpawnProcess(const std::string& program, const std::vector<std::st
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (hidden) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+
   pid_t pid = -1;
   const int result =
-      searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
-                 : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+      searchPath ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
+                 : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (result != 0) {
     if (error) *error = result;

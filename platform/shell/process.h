@@ -28,8 +28,8 @@ class ProcessHandle {
   WaitResult WaitForExit(int timeoutMs, int* exitCode);
 
  private:
-  friend ProcessHandle SpawnProcess(const std::string&, const std::vector<std::string>&, bool,
-                                    int*);
+  friend ProcessHandle SpawnProcess(const std::string&, const std::vector<std::string>&, bool, int*,
+                                    bool);
   ProcessHandle(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
   void Release();
 
@@ -40,7 +40,8 @@ class ProcessHandle {
 
 // Starts program directly (no shell; nothing in the arguments is interpreted) with the
 // arguments after argv[0], which is the program itself. searchPath: a program name without
-// '/' is looked up on $PATH. Any thread. An invalid handle on failure, with the errno value
-// in *error when error is given.
+// '/' is looked up on $PATH. hidden: the child's standard input, output and error are
+// /dev/null (a program started hidden shows nothing). Any thread. An invalid handle on
+// failure, with the errno value in *error when error is given.
 ProcessHandle SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           bool searchPath, int* error);
+                           bool searchPath, int* error, bool hidden = false);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Far above any profile the program writes; a larger file is taken as unreadable.
+constexpr size_t kMaxProfileBytes = 1 << 20;
+
 enum class Encoding { kUtf8, kUtf8Bom, kUtf16Le };
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -102,7 +105,7 @@ uint32_t GetPrivateProfileStringW(const wchar_t* app_name, const wchar_t* key_na
   std::wstring value(TrimTrailingBlanks(default_value ? default_value : L""));
   if (app_name && key_name && file_name) {
     std::string bytes;
-    if (ReadFileBytes(file_name, bytes)) {
+    if (ReadFileBytes(file_name, kMaxProfileBytes, bytes)) {
       Encoding encoding;
       const IniDocument document = IniDocument::Parse(Decode(bytes, encoding));
       if (auto found = document.Get(app_name, key_name)) value = std::move(*found);
@@ -124,7 +127,7 @@ bool WritePrivateProfileStringW(const wchar_t* app_name, const wchar_t* key_name
   std::string bytes;
   bool missing = false;
   // An unreadable file is left alone rather than replaced by one holding only this key.
-  if (!ReadFileBytes(file_name, bytes, &missing) && !missing) return false;
+  if (!ReadFileBytes(file_name, kMaxProfileBytes, bytes, &missing) && !missing) return false;
   mode_t mode = 0600;
   if (struct stat info{}; !missing && stat(path.c_str(), &info) == 0) mode = info.st_mode & 07777;
 

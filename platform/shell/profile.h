@@ -5,7 +5,8 @@
 // Private-profile (.ini) files in the Windows layout, in the shape of the Win32 calls.
 // A file starting with a UTF-16LE byte-order mark is read as UTF-16, any other as UTF-8 (a bad
 // byte reads as U+FFFD); a rewrite keeps the file's encoding. Any thread; writes in this process
-// are serialised, and each write replaces the file atomically.
+// are serialised, and each write replaces the file atomically. Only a regular file of at most
+// 1 MiB, not a link, is read or rewritten: anything else reads as unreadable and is not written.
 
 // Copies the value of key_name in section app_name of the file (or default_value, null meaning
 // empty, with trailing blanks removed, when the file, section or key is missing or unreadable)

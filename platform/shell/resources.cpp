@@ -1,4 +1,5 @@
 #include "platform/shell/resources.h"
+#include "platform/shell/resource_library.h"
 
 #include <gio/gio.h>
 
@@ -16,6 +17,15 @@ bool IsTypeName(std::wstring_view type) {
     if (!allowed) return false;
   }
   return true;
+}
+
+// "/sender/<TYPE>/<number>", or empty for an invalid type or number.
+std::string ResourcePath(std::wstring_view type, int id) {
+  if (!IsTypeName(type) || id <= 0 || id > kMaxResourceId) return {};
+  // IsTypeName allows ASCII only, so the narrowing is exact.
+  std::string path = "/sender/";
+  for (wchar_t c : type) path += static_cast<char>(c);
+  return path + "/" + std::to_string(id);
 }
 
 }  // namespace
@@ -36,13 +46,18 @@ size_t ResourceBytes::size() const { return bytes_ ? g_bytes_get_size(bytes_.get
 
 ResourceBytes FindResourceData(std::wstring_view type, int id) {
   ResourceBytes found;
-  if (!IsTypeName(type) || id <= 0 || id > kMaxResourceId) return found;
-  // IsTypeName allows ASCII only, so the narrowing is exact.
-  std::string path = "/sender/";
-  for (wchar_t c : type) path += static_cast<char>(c);
-  path += "/" + std::to_string(id);
-  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  found.bytes_.reset(bytes);
+  const std::string path = ResourcePath(type, id);
+  if (path.empty()) return found;
+  found.bytes_.reset(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+  return found;
+}
+
+ResourceBytes FindResourceData(const ResourceLibrary* library, std::wstring_view type, int id) {
+  ResourceBytes found;
+  const std::string path = ResourcePath(type, id);
+  if (!library || path.empty()) return found;
+  found.bytes_.reset(g_resource_lookup_data(ResourceLibraryBundle(library), path.c_str(),
+                                            G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   return found;
 }
 

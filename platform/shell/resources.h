@@ -6,6 +6,7 @@
 #include <string_view>
 
 struct _GBytes;
+struct ResourceLibrary;
 
 // The bytes of one resource compiled into the program. Resources are kept by type and number
 // under "/sender/<TYPE>/<number>" (for example "/sender/LANGS/532", "/sender/PNG/166").
@@ -23,6 +24,12 @@ class ResourceBytes {
 
  private:
   friend ResourceBytes FindResourceData(std::wstring_view type, int id);
+
+  // The same look-up in a resource library (resource_library.h) instead of the program; empty
+  // bytes for a null library.
+  ResourceBytes FindResourceData(const ResourceLibrary* library, std::wstring_view type, int id);
+  friend ResourceBytes FindResourceData(const ResourceLibrary* library, std::wstring_view type,
+                                        int id);
   struct Unref {
     void operator()(_GBytes* bytes) const;
   };
@@ -34,6 +41,10 @@ class ResourceBytes {
 // above 0. Returns empty bytes when there is no such resource or an argument is invalid.
 // Any thread.
 ResourceBytes FindResourceData(std::wstring_view type, int id);
+
+// The same look-up in a resource library (resource_library.h) instead of the program; empty
+// bytes for a null library.
+ResourceBytes FindResourceData(const ResourceLibrary* library, std::wstring_view type, int id);
 
 // The number of a resource name written as "#<decimal>" ("#532" is 532), or 0 when the name
 // has another form or the number is out of range. Any thread.

@@ -17,6 +17,13 @@ class ScopedFd {
 
   int get() const { return fd_; }
 
+  // Gives the descriptor up to the caller, who closes it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
   // Closes now and reports the result: a failed close can mean written data was lost.
   bool Close() {
     const int fd = fd_;

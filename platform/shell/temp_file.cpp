@@ -1,5 +1,6 @@
 #include "platform/shell/temp_file.h"
 
+#include "platform/shell/file_bytes.h"
 #include "platform/shell/scoped_fd.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace {
 
@@ -42,20 +44,27 @@ bool WriteNewFile(const std::string& path, const void* bytes, size_t count) {
   return true;
 }
 
-bool CopyToNewFile(const std::string& source, const std::string& path) {
-  ScopedFd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+bool CopyToNewFile(const std::string& source, const std::string& path, size_t max_bytes) {
+  ScopedFd in(OpenRegularFileForReading(source));
   if (in.get() < 0) return false;
   struct stat info {};
-  if (fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (fstat(in.get(), &info) != 0 || static_cast<uint64_t>(info.st_size) > max_bytes) return false;
   ScopedFd out(CreateExclusive(path));
   if (out.get() < 0) return false;
   bool ok = true;
+  size_t copied = 0;
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = read(in.get(), buffer, sizeof(buffer));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       ok = got == 0;
+      break;
+    }
+    // A file growing while it is copied stays under the cap too.
+    copied += static_cast<size_t>(got);
+    if (copied > max_bytes) {
+      ok = false;
       break;
     }
     if (!WriteAll(out.get(), buffer, static_cast<size_t>(got))) {

@@ -17,9 +17,10 @@ class FrameConverter {
   static constexpr int kDefaultHeight = 1080;
 
   // The capturing thread. frame's pixels to I420 in the source buffer, then copied (same size)
-  // or box-filtered into an output buffer of width x height (1920 by 1080 unless both are
-  // non-zero). Null for a frame with no size or no pixels ("Invalid screen data").
-  // The returned buffer is the caller's; it is written again only once nobody holds it.
+  // or box-filtered into an output buffer of width x height (1920 by 1080 unless the size is
+  // within the capture range of capture_size.h). Null for a frame with no size or no pixels
+  // ("Invalid screen data"). The returned buffer is the caller's; it is written again only once
+  // nobody holds it.
   rtc::scoped_refptr<webrtc::I420Buffer> Convert(const webrtc::DesktopFrame& frame, int width,
                                                  int height);
 

@@ -4,6 +4,7 @@
 #include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
 
+#include "rtcscreencapture/include/capture_size.h"
 #include "webrtc/base/logging.h"
 
 namespace cricket {
@@ -22,11 +23,10 @@ rtc::scoped_refptr<webrtc::I420Buffer> FrameConverter::Convert(const webrtc::Des
     RTC_LOG(LS_ERROR) << "Invalid screen data";
     return nullptr;
   }
-  if (width == 0 || height == 0) {
+  if (!IsCaptureSizeInRange(width, height)) {
     width = kDefaultWidth;
     height = kDefaultHeight;
   }
-  if (width < 0 || height < 0) return nullptr;
 
   if (!SizeIs(source_.get(), size.width, size.height)) {
     RTC_LOG(LS_VERBOSE) << "Allocate new memory for frame buffer.";

@@ -249,6 +249,107 @@ TEST_F(GroupTalkTest, SendToKeepsQueueOrderPerDestination) {
   }
 }
 
+// Throttles an interface of namespace A to a trickle for its lifetime: datagrams then wait in
+// the interface's queue, whose memory a socket with the minimal send buffer lacks, so its
+// sender blocks in a send and everything queued after waits in the socket's own queue.
+class ThrottledInterface {
+ public:
+  ThrottledInterface(const NetnsPair& pair, const std::string& ifname)
+      : pair_(pair), ifname_(ifname) {
+    added_ =
+        Tc({"add", "dev", ifname_, "root", "tbf", "rate", "1kbit", "burst", "4kb", "limit", "1mb"});
+  }
+  ~ThrottledInterface() { Release(); }
+  bool added() const { return added_; }
+  // Ends the throttle; what waited in the interface's queue is dropped, the sender goes on.
+  void Release() {
+    if (added_) Tc({"del", "dev", ifname_, "root"});
+    added_ = false;
+  }
+
+ private:
+  bool Tc(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"ip", "netns", "exec", pair_.name(Side::kA), "tc", "qdisc"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string output;
+    return testsupport::RunCommand(argv, &output) == 0;
+  }
+  const NetnsPair& pair_;
+  std::string ifname_;
+  bool added_ = false;
+};
+
+// Throttles the interface and sends fillers until the sender is held in a send; the number of
+// fillers the peer has already taken out of the kFillers sent.
+constexpr int kFillers = 20;
+const std::string& Filler() {
+  static const std::string filler(1000, 'f');
+  return filler;
+}
+int HoldSender(CGroupTalk* talk, PeerSocket& peer, const sockaddr_in& to) {
+  for (int i = 0; i < kFillers; ++i)
+    talk->SendTo(Filler().data(), static_cast<int>(Filler().size()), to);
+  // The first filler passing shows the sender at work; the throttle holds it soon after.
+  std::string data;
+  int received = peer.Receive(&data, nullptr, 10s) && data == Filler() ? 1 : 0;
+  std::this_thread::sleep_for(300ms);
+  return received;
+}
+
+TEST_F(GroupTalkTest, ClearQueueDropsEveryQueuedRecordUnsent) {
+  const auto& link = pair_->link(0);
+  RecordingObserver observer;
+  CGroupTalk* talk = MakeTalk(link.address_a, &observer);
+  PeerSocket peer(*pair_, Side::kB, link.address_b, 40000);
+  ASSERT_TRUE(WaitUntilListening(peer, observer, link.address_a));
+  const sockaddr_in to = Ipv4Address(link.address_b, 40000);
+  auto send = [&](const std::string& text) {
+    talk->SendTo(text.data(), static_cast<int>(text.size()), to);
+  };
+
+  ThrottledInterface throttle(*pair_, link.ifname_a);
+  if (!throttle.added()) GTEST_SKIP() << "the kernel has no tbf queueing discipline";
+  int fillers = HoldSender(talk, peer, to);
+  ASSERT_EQ(fillers, 1) << "the sender never started";
+  for (int i = 0; i < 5; ++i) send("cleared" + std::to_string(i));
+  talk->ClearQueue();
+  throttle.Release();
+  send("after");
+
+  std::string data;
+  while (peer.Receive(&data, nullptr, 5s) && data != "after") {
+    if (data == Filler()) ++fillers;
+    EXPECT_NE(data.rfind("cleared", 0), 0u) << data << " was sent after ClearQueue";
+  }
+  EXPECT_EQ(data, "after") << "a record queued after the clear goes out normally";
+  EXPECT_LT(fillers, kFillers) << "the sender was never held, so nothing waited to be cleared";
+}
+
+TEST_F(GroupTalkTest, QueueOfAHeldSenderIsBoundedAndRefusesTheExcess) {
+  const auto& link = pair_->link(0);
+  RecordingObserver observer;
+  CGroupTalk* talk = MakeTalk(link.address_a, &observer);
+  PeerSocket peer(*pair_, Side::kB, link.address_b, 40000);
+  ASSERT_TRUE(WaitUntilListening(peer, observer, link.address_a));
+  const sockaddr_in to = Ipv4Address(link.address_b, 40000);
+
+  ThrottledInterface throttle(*pair_, link.ifname_a);
+  if (!throttle.added()) GTEST_SKIP() << "the kernel has no tbf queueing discipline";
+  ASSERT_EQ(HoldSender(talk, peer, to), 1) << "the sender never started";
+  const int attempts = static_cast<int>(CGroupTalk::kMaxQueuedRecords) + 500;
+  int refused = 0;
+  for (int i = 0; i < attempts; ++i) refused += talk->SendTo("x", 1, to) != 0;
+  EXPECT_GE(refused, 500);
+  EXPECT_LE(refused, 520);
+  talk->ClearQueue();
+  throttle.Release();
+  EXPECT_EQ(talk->SendTo("after", 5, to), 0);
+  std::string data;
+  while (peer.Receive(&data, nullptr, 5s) && data != "after") {
+  }
+  EXPECT_EQ(data, "after");
+}
+
 TEST_F(GroupTalkTest, StopDuringSetUpJoinsBothThreads) {
   const auto& link = pair_->link(0);
   // Each round races Stop against the receive thread's set-up; an unjoined sender would abort

@@ -116,6 +116,24 @@ TEST(FrameConverterTest, ScalesOrCopiesToTheRequestedSize) {
   }
 }
 
+// Sizes come from the network: one beyond the largest screen must not reach an allocation.
+TEST(FrameConverterTest, RequestedSizeBeyondTheLargestScreenFallsBackToTheDefault) {
+  const SizeCase cases[] = {
+      {64, 32, 2147483647, 1080, 1920, 1080}, {64, 32, 46341, 46341, 1920, 1080},
+      {64, 32, 16384, 16384, 1920, 1080},     {64, 32, -1, 720, 1920, 1080},
+      {64, 32, 7681, 100, 1920, 1080},        {64, 32, 7680, 4320, 7680, 4320},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.requested_width << "x" << c.requested_height);
+    auto frame = QuadrantFrame(c.source_width, c.source_height);
+    FrameConverter converter;
+    auto buffer = converter.Convert(*frame, c.requested_width, c.requested_height);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->width(), c.expected_width);
+    EXPECT_EQ(buffer->height(), c.expected_height);
+  }
+}
+
 TEST(FrameConverterTest, NeverWritesABufferThatADeliveredFrameStillHolds) {
   FrameConverter converter;
   BasicDesktopFrame red({32, 32});

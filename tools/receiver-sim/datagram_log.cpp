@@ -40,6 +40,17 @@ void DatagramLog::RecordStart(const std::string& guid, uint16_t port) {
   WriteLine(WriteLogLine(record));
 }
 
+void DatagramLog::RecordSession(const char* event, const std::string& sid) {
+  Json::Value record(Json::objectValue);
+  auto elapsed = std::chrono::steady_clock::now() - start_;
+  record["time_ms"] =
+      std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / 1000.0;
+  record["dir"] = "session";
+  record["cmd"] = event;
+  record["sid"] = sid;
+  WriteLine(WriteLogLine(record));
+}
+
 void DatagramLog::Record(const char* dir, const sockaddr_in& peer, const std::string& data) {
   Json::Value record(Json::objectValue);
   auto elapsed = std::chrono::steady_clock::now() - start_;

@@ -18,6 +18,8 @@ class DatagramLog {
   void RecordStart(const std::string& guid, uint16_t port);
   // dir is "in", "out" or "drop" (a datagram the simulator lost on purpose).
   void Record(const char* dir, const sockaddr_in& peer, const std::string& data);
+  // dir "session": the session with this SID has been "accepted" or has "ended".
+  void RecordSession(const char* event, const std::string& sid);
 
  private:
   struct FileCloser {

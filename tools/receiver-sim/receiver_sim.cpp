@@ -139,7 +139,17 @@ void ReceiverSim::RunMediaEvents() {
   }
 }
 
+void ReceiverSim::RecordSessionChange() {
+  std::string sid =
+      session_.state() == ReceiverSession::State::kSharing ? session_.sid() : std::string();
+  if (sid == logged_sid_) return;
+  if (!logged_sid_.empty()) log_.RecordSession("ended", logged_sid_);
+  if (!sid.empty()) log_.RecordSession("accepted", sid);
+  logged_sid_ = sid;
+}
+
 void ReceiverSim::Send(const std::vector<OutgoingDatagram>& datagrams) {
+  RecordSessionChange();
   for (const auto& datagram : datagrams) {
     if (datagram.dropped) {
       log_.Record("drop", datagram.to, datagram.text);

@@ -42,7 +42,9 @@ class ReceiverSim : public MediaAnswerer::Listener {
   };
   void ReceiveDatagrams();
   void RunMediaEvents();
+  // Logs the session's changes since the last call, then sends.
   void Send(const std::vector<OutgoingDatagram>& datagrams);
+  void RecordSessionChange();
   void Wake();
 
   SimOptions options_;
@@ -53,6 +55,7 @@ class ReceiverSim : public MediaAnswerer::Listener {
   ScopedFd wake_;
   // Lock-free, so that a signal handler may set it.
   std::atomic<bool> stop_requested_{false};
+  std::string logged_sid_;  // the session last logged as accepted; empty when none
   std::mutex media_mutex_;
   std::vector<MediaEvent> media_events_;
 };

@@ -6,14 +6,13 @@
 #include "uilib/base/delegate.h"
 #include "uilib/base/global_timer.h"
 #include "uilib/base/process_state.h"
+#include "uilib/base/timer_registry.h"
 
 namespace {
 
 constexpr int kDrainTaskKey = -6;
 constexpr int kDrainTaskOwner = 0;
 constexpr DWORD kDrainInterval = 10;
-// Private to the registry's own message window: asks the home thread to arm the drain.
-constexpr UINT kWakeMessage = WM_USER + 1;
 
 void RemovePendingIf(std::list<StBusCall>& pending,
                      const std::function<bool(const StBusCall&)>& drop) {
@@ -22,42 +21,38 @@ void RemovePendingIf(std::list<StBusCall>& pending,
   }
 }
 
+// Whether the calling (home) thread's tables hold a listener of key: a handler connected on
+// another thread before the home thread was known can never be called from the drain.
+bool HasListenerHere(CxBusRegistry& registry, const std::string& key) {
+  const BusListenerTable* table = registry.FindTopic(key);
+  return table != nullptr && !table->empty();
+}
+
 }  // namespace
 
 CxBusRegistry::CxBusRegistry() = default;
 
 CxBusRegistry::~CxBusRegistry() = default;
 
-void CxBusRegistry::AdoptHomeThread() {
-  if (homeThread_.load() != 0) return;
-  homeThread_.store(GetCurrentThreadId());
-  wakeWindow_ = CreateMessageWindow(WakeProc, this);
+bool CxBusRegistry::AdoptHomeThread() {
+  const DWORD self = GetCurrentThreadId();
+  DWORD none = 0;
+  if (homeThread_.load() == 0 && g_timerRegistry.IsUiThread(self))
+    homeThread_.compare_exchange_strong(none, self);
+  return homeThread_.load() == self;
+}
+
+bool CxBusRegistry::IsHomeThread() const {
+  const DWORD home = homeThread_.load();
+  return home != 0 && home == GetCurrentThreadId();
 }
 
 void CxBusRegistry::ArmDrain() {
-  if (pending_.empty()) return;
-  DWORD home = homeThread_.load();
-  if (home == 0) return;
-  if (GetCurrentThreadId() != home) {
-    // The task map belongs to the home thread; one wake-up per burst is enough.
-    if (!wakePosted_.exchange(true) && !PostMessage(wakeWindow_, kWakeMessage, 0, 0)) {
-      wakePosted_.store(false);
-    }
-    return;
-  }
+  if (pending_.empty() || !IsHomeThread()) return;
   if (!IsGlobalTimerStopped(kDrainTaskKey, kDrainTaskOwner)) return;
   StDelegateHolder drain = MakeFunctionDelegate(BusDrainPending);
   W_L_PARAM argument;
   SetGlobalTimer(kDrainTaskKey, new StTimerTask(drain, kDrainInterval, &argument), kDrainTaskOwner);
-}
-
-LRESULT CxBusRegistry::WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kWakeMessage) return DefWindowProc(window, message, wParam, lParam);
-  auto* registry = reinterpret_cast<CxBusRegistry*>(GetWindowLongPtr(window, GWLP_USERDATA));
-  registry->wakePosted_.store(false);
-  CxAutoLock guard(&registry->lock_);
-  registry->ArmDrain();
-  return 0;
 }
 
 CxBusRegistry& BusRegistry() { return *g_busRegistry; }
@@ -76,6 +71,14 @@ void BusConnectListener(CxAncestorHooks* owner, const std::string& event, BusLis
                         int mode) {
   CxBusRegistry& registry = BusRegistry();
   CxAutoLock guard(&registry.GetLock());
+  // Listeners live in the subscribing thread's tables and the drain runs on the home thread:
+  // once it is known, a handler connected anywhere else could never be called. Before it, a
+  // connect is taken on any thread (a window attaches its controls before it registers its
+  // thread); emits find out whether their listeners are where the drain runs.
+  if (registry.HomeThread() != 0 && !registry.IsHomeThread()) {
+    std::fprintf(stderr, "bus: connect of \"%s\" refused off the UI thread\n", event.c_str());
+    return;
+  }
   registry.AdoptHomeThread();
   std::unique_ptr<StBusOwner>& record = registry.Owners()[owner];
   if (!record) record = std::make_unique<StBusOwner>();
@@ -97,12 +100,13 @@ void BusConnect(CxAncestorHooks* owner, const std::string& event, std::function<
 bool BusEmitNowCall(CxAncestorHooks* owner, const std::string& event,
                     const std::function<std::function<void()>(const std::string&, int)>& make) {
   CxBusRegistry& registry = BusRegistry();
+  if (!registry.AdoptHomeThread()) return false;
   std::string key = MakeBusKey(owner, event);
   CxAutoLock guard(&registry.GetLock());
   auto found = registry.Owners().find(owner);
   if (found == registry.Owners().end()) return false;
   int mode = found->second->GetMode(event);
-  if (mode < 0) return false;
+  if (mode < 0 || !HasListenerHere(registry, key)) return false;
   std::function<void()> call = make(key, mode);
   call();
   return true;
@@ -111,12 +115,11 @@ bool BusEmitNowCall(CxAncestorHooks* owner, const std::string& event,
 bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
                  const std::function<std::function<void()>(const std::string&, int)>& make) {
   CxBusRegistry& registry = BusRegistry();
-  // Immediate delivery only where the listeners live; a call raised on another thread is
-  // queued for the home thread whatever the window's state.
-  if (GetCurrentThreadId() == registry.HomeThread()) {
-    CxModalState* core = owner->GetWndCore();
-    if (core != nullptr && core->IsModal()) return BusEmitNowCall(owner, event, make);
-  }
+  // Handlers call into windows and run under the registry lock: a call raised elsewhere could
+  // only be delivered unsafely, so it is refused rather than reported as queued.
+  if (!registry.AdoptHomeThread()) return false;
+  CxModalState* core = owner->GetWndCore();
+  if (core != nullptr && core->IsModal()) return BusEmitNowCall(owner, event, make);
   std::string key = MakeBusKey(owner, event);
   CxAutoLock guard(&registry.GetLock());
   std::list<StBusCall>& pending = registry.Pending();
@@ -125,7 +128,7 @@ bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
   auto found = registry.Owners().find(owner);
   if (found == registry.Owners().end()) return false;
   int mode = found->second->GetMode(event);
-  if (mode >= 0) {
+  if (mode >= 0 && HasListenerHere(registry, key)) {
     pending.emplace_back(make(key, mode), key, owner->GetOwnerHwnd());
     pending.back().owner = owner;
     queued = true;
@@ -137,8 +140,7 @@ bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
 void BusDrainPending(W_L_PARAM&) {
   CxBusRegistry& registry = BusRegistry();
   // One call per turn, taken from the head each time, so handlers may raise, disconnect and
-  // destroy freely; the task stops only once the list is seen empty under the lock, so a call
-  // raised on another thread meanwhile is never dropped.
+  // destroy freely; the task stops only once the list is seen empty.
   for (;;) {
     CxAutoLock guard(&registry.GetLock());
     std::list<StBusCall>& pending = registry.Pending();

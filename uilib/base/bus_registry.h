@@ -19,9 +19,11 @@
 
 // The registry of the controls' named events on the bus: which control has which handler kind
 // for which event, and the raised calls waiting for the drain task (global timer key -6).
-// Connecting and delivering happen on the UI thread that first connected (the bus's home
-// thread); raising is safe from any thread: calls raised elsewhere are queued and delivered on
-// the home thread.
+// Delivery happens on the bus's home thread: the first registered UI thread that connects or
+// raises. Raising on any other thread is refused (false, nothing queued), since handlers call
+// windows; so is connecting once the home thread is known, since the handler would live in that
+// thread's tables, where no drain finds it. A call whose listener lives on another thread (one
+// connected before the home thread was known) is refused too, never reported as queued.
 class CxBusRegistry : public CxSBus {
  public:
   CxBusRegistry();
@@ -33,24 +35,22 @@ class CxBusRegistry : public CxSBus {
   std::map<CxAncestorHooks*, std::unique_ptr<StBusOwner>>& Owners() { return owners_; }
   std::list<StBusCall>& Pending() { return pending_; }
 
-  // Under the lock. Arms the drain task when calls are pending and no live task exists; on a
-  // thread other than the home thread this is handed to the home thread instead.
+  // Under the lock, on the home thread. Arms the drain task when calls are pending and no live
+  // task exists.
   void ArmDrain();
-  // The thread that delivers: the thread of the first connect; 0 before it.
+  // The thread that delivers: the first registered UI thread that connected or raised; 0 before.
   DWORD HomeThread() const { return homeThread_.load(); }
-  // Under the lock, on the connecting thread: makes the calling thread the home thread when
-  // there is none yet.
-  void AdoptHomeThread();
+  // Whether the calling thread is the home thread.
+  bool IsHomeThread() const;
+  // Makes the calling thread the home thread when there is none yet and it is a registered UI
+  // thread. True when the caller is the home thread.
+  bool AdoptHomeThread();
 
  private:
-  static LRESULT WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
   CxLock lock_;
   std::map<CxAncestorHooks*, std::unique_ptr<StBusOwner>> owners_;
   std::list<StBusCall> pending_;
   std::atomic<DWORD> homeThread_{0};
-  HWND wakeWindow_ = nullptr;
-  std::atomic<bool> wakePosted_{false};
 };
 
 // The process-wide registry: made at start-up and never destroyed.
@@ -61,7 +61,8 @@ std::string MakeBusKey(long owner, const std::string& event);
 std::string MakeBusKey(const CxAncestorHooks* owner, const std::string& event);
 
 // UI thread. Connects a handler without arguments to the owner's event (mode 0), replacing the
-// owner's earlier handler of that event.
+// owner's earlier handler of that event. Refused, with a line on stderr, on a thread other than
+// the home thread once that is known.
 void BusConnect(CxAncestorHooks* owner, const std::string& event, std::function<void()> handler);
 
 // Shared by both connect forms: subscribes listener under the owner's key with mode.
@@ -101,10 +102,11 @@ bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
 bool BusEmitNowCall(CxAncestorHooks* owner, const std::string& event,
                     const std::function<std::function<void()>(const std::string&, int)>& make);
 
-// Any thread. Raises the owner's event with copies of args, replacing an undelivered call of the
-// same event. Delivered by the drain task about 10 ms later on the home thread, or at once on the
-// home thread while the owner's window runs modally. True when queued or delivered; false when
-// the owner has no handlers or the event is not connected.
+// Home thread. Raises the owner's event with copies of args, replacing an undelivered call of the
+// same event. Delivered by the drain task about 10 ms later, or at once while the owner's window
+// runs modally. True when queued or delivered; false when the owner has no handlers, the event
+// is not connected, its handler lives on another thread, or the caller is not the home thread
+// (nothing is queued then).
 template <class... Args>
 bool BusEmit(CxAncestorHooks* owner, const std::string& event, Args... args) {
   return BusEmitCall(owner, event, [&](const std::string& key, int mode) {
@@ -112,7 +114,8 @@ bool BusEmit(CxAncestorHooks* owner, const std::string& event, Args... args) {
   });
 }
 
-// Home thread. Delivers the owner's event at once; pending calls are left alone. Same result.
+// Home thread. Delivers the owner's event at once; pending calls are left alone. Same result;
+// false on any other thread.
 template <class... Args>
 bool BusEmitNow(CxAncestorHooks* owner, const std::string& event, Args... args) {
   return BusEmitNowCall(owner, event, [&](const std::string& key, int mode) {

@@ -6,7 +6,13 @@ StDelegateHolder::StDelegateHolder(StDelegateHolder&& other) { TakeOver(other); 
 
 StDelegateHolder& StDelegateHolder::operator=(StDelegateHolder& other) {
   if (&other == this) return *this;
-  if (owned_ && delegate_ && delegate_ != other.delegate_) delete delegate_;
+  if (delegate_ == other.delegate_) {
+    // The same delegate: whoever owned it, this holder owns it now, so it is deleted once.
+    owned_ = owned_ || other.owned_;
+    other.owned_ = false;
+    return *this;
+  }
+  if (owned_ && delegate_) delete delegate_;
   TakeOver(other);
   return *this;
 }

@@ -18,6 +18,14 @@ std::wstring GetModuleFolder() {
   return slash == std::wstring::npos ? path : path.substr(0, slash + 1);
 }
 
+namespace {
+
+// The copy is of an embedded picture's file: far above any picture, far below what would fill
+// the temporary folder.
+constexpr size_t kMaxTempCopyBytes = 64u << 20;
+
+}  // namespace
+
 std::wstring MakeTempFileCopy(const std::wstring& sourcePath, const void* bytes, size_t count) {
   std::wstring folder = GetTempFolder();
   if (!folder.empty() && folder.back() != L'/') folder += L'/';
@@ -25,7 +33,7 @@ std::wstring MakeTempFileCopy(const std::wstring& sourcePath, const void* bytes,
   const std::string target = WideToUtf8(path);
   const std::string source = WideToUtf8(sourcePath);
   const bool made = !source.empty() && PathExists(source)
-                        ? CopyToNewFile(source, target)
+                        ? CopyToNewFile(source, target, kMaxTempCopyBytes)
                         : WriteNewFile(target, bytes, bytes ? count : 0);
   return made ? path : std::wstring();
 }

@@ -14,7 +14,8 @@ std::wstring GetModuleFolder();
 // A new private file (mode 0600, created exclusively) in the temporary folder, named by a new
 // GUID with ".tmp": a copy of sourcePath when that names an existing file, else the given
 // bytes. Its path, or empty when the file could not be made completely (nothing is left
-// behind then).
+// behind then). A source that exists but is not a regular file (a link, FIFO or device) or holds
+// more than 64 MiB is not copied, and the result is empty.
 std::wstring MakeTempFileCopy(const std::wstring& sourcePath, const void* bytes, size_t count);
 
 // Appends the bytes of the program's resource of that type and number to out; appends nothing

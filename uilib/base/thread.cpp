@@ -85,12 +85,21 @@ CxThread* CxThread::Join() {
   return this;
 }
 
-void CxThread::Restart() {
+bool CxThread::Restart(DWORD stopWaitMs) {
   if (system_) {
     CxAutoLock guard(&lock_);
     if (state_ == kThreadStarted) {
       SignalStop(true);
-      while (state_ == kThreadStarted) condition_->Wait(CxEvent::kInfinite);
+      const DWORD start = GetTickCount();
+      while (state_ == kThreadStarted) {
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= stopWaitMs) {
+          // The body ignores the stop; it keeps its thread, as no thread can be killed.
+          Trace("restart gave up: the body did not stop");
+          return false;
+        }
+        condition_->Wait(stopWaitMs - waited);
+      }
     }
   }
   ReleaseSystemThread();
@@ -103,6 +112,7 @@ void CxThread::Restart() {
     state_ = kThreadCreated;
   }
   Start();
+  return true;
 }
 
 BOOL CxThread::SignalStop(bool stop) {

@@ -41,6 +41,8 @@ class CxCondition {
 // construction (so its id is known) but runs Run only after Start.
 class CxThread {
  public:
+  static constexpr DWORD kRestartStopWaitMs = 5000;
+
   CxThread();
   // Joins unless the object deletes itself after its run. Owners of a started thread request
   // the stop first (SignalStop(true)) when Run polls IsStopRequested.
@@ -56,9 +58,10 @@ class CxThread {
   // not waited for) and answers this object. Throws UiLib::Exception for a thread that
   // deletes itself after its run.
   virtual CxThread* Join();
-  // Any thread but this one. Replaces the system thread with a new one and starts it. A
-  // body still running is asked to stop and waited for, since a thread cannot be killed.
-  virtual void Restart();
+  // Any thread but this one. Replaces the system thread with a new one and starts it; true. A
+  // body still running is asked to stop and waited for at most stopWaitMs, since a thread
+  // cannot be killed; when it has not returned by then nothing changes and the answer is false.
+  virtual bool Restart(DWORD stopWaitMs = kRestartStopWaitMs);
   // Any thread, no lock. Sets the stop request and the wake event; TRUE.
   virtual BOOL SignalStop(bool stop);
 

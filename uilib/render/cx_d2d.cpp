@@ -1,7 +1,9 @@
 #include "uilib/render/cx_d2d.h"
 
 #include "uilib/base/dpi.h"
+#include "uilib/render/pool_image.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -88,13 +90,22 @@ ID2D1RenderTarget* CreateD2DWicRenderTarget(CxD2DFactory& holder, IWICBitmap* bi
 
 CxD2DTarget::~CxD2DTarget() {
   if (drawing_) EndDraw();
+  if (!shared_) ReleaseTarget();
 }
 
 void CxD2DTarget::BeginDraw(HDC dc, const RECT* rect) {
+  if (rect) {
+    const CxRect paint(*rect, false);
+    Resize(&paint);
+  }
   if (drawing_) return;
-  UseSharedTarget();
-  if (render_target_ && rect) {
-    render_target_->BindDC(dc, rect);
+  if (shared_) {
+    UseSharedTarget();
+    if (render_target_ && rect) {
+      static_cast<ID2D1DCRenderTarget*>(render_target_)->BindDC(dc, rect);
+      render_target_->BeginDraw();
+    }
+  } else if (render_target_) {
     render_target_->BeginDraw();
   }
   drawing_ = true;
@@ -107,13 +118,48 @@ void CxD2DTarget::EndDraw() {
 
 void CxD2DTarget::UseSharedTarget() {
   ReleaseTarget();
+  shared_ = true;
   CxD2DFactory& holder = CxD2DFactory::Instance();
   holder.Ensure();
   render_target_ = holder.GetSharedTarget(default_type_);
 }
 
-// Only shared targets exist here: releasing forgets the borrowed one.
-void CxD2DTarget::ReleaseTarget() { render_target_ = nullptr; }
+bool CxD2DTarget::UseOwnTarget(HWND window, const CxSize& size) {
+  if (drawing_) return false;
+  ReleaseTarget();
+  shared_ = false;
+  CxD2DFactory& holder = CxD2DFactory::Instance();
+  holder.Ensure();
+  if (!holder.GetFactory()) return false;
+  const D2D1_RENDER_TARGET_PROPERTIES props = MakeD2DTargetProperties(default_type_);
+  D2D1_HWND_RENDER_TARGET_PROPERTIES window_props;
+  window_props.hwnd = window;
+  window_props.pixelSize = {static_cast<uint32_t>(std::max(size.cx, 0)),
+                            static_cast<uint32_t>(std::max(size.cy, 0))};
+  if (FAILED(holder.GetFactory()->CreateHwndRenderTarget(&props, &window_props, &own_target_)))
+    return false;
+  render_target_ = own_target_;
+  last_size_ = size;
+  return true;
+}
+
+void CxD2DTarget::ReleaseTarget() {
+  if (!shared_ && own_target_) {
+    // Dropped first: once released, another target may be made at the same address.
+    ReleaseImageD2DTarget(own_target_);
+    gfx::SafeRelease(own_target_);
+  }
+  render_target_ = nullptr;
+}
+
+void CxD2DTarget::Resize(const CxRect* rect) {
+  if (shared_ || !rect || !own_target_ || drawing_) return;
+  const CxSize size(rect->Width(), rect->Height());
+  if (size.cx == last_size_.cx && size.cy == last_size_.cy) return;
+  const D2D1_SIZE_U pixels{static_cast<uint32_t>(std::max(size.cx, 0)),
+                           static_cast<uint32_t>(std::max(size.cy, 0))};
+  if (SUCCEEDED(own_target_->Resize(&pixels))) last_size_ = size;
+}
 
 void CxD2DTarget::PushClip(const D2D1_RECT_F& rect) {
   if (!render_target_) return;

@@ -52,27 +52,40 @@ ID2D1DCRenderTarget* CreateD2DDCRenderTarget(CxD2DFactory& holder, bool default_
 // default-type properties (caller owns it); null without a factory or a bitmap.
 ID2D1RenderTarget* CreateD2DWicRenderTarget(CxD2DFactory& holder, IWICBitmap* bitmap);
 
-// One window's Direct2D target: borrows the holder's shared DC render target for a frame and
-// keeps the frame's axis-aligned clips. Targets of their own are not made here (no window asks
-// for one), so the render target is always a shared one, sized by the DC it is bound to.
-// UI thread only.
+// One window's Direct2D target. In shared mode (the start) it borrows the holder's shared DC
+// render target for a frame, binding it to the paint DC. In own mode it draws on a window render
+// target that it made itself, resized to the paint size and released with it; the bitmaps that
+// images made for that target go with it, since a later target may get the same address. Keeps
+// the frame's axis-aligned clips. UI thread only.
 class CxD2DTarget {
  public:
   CxD2DTarget() = default;
+  // Ends a frame still open; in own mode releases the target and the images' bitmaps of it.
   ~CxD2DTarget();
   CxD2DTarget(const CxD2DTarget&) = delete;
   CxD2DTarget& operator=(const CxD2DTarget&) = delete;
 
-  ID2D1DCRenderTarget* GetRenderTarget() const { return render_target_; }
+  ID2D1RenderTarget* GetRenderTarget() const { return render_target_; }
   // The holder's WIC imaging factory (owned by the holder), null before the first frame.
   IWICImagingFactory* GetImagingFactory() const {
     return CxD2DFactory::Instance().GetImagingFactory();
   }
-  // Binds the shared target to `dc` over `rect` and begins drawing (once per frame).
+  // Resize(rect) first; then, once per frame: in shared mode binds the shared target to `dc`
+  // over `rect` and begins drawing; in own mode begins drawing on the own target.
   void BeginDraw(HDC dc, const RECT* rect);
   void EndDraw();
+  // Shared mode with the holder's target of the wanted type (after ReleaseTarget).
   void UseSharedTarget();
+  // Own mode with a new window render target for window of size (after ReleaseTarget); false,
+  // left without a render target, when none could be made. Not between BeginDraw and EndDraw.
+  bool UseOwnTarget(HWND window, const CxSize& size);
+  // Shared mode: forgets the borrowed target. Own mode: releases the own target, after every
+  // pooled image has dropped the bitmaps made for it.
   void ReleaseTarget();
+  // Own mode, with a render target, outside a frame: resizes it to the rect's size when that
+  // differs from the last size. Nothing otherwise.
+  void Resize(const CxRect* rect);
+  bool IsSharedMode() const { return shared_; }
   bool IsDrawing() const { return drawing_; }
   void PushClip(const D2D1_RECT_F& rect);
   void PopClip();
@@ -83,7 +96,11 @@ class CxD2DTarget {
 
  private:
   bool default_type_ = true;
+  bool shared_ = true;
   bool drawing_ = false;
+  CxSize last_size_;
   std::vector<D2D1_RECT_F> clips_;
-  ID2D1DCRenderTarget* render_target_ = nullptr;
+  ID2D1RenderTarget* render_target_ = nullptr;
+  // The own target (the same object as render_target_ in own mode), for its resizing.
+  ID2D1HwndRenderTarget* own_target_ = nullptr;
 };

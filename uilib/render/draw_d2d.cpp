@@ -5,7 +5,7 @@
 
 namespace {
 
-ID2D1DCRenderTarget* RenderTarget(CxGraphics& g) {
+ID2D1RenderTarget* RenderTarget(CxGraphics& g) {
   return g.IsD2D() ? g.GetD2DTarget()->GetRenderTarget() : nullptr;
 }
 

@@ -2,11 +2,13 @@
 
 #include "platform/gfx/image_bitmap.h"
 #include "platform/gfx/image_codec.h"
+#include "platform/shell/resources.h"
 #include "uilib/base/files.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/render/img_animation.h"
 #include "uilib/render/img_convert.h"
 #include "uilib/render/img_encode.h"
+#include "uilib/render/pool_image.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +45,18 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
   file.seekg(0, std::ios::beg);
   out.resize(static_cast<size_t>(size));
   return static_cast<bool>(file.read(out.data(), size));
+}
+
+// A resource's bytes: from the pool's resource library when module is that library, else from
+// the program.
+void ReadResourceBytes(const void* module, int id, const std::wstring& type, std::string& out) {
+  const ResourceLibrary* library = PoolImage::LoadedResourceModule();
+  if (module && module == library) {
+    const ResourceBytes found = FindResourceData(library, type, id);
+    out.append(reinterpret_cast<const char*>(found.data()), found.size());
+    return;
+  }
+  LoadResourceBytes(module, id, type, out);
 }
 
 }  // namespace
@@ -104,6 +118,8 @@ bool CxImgData::LoadEncoded(const uint8_t* bytes, size_t length) {
 }
 
 bool CxImgData::LoadResourceAny(const void* module, int id, const std::wstring& type) {
+  if (ResourceLibrary* library = PoolImage::Instance()->GetResourceModule())
+    return LoadResource(library, id, type);
   return LoadResource(module, id, type);
 }
 
@@ -114,7 +130,7 @@ bool CxImgData::LoadResource(const void* module, int id, const std::wstring& typ
 
 bool CxImgData::LoadResourceData(const void* module, int id, const std::wstring& type) {
   std::string bytes;
-  LoadResourceBytes(module, id, type, bytes);
+  ReadResourceBytes(module, id, type, bytes);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (type == L"SVG") return LoadSvg(data, bytes.size());
   return LoadEncoded(data, bytes.size());
@@ -122,7 +138,7 @@ bool CxImgData::LoadResourceData(const void* module, int id, const std::wstring&
 
 bool CxImgData::LoadIconResource(const void* module, int id, const std::wstring& type) {
   std::string bytes;
-  LoadResourceBytes(module, id, type, bytes);
+  ReadResourceBytes(module, id, type, bytes);
   if (bytes.empty()) return false;
   const HICON icon = CreateIconFromIcoFile(
       std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), kDefaultIconSide);

@@ -41,8 +41,9 @@ class CxImgData {
   // Encoded bytes of PNG, JPEG, BMP, TIFF, GIF (every frame) or ICO (the largest entry). A copy
   // of the bytes is kept with the frames (the Direct3D path decodes textures from it).
   bool LoadEncoded(const uint8_t* bytes, size_t length);
-  // A resource of the program: "ICON" through LoadIconResource, anything else through
-  // LoadResourceData. `module` is accepted for the callers' sake; resources live in the program.
+  // A resource: "ICON" through LoadIconResource, anything else through LoadResourceData. Taken
+  // from the pool's resource library when it has one, else from the program (`module` is
+  // accepted for the callers' sake; the program's resources live in the program itself).
   bool LoadResourceAny(const void* module, int id, const std::wstring& type);
   bool LoadResource(const void* module, int id, const std::wstring& type);
   // The resource's bytes: "SVG" as a document, every other type as an encoded image.

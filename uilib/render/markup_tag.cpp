@@ -6,6 +6,8 @@ bool IsLower(wchar_t c) { return c >= L'a' && c <= L'z'; }
 bool IsOpener(wchar_t c) { return c == L'<' || c == L'{'; }
 // Zero-width and unbreakable: splits a tag or break sequence without showing anything.
 constexpr wchar_t kWordJoiner = L'\u2060';
+// Shows an ampersand without being the markup's prefix character, whatever the caller's flags.
+constexpr wchar_t kFullwidthAmpersand = L'\uFF06';
 
 }  // namespace
 
@@ -45,7 +47,7 @@ std::wstring EscapeMarkupText(const std::wstring& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
     if (c == L'&') {
-      out += L"&&";
+      out += kFullwidthAmpersand;
       continue;
     }
     out += c;

@@ -17,7 +17,7 @@ struct StMarkupTag {
 // (or any other character) is kNone; a tag shape without a closing bracket is kUnterminated.
 StMarkupTag ReadMarkupTag(const std::wstring& text, size_t pos);
 
-// Makes outside text (a device name) safe to put into markup: it draws as itself, with no
-// character read as a tag, a line break sequence or a prefix. For markup drawn without
-// DT_NOPREFIX (an escaped "&" is "&&", which DT_NOPREFIX would show twice).
+// Makes outside text (a device name) safe to put into markup: no character is read as a tag, a
+// line break sequence or a prefix. It draws as itself, except that "&", which the markup always
+// takes as its prefix, becomes the fullwidth ampersand U+FF06; with or without DT_NOPREFIX.
 std::wstring EscapeMarkupText(const std::wstring& text);

@@ -12,13 +12,20 @@ namespace {
 const Gdiplus::Color kLinkColour(254, 51, 126, 209);
 const Gdiplus::Color kLinkHoverColour(254, 30, 120, 180);
 
-// A C long read from the tag's arguments, clamped so that later pixel sums cannot overflow.
+// A C long read from the tag's arguments (a size, an offset or an index), clamped so that later
+// pixel sums cannot overflow.
 long ReadNumber(const std::wstring& text, size_t from, size_t to, int base, size_t* end = nullptr) {
   const std::wstring arg = text.substr(from, to - from);
   wchar_t* stop = nullptr;
   long value = std::wcstol(arg.c_str(), &stop, base);
   if (end) *end = from + static_cast<size_t>(stop - arg.c_str());
   return std::clamp(value, -1000000L, 1000000L);
+}
+
+// A "#rrggbb" colour value, read whole as a hexadecimal number: only its low 24 bits count.
+unsigned long ReadColour(const std::wstring& text, size_t from, size_t to) {
+  const std::wstring arg = text.substr(from, to - from);
+  return std::wcstoul(arg.c_str(), nullptr, 16) & 0xFFFFFFUL;
 }
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -60,8 +67,7 @@ void MarkupPass::Open(const StMarkupTag& tag) {
       break;
     case L'c':
       if (hash) {
-        const unsigned long v =
-            static_cast<unsigned long>(ReadNumber(t, tag.argStart + 1, tag.argEnd, 16));
+        const unsigned long v = ReadColour(t, tag.argStart + 1, tag.argEnd);
         g().GetTextBrush().SetColor(
             Gdiplus::Color(254, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
       } else {
@@ -237,8 +243,7 @@ int DrawMarkupText(CxGraphics& g, const StTextSpacing* spacing, ITextWindow* win
     const Gdiplus::RectF box(static_cast<float>(L.x), static_cast<float>(L.y + L.v),
                              static_cast<float>(L.rect.right - L.x), boxH);
     if (c == L'&') {
-      const bool literal = pos + 1 < n && L.text[pos + 1] == L'&';
-      if (!(flags & DT_NOPREFIX) && !literal) {
+      if (!(flags & DT_NOPREFIX)) {
         if (L.fmt.draw) ops.Draw(g, window, L"_", 1, L.font.Get(), box, DT_NOCLIP);
         ++pos;
         continue;
@@ -247,7 +252,7 @@ int DrawMarkupText(CxGraphics& g, const StTextSpacing* spacing, ITextWindow* win
       L.tallest = std::max(L.tallest, sz.cy);
       if (L.fmt.draw) ops.Draw(g, window, L"&", 1, L.font.Get(), box, DT_NOCLIP);
       L.x += sz.cx;
-      pos += (literal && !(flags & DT_NOPREFIX)) ? 2 : 1;
+      ++pos;
       continue;
     }
     if (c == L' ') {

@@ -1,7 +1,18 @@
 #include "uilib/render/pool_image.h"
 
+#include "platform/shell/resource_library.h"
+#include "uilib/base/text_convert.h"
 #include "uilib/render/cx_d3d9_device.h"
 #include "uilib/render/img_data.h"
+
+namespace {
+
+// The library resource images come from now, and every library loaded so far by path. Set on
+// the UI thread only.
+ResourceLibrary* g_resourceModule = nullptr;
+std::map<std::wstring, ResourceLibrary*> g_loadedLibraries;
+
+}  // namespace
 
 CxImgResul::CxImgResul(CxImgData* image, std::unique_ptr<CxAutoLock> lock, ReleaseCallback release)
     : image_(image), held_(lock.release()), release_(release) {}
@@ -101,4 +112,26 @@ size_t PoolImage::Count() {
   return images_.size();
 }
 
-void FreeImageResourceModules() {}
+void PoolImage::SetResourceLibrary(const std::wstring& folder, const std::string& name) {
+  library_folder_ = folder;
+  library_name_ = name;
+}
+
+ResourceLibrary* PoolImage::GetResourceModule() {
+  if (g_resourceModule) return g_resourceModule;
+  if (library_name_.empty()) return nullptr;
+  const std::wstring path = library_folder_ + Utf8ToWide(library_name_);
+  auto known = g_loadedLibraries.find(path);
+  if (known != g_loadedLibraries.end()) return g_resourceModule = known->second;
+  ResourceLibrary* library = LoadResourceLibrary(path);
+  if (library) g_loadedLibraries[path] = library;
+  return g_resourceModule = library;
+}
+
+ResourceLibrary* PoolImage::LoadedResourceModule() { return g_resourceModule; }
+
+void FreeImageResourceModules() {
+  g_resourceModule = nullptr;
+  for (auto& [path, library] : g_loadedLibraries) FreeResourceLibrary(library);
+  g_loadedLibraries.clear();
+}

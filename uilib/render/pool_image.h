@@ -7,6 +7,7 @@
 #include <string>
 
 class CxImgData;
+struct ResourceLibrary;
 class IDirect3DDevice9;
 class ID2D1RenderTarget;
 
@@ -62,6 +63,16 @@ class PoolImage {
   void ReleaseD3D9Textures(IDirect3DDevice9* device);
   void ReleaseD2DBitmaps(ID2D1RenderTarget* target);
 
+  // Names the resource library that resource images are taken from in place of the caller's
+  // module: name (UTF-8) in folder. Empty by default, and then no library loads. Takes effect
+  // at the next load of a library (after FreeImageResourceModules when one is loaded).
+  void SetResourceLibrary(const std::wstring& folder, const std::string& name);
+  // The resource library, loaded on first need (a path loaded before is taken again); null when
+  // none can be loaded, and then every call tries again. UI thread.
+  ResourceLibrary* GetResourceModule();
+  // The library loaded now, without trying to load one.
+  static ResourceLibrary* LoadedResourceModule();
+
   // Number of pooled images (diagnostics and tests).
   size_t Count();
 
@@ -73,6 +84,8 @@ class PoolImage {
  private:
   CxLock lock_;
   std::map<std::wstring, CxImgData*> images_;
+  std::string library_name_;
+  std::wstring library_folder_;
 };
 
 // The two releases above on the process-wide pool. The pool registers the first with every
@@ -80,6 +93,5 @@ class PoolImage {
 void ReleaseImageD3D9Device(IDirect3DDevice9* device);
 void ReleaseImageD2DTarget(ID2D1RenderTarget* target);
 
-// Resources are compiled into the program itself, so the pool never loads a resource
-// library and there is nothing to unload; kept for the splash window's shut-down call.
+// Forgets the loaded resource library and frees every library the pool loaded. UI thread.
 void FreeImageResourceModules();

@@ -38,21 +38,6 @@ void UpdateMinSeverity(LogState& state) {
   state.min_severity.store(min, std::memory_order_relaxed);
 }
 
-const char* SeverityName(LoggingSeverity severity) {
-  switch (severity) {
-    case LS_VERBOSE:
-      return "VERBOSE";
-    case LS_INFO:
-      return "INFO";
-    case LS_WARNING:
-      return "WARNING";
-    case LS_ERROR:
-      return "ERROR";
-    default:
-      return "NONE";
-  }
-}
-
 const char* BaseName(const char* file) {
   const char* slash = file;
   for (const char* p = file; *p; ++p) {
@@ -107,8 +92,11 @@ LogMessage::~LogMessage() {
       FormatLogTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                     local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 1000));
   char where[300];
-  snprintf(where, sizeof(where), " [%ld] %s (%s:%d): ", static_cast<long>(syscall(SYS_gettid)),
-           SeverityName(severity_), BaseName(file_), line_);
+  // "[time][thread] (file:line): text"; lines handed on from other logs name no source file.
+  int used = snprintf(where, sizeof(where), "[%ld] ", static_cast<long>(syscall(SYS_gettid)));
+  if (file_ && *file_ && used > 0 && static_cast<size_t>(used) < sizeof(where)) {
+    snprintf(where + used, sizeof(where) - used, "(%s:%d): ", BaseName(file_), line_);
+  }
   line += where;
   line += MaskIcePasswords(stream_.str());
   if (line.empty() || line.back() != '\n') line += '\n';

@@ -2,7 +2,8 @@
 
 // Logging: RTC_LOG(LS_INFO) << ...; each finished line goes to every registered sink whose
 // minimum severity it reaches, formatted as
-// "[YYYY-MM-DD HH:MM:SS.mmm] [thread id] SEVERITY (file:line): text" in local time.
+// "[YYYY-MM-DD HH:MM:SS.mmm][thread id] (file:line): text" in local time; a line made with no
+// source file (file null or empty) leaves out "(file:line): ".
 // Every line has its "a=ice-pwd:" values masked before any sink sees it.
 
 #include <sstream>

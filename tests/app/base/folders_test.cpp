@@ -33,7 +33,9 @@ TEST(AppFoldersTest, PathsLieUnderTheLocalDataFolder) {
   EXPECT_EQ(GetSettingsFilePath(), Wide(local + "/OrvaneTessaro/tessaro.ini"));
 }
 
-TEST(AppFoldersTest, SettingsPathStopsShortWhenAFolderCannotBeHad) {
+// The settings path names the settings file or nothing: a path stopping short would name the
+// data folder's namesake file, and the settings would be written into it.
+TEST(AppFoldersTest, SettingsPathIsEmptyWhenAFolderCannotBeHad) {
   ScopedTempDir dir;
   WriteBytes(dir.Child("file"), "x");
   {
@@ -44,7 +46,7 @@ TEST(AppFoldersTest, SettingsPathStopsShortWhenAFolderCannotBeHad) {
   ASSERT_EQ(mkdir(dir.Child("local").c_str(), 0700), 0);
   WriteBytes(dir.Child("local/OrvaneTessaro"), "not a folder");
   ScopedEnv data_home("XDG_DATA_HOME", dir.Child("local").c_str());
-  EXPECT_EQ(GetSettingsFilePath(), Wide(dir.Child("local/OrvaneTessaro")));
+  EXPECT_EQ(GetSettingsFilePath(), L"");
 }
 
 TEST(AppFoldersTest, RelativeFoldersFallBackToThePasswordEntry) {

@@ -1,6 +1,7 @@
 #include "app/base/language_table.h"
 #include "platform/shell/shell_text.h"
 #include "tests/platform/shell/scoped_temp_dir.h"
+#include "tests/platform/shell/special_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -181,6 +182,28 @@ TEST(LanguageTableTest, FailedLoadsKeepTheTableAsItWas) {
   const std::string other = Utf16(L"[assistant]\nonly=1\n");
   EXPECT_TRUE(table.LoadBuffer(other.data(), other.size()));
   EXPECT_EQ(table.GetText(L"ZAL_TXT_START"), L"");
+  EXPECT_EQ(table.GetText(L"only"), L"1");
+}
+
+// The language file named on the command line or beside the program is outside input: a FIFO
+// must not hang start-up, a device must not be read for ever, a link must not be followed.
+TEST(LanguageTableTest, LoadsOnlyRegularFilesUnderTheCap) {
+  ScopedTempDir dir;
+  const std::string fifo = dir.Child("fifo");
+  ASSERT_TRUE(MakeFifo(fifo));
+  const std::string good = "[assistant]\r\nonly = 1\r\n";
+  WriteBytes(dir.Child("real.txt"), good);
+  ASSERT_EQ(symlink(dir.Child("real.txt").c_str(), dir.Child("link.txt").c_str()), 0);
+  ASSERT_TRUE(MakeSparseFile(dir.Child("huge.txt"), (4 << 20) + 1));
+  for (const std::string& path :
+       {fifo, dir.Child("link.txt"), std::string("/dev/zero"), dir.Child("huge.txt")}) {
+    LanguageTable table;
+    bool loaded = true;
+    EXPECT_TRUE(ReturnsPromptly([&] { loaded = table.Load(path, "assistant"); }, fifo)) << path;
+    EXPECT_FALSE(loaded) << path;
+  }
+  LanguageTable table;
+  EXPECT_TRUE(table.Load(dir.Child("real.txt"), "assistant"));
   EXPECT_EQ(table.GetText(L"only"), L"1");
 }
 

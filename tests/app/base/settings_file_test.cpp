@@ -3,6 +3,7 @@
 #include "platform/shell/profile.h"
 #include "platform/shell/shell_text.h"
 #include "tests/platform/shell/scoped_temp_dir.h"
+#include "tests/platform/shell/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,46 @@ TEST_F(SettingsFileTest, RemembersDevicesThroughTheFile) {
   }
   EXPECT_EQ(Load(), (ManualIPList{{"D", "10.0.0.4"}, {"C", "10.0.0.3"}, {"B", "10.0.0.2"}}));
   EXPECT_EQ(ReadBytes(SettingsFile()), "[Manaual]\r\nIPAddr=10.0.0.2#B*10.0.0.3#C*10.0.0.4#D\r\n");
+}
+
+// Remembering a device the way the engine does: read, merge, write through the settings path.
+bool Remember(const std::string& name, const std::string& ip) {
+  const std::wstring path = GetSettingsFilePath();
+  wchar_t buffer[kManualIPBufferChars] = {};
+  GetPrivateProfileStringW(kManualIPSection, kManualIPKey, L"", buffer, kManualIPBufferChars,
+                           path.c_str());
+  const std::wstring merged = MergeManualIPList(Utf8(buffer), name, ip);
+  return WritePrivateProfileStringW(kManualIPSection, kManualIPKey, merged.c_str(), path.c_str());
+}
+
+TEST(SettingsPlacesTest, AFileWhereTheDataFolderBelongsIsLeftAlone) {
+  ScopedTempDir dir;
+  ScopedEnv data_home("XDG_DATA_HOME", dir.path().c_str());
+  WriteBytes(dir.Child("OrvaneTessaro"), "someone's notes\n");
+  EXPECT_FALSE(Remember("A", "10.0.0.1"));
+  EXPECT_EQ(ReadBytes(dir.Child("OrvaneTessaro")), "someone's notes\n");
+  ManualIPList out;
+  LoadManualIPList(out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(SettingsFileTest, ASettingsFileThatIsNoRegularFileIsNeitherReadNorWritten) {
+  ASSERT_EQ(GetSettingsFilePath(), shell_text::FromUtf8(SettingsFile()));
+  ASSERT_TRUE(MakeFifo(SettingsFile()));
+  EXPECT_EQ(GetSettingsFilePath(), L"");  // no path to anything but the settings file
+  ManualIPList out{{"kept", "10.0.0.9"}};
+  EXPECT_TRUE(ReturnsPromptly([&] { LoadManualIPList(out); }, SettingsFile()));
+  EXPECT_EQ(out, (ManualIPList{{"kept", "10.0.0.9"}}));
+  bool written = true;
+  EXPECT_TRUE(ReturnsPromptly([&] { written = Remember("A", "10.0.0.1"); }, SettingsFile()));
+  EXPECT_FALSE(written);
+
+  ASSERT_EQ(unlink(SettingsFile().c_str()), 0);
+  WriteBytes(dir_.Child("elsewhere.ini"), "[Manaual]\r\nIPAddr=10.0.0.5#E\r\n");
+  ASSERT_EQ(symlink(dir_.Child("elsewhere.ini").c_str(), SettingsFile().c_str()), 0);
+  EXPECT_TRUE(Load().empty());
+  EXPECT_FALSE(Remember("A", "10.0.0.1"));
+  EXPECT_EQ(ReadBytes(dir_.Child("elsewhere.ini")), "[Manaual]\r\nIPAddr=10.0.0.5#E\r\n");
 }
 
 }  // namespace

@@ -74,6 +74,55 @@ TEST_F(DeviceTableTest, ReportKeepsSessionFlagsAndTakesUnreportedSizeAsDefault) 
   EXPECT_EQ(a.recv_height, 1080);
 }
 
+TEST_F(DeviceTableTest, ReportedSizesOutsideTheScreenRangeFallBackAndOddOnesRoundDown) {
+  struct Case {
+    int32_t width, height;
+    int32_t want_width, want_height;
+  };
+  const Case cases[] = {
+      {0, 0, 1920, 1080},
+      {-5, 720, 1920, 720},
+      {2147483647, 1080, 1920, 1080},
+      {46341, 46341, 1920, 1080},
+      {16384, 16384, 1920, 1080},
+      {7680, 4320, 7680, 4320},
+      {7681, 4321, 1920, 1080},
+      {1281, 721, 1280, 720},
+      {1, 1, 1920, 1080},
+      {3, 3, 2, 2},
+      {-2147483647 - 1, 0, 1920, 1080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    DeviceReport report;
+    report.guid = "A";
+    report.recv_width = c.width;
+    report.recv_height = c.height;
+    table_.ApplyReport(report, Addr("10.0.0.9", 30001), Addr("10.0.0.3", 30001));
+    EXPECT_EQ(Get("A").recv_width, c.want_width);
+    EXPECT_EQ(Get("A").recv_height, c.want_height);
+  }
+}
+
+TEST_F(DeviceTableTest, ReportDuringASessionDoesNotMoveTheDevice) {
+  Report("A", "Room", "10.0.0.9", 40000);
+  for (bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "sharing" : "requested");
+    if (sharing)
+      table_.MarkSharing("A", false);
+    else
+      table_.MarkRequested("A");
+    Report("A", "Room", "10.0.0.66", 5555);
+    EXPECT_EQ(Get("A").ip, "10.0.0.9");
+    EXPECT_EQ(Get("A").port, 40000);
+  }
+  // Between sessions a device may move, as it does when its address changes.
+  table_.ClearSessionFlags("A");
+  Report("A", "Room", "10.0.0.66", 5555);
+  EXPECT_EQ(Get("A").ip, "10.0.0.66");
+  EXPECT_EQ(Get("A").port, 5555);
+}
+
 TEST_F(DeviceTableTest, UnknownGuidReadsAsDefaultRecordAndChangesNothing) {
   table_.MarkRequested("nope");
   table_.MarkSharing("nope", true);

@@ -178,7 +178,17 @@ TEST_F(GroupTalkManagerTest, RoutesSessionMessagesByDevice) {
 
   SetAddresses(std::vector<uint32_t>{Ip("10.0.0.3")});  // A's interface goes away
   manager_->ScanNetwork();
+  // Another route still reaches A at the address and port it reported from.
+  EXPECT_TRUE(manager_->SendToPeer("A", "rerouted", 8));
+  const FakeSocket::Sent& rerouted = sockets_.For("10.0.0.3")->unicast.back();
+  EXPECT_EQ(rerouted.data, "rerouted");
+  EXPECT_EQ(rerouted.to_ip, "192.168.1.7");
+  EXPECT_EQ(rerouted.to_port, 40000);
+  SetAddresses(std::vector<uint32_t>{});  // no route at all
+  manager_->ScanNetwork();
   EXPECT_FALSE(manager_->SendToPeer("A", "lost", 4));
+  SetAddresses(std::vector<uint32_t>{Ip("10.0.0.3")});
+  manager_->ScanNetwork();
 
   manager_->ClearSendQueues();
   EXPECT_EQ(sockets_.For("10.0.0.3")->clears, 1);

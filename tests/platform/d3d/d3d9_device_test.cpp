@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,97 @@ TEST_F(D3D9Fixture, VertexColoursAreInterpolated) {
   EXPECT_GT(bottom & 0xFF, 230u);
   EXPECT_NEAR(static_cast<int>((mid >> 16) & 0xFF), 128, 12);
   EXPECT_EQ(mid >> 24, 0xFFu);  // no seam along the shared diagonal
+}
+
+struct SeamCase {
+  const char* name;
+  D3DPRIMITIVETYPE type;
+  std::vector<std::array<float, 2>> points;
+  UINT count;
+};
+
+// A filled shape covers each pixel at most once: where its triangles meet, or overlap, no pixel
+// gets more alpha than the fill's own or a colour lighter than the fill's.
+TEST(Direct3D9Seams, EachShapeCoversAPixelAtMostOnce) {
+  std::vector<std::array<float, 2>> fan = {{20, 15}};
+  for (int i = 0; i <= 24; ++i) {
+    const double a = i * 2 * 3.14159265358979 / 24;
+    fan.push_back(
+        {static_cast<float>(20 + 13.3 * std::cos(a)), static_cast<float>(15 + 11.7 * std::sin(a))});
+  }
+  const SeamCase shapes[] = {
+      {"strip quad", D3DPT_TRIANGLESTRIP, {{2, 2}, {37, 2}, {2, 27}, {37, 27}}, 2},
+      {"strip quad off the grid",
+       D3DPT_TRIANGLESTRIP,
+       {{2.3f, 2.6f}, {36.7f, 1.9f}, {2.2f, 27.4f}, {37.5f, 26.8f}},
+       2},
+      {"fan", D3DPT_TRIANGLEFAN, fan, 24},
+      {"overlapping list",
+       D3DPT_TRIANGLELIST,
+       {{2, 2}, {37, 2}, {2, 27}, {37, 27}, {2, 27}, {37, 2}, {5, 5}, {30, 5}, {5, 25}},
+       3},
+  };
+  struct Fill {
+    const char* name;
+    D3DCOLOR first, others;
+  };
+  const Fill fills[] = {
+      {"translucent", 0x80FF0000u, 0x80FF0000u},
+      {"opaque", 0xFF808080u, 0xFF808080u},
+      {"translucent gradient", 0x80FF0000u, 0x800000FFu},
+      {"opaque gradient", 0xFF404040u, 0xFF808080u},
+  };
+  for (bool smooth : {false, true}) {
+    SetDeviceWindowClientSize(FakeWindow(), 40, 30);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS params;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.MultiSampleType = smooth ? D3DMULTISAMPLE_4_SAMPLES : D3DMULTISAMPLE_NONE;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, FakeWindow(),
+                                D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
+              D3D_OK);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, smooth ? TRUE : FALSE);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    cairo_surface_t* frame = device->back_buffer_surface();
+    for (const SeamCase& shape : shapes) {
+      for (const Fill& fill : fills) {
+        SCOPED_TRACE(std::string(shape.name) + ", " + fill.name + (smooth ? ", smooth" : ""));
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+        std::vector<Vertex> vertices;
+        for (size_t i = 0; i < shape.points.size(); ++i) {
+          vertices.push_back({shape.points[i][0], shape.points[i][1], 0, 1,
+                              i % 2 == 0 ? fill.first : fill.others});
+        }
+        ASSERT_EQ(device->DrawPrimitiveUP(shape.type, shape.count, vertices.data(), sizeof(Vertex)),
+                  D3D_OK);
+        const uint32_t fillAlpha = fill.first >> 24;
+        uint32_t brightest = 0;
+        for (D3DCOLOR c : {fill.first, fill.others}) {
+          for (int shift : {0, 8, 16}) brightest = std::max(brightest, (c >> shift) & 0xFF);
+        }
+        int faults = 0;
+        for (int y = 0; y < 30; ++y) {
+          for (int x = 0; x < 40; ++x) {
+            const uint32_t raw = probe::Raw(frame, x, y);
+            const uint32_t a = raw >> 24;
+            uint32_t channel = 0;
+            for (int shift : {0, 8, 16}) channel = std::max(channel, (raw >> shift) & 0xFF);
+            // Premultiplied: a channel never exceeds its share of the pixel's alpha (one step
+            // is left for rounding).
+            const bool lighter = channel > (brightest * a + 254) / 255 + 1;
+            if (a > fillAlpha || lighter) ++faults;
+          }
+        }
+        EXPECT_EQ(faults, 0);
+        EXPECT_EQ(probe::Alpha(frame, 20, 15), fillAlpha);  // the inside is filled
+      }
+    }
+    gfx::SafeRelease(device);
+    gfx::SafeRelease(d3d);
+    ForgetDeviceWindow(FakeWindow());
+  }
 }
 
 TEST_F(D3D9Fixture, BadDrawCallsAreRefused) {

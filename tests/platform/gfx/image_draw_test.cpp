@@ -134,5 +134,47 @@ TEST(ImageDrawTest, NothingToDrawIsReported) {
   EXPECT_EQ(canvas.At(5, 5), 0xFFFFFFFFu);
 }
 
+// A part drawn at its own size comes straight from the image's own surface: the pixels must be
+// those of the general path, at every kind of placement, with and without an alpha matrix.
+TEST(ImageDrawTest, UnscaledPartsFromTheImageSurfaceMatchTheGeneralPath) {
+  // 20 x 20 of distinct pixels, some translucent.
+  ImagePixels image = MakePixels(20, 20, [](int x, int y) -> StraightColor {
+    return {static_cast<uint8_t>(x < 10 ? 255 : 128), static_cast<uint8_t>(x * 12),
+            static_cast<uint8_t>(y * 12), static_cast<uint8_t>((x + y) * 6)};
+  });
+  CairoSurfacePtr own(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(image.data.data()), CAIRO_FORMAT_ARGB32, image.width,
+      image.height, image.stride));
+  ColorMatrix half = ColorMatrix::Identity();
+  half.m[3][3] = 0.5f;
+  struct Case {
+    const char* name;
+    SourceRect part;
+    DestRect dest;
+    bool halfAlpha;
+    double shift;
+  };
+  const Case cases[] = {
+      {"corner", {0, 0, 5, 5}, {3, 4, 5, 5}, false, 0},
+      {"middle", {7, 6, 6, 8}, {10, 1, 6, 8}, false, 0},
+      {"past the image", {15, 15, 10, 10}, {2, 2, 10, 10}, false, 0},
+      {"faded", {4, 4, 9, 9}, {1, 1, 9, 9}, true, 0},
+      {"shifted context", {4, 4, 9, 9}, {1, 1, 9, 9}, false, 3},
+      {"half-pixel context", {4, 4, 9, 9}, {1, 1, 9, 9}, false, 0.5},
+      {"stretched", {4, 4, 5, 5}, {1, 1, 10, 10}, false, 0},
+  };
+  for (const Case& c : cases) {
+    Canvas direct(30, 30, 0xFF808080), general(30, 30, 0xFF808080);
+    for (Canvas* canvas : {&direct, &general}) cairo_translate(canvas->cr(), c.shift, c.shift);
+    const ColorMatrix* matrix = c.halfAlpha ? &half : nullptr;
+    ASSERT_TRUE(DrawImagePixels(direct.cr(), image, c.dest, &c.part, 0, matrix, own.get()));
+    ASSERT_TRUE(DrawImagePixels(general.cr(), image, c.dest, &c.part, 0, matrix));
+    int different = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) different += direct.At(x, y) != general.At(x, y);
+    EXPECT_EQ(different, 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace gfx

@@ -180,6 +180,31 @@ TEST_F(ReceiverSimNetnsTest, LostAcknowledgementIsRecoveredByTheResentRequest) {
   ASSERT_TRUE(WaitForLog(log_path_, "drop", "ACK"));
 }
 
+// Tests read from the log which session the receiver holds: a new request replaces the running
+// session, an end request of the running session ends it, one of another session does not.
+TEST_F(ReceiverSimNetnsTest, LogsEachSessionItAcceptsAndEnds) {
+  const auto& link = pair_->link(0);
+  StartSim({"--guid", "G-S"});
+  SenderSocket sender(*pair_, link.address_a);
+  auto send = [&](const std::string& cmd, const std::string& sid, int msgid) {
+    sender.SendTo("{\"CMD\":\"" + cmd + "\",\"SID\":\"" + sid + "\",\"MSGID\":\"" +
+                      std::to_string(msgid) + "\"}",
+                  link.address_b);
+    Json::Value ack;
+    ASSERT_TRUE(sender.ReceiveCmd("ACK", &ack));
+  };
+  send("ScreenSharedRQ", "G-S1", 1);
+  send("ScreenSharedRQ", "G-S2", 2);
+  send("ScreenSharedEndRQ", "G-S1", 3);  // not the running session
+  send("ScreenSharedEndRQ", "G-S2", 4);
+  ASSERT_TRUE(WaitForLog(log_path_, "out", "ScreenSharedEndRS"));
+  std::vector<std::string> sessions;
+  for (const auto& r : ReadLog(log_path_))
+    if (r["dir"] == "session") sessions.push_back(r["cmd"].asString() + " " + r["sid"].asString());
+  EXPECT_EQ(sessions, (std::vector<std::string>{"accepted G-S1", "ended G-S1", "accepted G-S2",
+                                                "ended G-S2"}));
+}
+
 class ReportCollector : public CGroupTalkObserver {
  public:
   void OnReceive(const sockaddr_in* local, sockaddr_in from, const std::string* data) override {

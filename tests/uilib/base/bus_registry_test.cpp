@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,26 +140,88 @@ TEST_F(BusRegistryTest, HandlerRaisingAnotherEventIsServedInTheSameDrain) {
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(BusRegistryTest, EmitFromAnotherThreadIsDeliveredOnTheUiThread) {
+// Handlers touch windows and run with the registry lock held, so only the UI thread may raise:
+// an emit from any other thread is refused, never reported as delivered, and queues nothing.
+TEST_F(BusRegistryTest, EmitFromAnotherThreadIsRefusedAndQueuesNothing) {
   TestControl button;
   std::atomic<int> calls{0};
-  DWORD calledOn = 0;
-  BusConnect(&button, "e", [&] {
-    calledOn = GetCurrentThreadId();
-    ++calls;
-  });
+  BusConnect(&button, "e", [&] { ++calls; });
   std::atomic<int> accepted{0};
   std::vector<std::thread> emitters;
   for (int t = 0; t < 4; ++t) {
     emitters.emplace_back([&] {
       for (int i = 0; i < 200; ++i) accepted += BusEmit(&button, "e") ? 1 : 0;
+      accepted += BusEmitNow(&button, "e") ? 1 : 0;
     });
   }
   for (auto& emitter : emitters) emitter.join();
-  EXPECT_EQ(accepted, 800);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return calls > 0; }));
+  EXPECT_EQ(accepted, 0);
+  EXPECT_TRUE(BusRegistry().Pending().empty());
+  uitest::PumpFor(50);
+  EXPECT_EQ(calls, 0);
+  // The UI thread still raises as before.
+  EXPECT_TRUE(BusEmit(&button, "e"));
   ASSERT_TRUE(Deliver());
+  EXPECT_EQ(calls, 1);
+}
+
+// A worker that connects before the UI thread must not become the thread that delivers: the
+// UI thread's later events would be queued for a thread that never drains them. The worker's
+// own handler can never be called, so raising it is refused.
+TEST_F(BusRegistryTest, DeliveryStaysOnTheUiThreadWhenAWorkerConnectsFirst) {
+  TestControl early;
+  int earlyCalls = 0;
+  std::thread worker([&] {
+    BusConnect(&early, "e", [&] { ++earlyCalls; });
+    EXPECT_FALSE(BusEmit(&early, "e"));  // not a UI thread
+  });
+  worker.join();
+
+  TestControl button;
+  int calls = 0;
+  DWORD calledOn = 0;
+  BusConnect(&button, "e", [&] {
+    ++calls;
+    calledOn = GetCurrentThreadId();
+  });
+  EXPECT_EQ(BusRegistry().HomeThread(), GetCurrentThreadId());
+  EXPECT_TRUE(BusEmit(&button, "e"));
+  EXPECT_FALSE(BusEmit(&early, "e"));  // its listener lives on the worker
+  EXPECT_FALSE(BusEmitNow(&early, "e"));
+  ASSERT_TRUE(Deliver());
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(calledOn, GetCurrentThreadId());
+  EXPECT_EQ(earlyCalls, 0);
+
+  // Once the home thread is known, other threads cannot connect.
+  TestControl late;
+  std::thread another([&] { BusConnect(&late, "e", [] {}); });
+  another.join();
+  EXPECT_FALSE(BusIsConnected(&late, "e"));
+}
+
+// A window attaches its controls, which connect, before it registers its thread as a UI thread.
+TEST(BusRegistryEarlyTest, ConnectBeforeTheThreadIsRegisteredIsDeliveredAfterwards) {
+  TestControl button;
+  int calls = 0;
+  BusConnect(&button, "e", [&] { ++calls; });
+  uitest::BecomeUiThread();
+  EXPECT_TRUE(BusEmit(&button, "e"));
+  EXPECT_EQ(BusRegistry().HomeThread(), GetCurrentThreadId());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return calls == 1; }));
+  uitest::PumpUntil([] { return IsGlobalTimerFree(-6, 0) && g_globalTasks.empty(); });
+}
+
+// A thread that is not a UI thread can never raise, whatever ran before.
+TEST(BusRegistryNoUiThreadTest, EmitsAreRefusedOffTheUiThreads) {
+  std::thread worker([] {
+    TestControl button;
+    BusConnect(&button, "e", [] {});
+    EXPECT_FALSE(BusEmit(&button, "e"));
+    EXPECT_FALSE(BusEmitNow(&button, "e"));
+    EXPECT_NE(BusRegistry().HomeThread(), GetCurrentThreadId());
+  });
+  worker.join();
   EXPECT_TRUE(BusRegistry().Pending().empty());
 }
 

@@ -88,9 +88,11 @@ TEST(DelegateTest, AssignmentReleasesTheTargetsOwnDelegate) {
     StDelegateHolder same(target.Get(), false);
     target = same;  // the incoming pointer is the held one: not released
     EXPECT_EQ(newDeleted, 0);
+    EXPECT_TRUE(target.IsOwned());  // nor is its ownership given up to a non-owning holder
+    EXPECT_FALSE(same.IsOwned());
   }
   EXPECT_EQ(oldDeleted, 1);
-  EXPECT_EQ(newDeleted, 0);  // ownership went to `same`, which did not own it
+  EXPECT_EQ(newDeleted, 1);  // deleted once, by the holder that kept owning it
 }
 
 TEST(WLParamTest, CopySharesDataAndCopiesEveryField) {

@@ -12,6 +12,7 @@
 #include "debug_capture.h"
 #include "platform/shell/folders.h"
 #include "platform/shell/temp_file.h"
+#include "tests/platform/shell/special_files.h"
 #include "uilib/base/files.h"
 #include "uilib/base/guid.h"
 #include "uilib/base/scope_trace.h"
@@ -92,11 +93,36 @@ TEST_F(TempDirTest, MakeTempFileCopyAnswersEmptyWhenTheCopyFails) {
   EXPECT_EQ(path, L"");
 }
 
+// A source that exists but is no regular file, or is too large, is not copied: a FIFO would
+// hang the caller, a device never ends, a link leads to another file.
+TEST_F(TempDirTest, MakeTempFileCopyTakesRegularSourcesUnderTheCapOnly) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_TRUE(MakeFifo(fifo));
+  std::ofstream(dir_ + "/target") << "private";
+  ASSERT_EQ(symlink((dir_ + "/target").c_str(), (dir_ + "/link").c_str()), 0);
+  ASSERT_TRUE(MakeSparseFile(dir_ + "/huge", (64 << 20) + 1));
+  for (const std::string& source :
+       {fifo, dir_ + "/link", std::string("/dev/zero"), dir_ + "/huge"}) {
+    std::wstring path = L"unset";
+    EXPECT_TRUE(
+        ReturnsPromptly([&] { path = MakeTempFileCopy(Utf8ToWide(source), "abc", 3); }, fifo))
+        << source;
+    if (!path.empty()) Made(path);
+    EXPECT_EQ(path, L"") << source;
+  }
+  ASSERT_TRUE(MakeSparseFile(dir_ + "/large", 64 << 20));
+  const std::wstring path = MakeTempFileCopy(Utf8ToWide(dir_ + "/large"), "abc", 3);
+  ASSERT_FALSE(path.empty());
+  struct stat info {};
+  ASSERT_EQ(stat(Made(path).c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 64 << 20);
+}
+
 TEST_F(TempDirTest, NewFilesNeverReplaceExistingOnes) {
   const std::string existing = dir_ + "/existing";
   std::ofstream(existing) << "keep";
   EXPECT_FALSE(WriteNewFile(existing, "new", 3));
-  EXPECT_FALSE(CopyToNewFile(existing, existing));
+  EXPECT_FALSE(CopyToNewFile(existing, existing, 1024));
   const std::string link = dir_ + "/link";
   ASSERT_EQ(symlink((dir_ + "/target").c_str(), link.c_str()), 0);
   EXPECT_FALSE(WriteNewFile(link, "new", 3));

@@ -145,12 +145,41 @@ TEST(CxThreadTest, RestartRunsTheBodyAgainOnANewThread) {
   thread.Start();
   ASSERT_TRUE(WaitFor([&] { return thread.runs == 1; }));
   const DWORD first = thread.GetThreadId();
-  thread.Restart();  // the running body is asked to stop first
+  EXPECT_TRUE(thread.Restart());  // the running body is asked to stop first
   ASSERT_TRUE(WaitFor([&] { return thread.runs == 2; }));
   EXPECT_NE(thread.GetThreadId(), first);
   EXPECT_EQ(thread.runThreadId.load(), thread.GetThreadId());
   EXPECT_FALSE(thread.IsStopRequested());
   thread.SignalStop(true);
+  thread.Join();
+}
+
+// A body that polls only its own release flag, never the stop request.
+class DeafThread : public CxThread {
+ public:
+  void Run() override {
+    ++runs;
+    while (!release) std::this_thread::sleep_for(1ms);
+  }
+  std::atomic<bool> release{false};
+  std::atomic<int> runs{0};
+};
+
+TEST(CxThreadTest, RestartGivesUpOnABodyThatIgnoresTheStopAndSaysSo) {
+  DeafThread thread;
+  thread.Start();
+  ASSERT_TRUE(WaitFor([&] { return thread.runs == 1; }));
+  const DWORD first = thread.GetThreadId();
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(thread.Restart(100));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
+  // Nothing was replaced: the old body still owns the thread.
+  EXPECT_EQ(thread.GetThreadId(), first);
+  EXPECT_EQ(thread.runs, 1);
+  thread.release = true;
+  EXPECT_TRUE(thread.Restart(20000));
+  ASSERT_TRUE(WaitFor([&] { return thread.runs == 2; }));
+  EXPECT_NE(thread.GetThreadId(), first);
   thread.Join();
 }
 

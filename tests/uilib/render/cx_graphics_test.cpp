@@ -259,7 +259,7 @@ TEST(CxD2D, BeginTwiceBindsOnceAndEndWithoutBeginDoesNothing) {
   EXPECT_FALSE(target.IsDrawing());
   D2DCanvas c(10, 10);
   EXPECT_TRUE(c.target.IsDrawing());
-  ID2D1DCRenderTarget* rt = c.target.GetRenderTarget();
+  ID2D1RenderTarget* rt = c.target.GetRenderTarget();
   ASSERT_NE(rt, nullptr);
   c.target.BeginDraw(c.dc, nullptr);
   EXPECT_EQ(c.target.GetRenderTarget(), rt);
@@ -302,7 +302,7 @@ TEST(CxD2D, TargetGivesTheHoldersImagingFactory) {
 
 TEST(CxD2D, PopAllClipsLiftsTheStackAndReapplyPutsItBack) {
   D2DCanvas c(20, 20);
-  ID2D1DCRenderTarget* rt = c.target.GetRenderTarget();
+  ID2D1RenderTarget* rt = c.target.GetRenderTarget();
   ASSERT_NE(rt, nullptr);
   c.target.PushClip(D2D1::RectF(0, 0, 5, 5));
   c.target.PopAllClips();
@@ -354,6 +354,64 @@ TEST(InfoTexture, LookupsCopyTheMatchingRecord) {
   EXPECT_EQ(FindD3D9Texture(list, 30, 40).texture, fake);
   EXPECT_EQ(FindD3D9Texture(list, 30, 41).texture, nullptr);
   EXPECT_EQ(FirstD2DBitmap({}).height, 0);
+}
+
+HWND OwnWindow() { return reinterpret_cast<HWND>(0x4321); }
+
+// Own mode: the target draws on a window target of its own, sized to the paint rectangle.
+TEST(CxD2DOwnTarget, DrawsOnItsOwnTargetResizedToThePaintSize) {
+  CxD2DTarget target;
+  EXPECT_TRUE(target.IsSharedMode());
+  ASSERT_TRUE(target.UseOwnTarget(OwnWindow(), CxSize(30, 20)));
+  EXPECT_FALSE(target.IsSharedMode());
+  auto* own = static_cast<ID2D1HwndRenderTarget*>(target.GetRenderTarget());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetHwnd(), OwnWindow());
+  EXPECT_EQ(own->GetPixelSize().width, 30u);
+
+  const RECT paint{0, 0, 50, 40};
+  target.BeginDraw(nullptr, &paint);  // no DC is bound in own mode
+  EXPECT_TRUE(target.IsDrawing());
+  EXPECT_EQ(target.GetRenderTarget(), own);
+  EXPECT_EQ(own->GetPixelSize().width, 50u);
+  EXPECT_EQ(own->GetPixelSize().height, 40u);
+  ID2D1SolidColorBrush* red = nullptr;
+  ASSERT_EQ(own->CreateSolidColorBrush(D2D1_COLOR_F{1, 0, 0, 1}, &red), S_OK);
+  own->FillRectangle(D2D1::RectF(45, 35, 50, 40), red);
+  red->Release();
+  target.EndDraw();
+  EXPECT_EQ(probe::Pixel(own->surface(), 47, 37), 0xFFFF0000u);
+
+  // The same size keeps the pixels; another size replaces them, outside a frame only.
+  target.BeginDraw(nullptr, &paint);
+  const RECT smaller{0, 0, 10, 10};
+  const CxRect smallerRect(smaller, false);
+  target.Resize(&smallerRect);
+  EXPECT_EQ(own->GetPixelSize().width, 50u);  // not while drawing
+  target.EndDraw();
+  EXPECT_EQ(probe::Pixel(own->surface(), 47, 37), 0xFFFF0000u);
+  target.BeginDraw(nullptr, &smaller);
+  target.EndDraw();
+  EXPECT_EQ(own->GetPixelSize().width, 10u);
+
+  // Back to shared mode: the own target goes, and resizing does nothing there.
+  own->AddRef();
+  target.UseSharedTarget();
+  EXPECT_TRUE(target.IsSharedMode());
+  EXPECT_NE(target.GetRenderTarget(), own);
+  EXPECT_EQ(own->Release(), 0u);
+}
+
+TEST(CxD2DOwnTarget, ATargetThatCannotBeMadeLeavesNone) {
+  CxD2DTarget target;
+  EXPECT_FALSE(target.UseOwnTarget(nullptr, CxSize(30, 20)));
+  EXPECT_EQ(target.GetRenderTarget(), nullptr);
+  EXPECT_FALSE(target.UseOwnTarget(OwnWindow(), CxSize(0, 20)));
+  EXPECT_FALSE(target.UseOwnTarget(OwnWindow(), CxSize(100000, 20)));
+  EXPECT_EQ(target.GetRenderTarget(), nullptr);
+  const RECT paint{0, 0, 10, 10};
+  target.BeginDraw(nullptr, &paint);  // draws nothing, fails nothing
+  target.EndDraw();
 }
 
 }  // namespace

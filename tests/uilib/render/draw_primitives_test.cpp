@@ -283,4 +283,49 @@ TEST(PrimitivesD2D, EllipsesAndGradientsGoThroughGdiplus) {
   EXPECT_EQ(probe::Alpha(c.surface(), 0, 0), 0);
 }
 
+TEST(PrimitivesD2D, RoundRectFillsInsideItsRoundedCornersAndOutlinesAlone) {
+  // One after the other: both canvases borrow the one shared target.
+  D2DCanvas filled(60, 40);
+  DrawRoundRect(*filled.g, 5, 5, 50, 30, 8, kRed, 1, true, true);
+  filled.End();
+  D2DCanvas outline(60, 40);
+  DrawRoundRect(*outline.g, 5, 5, 50, 30, 8, kRed, 1, false, true);
+  outline.End();
+  EXPECT_EQ(probe::Pixel(filled.surface(), 30, 20), 0xFFFF0000u);
+  EXPECT_EQ(probe::Pixel(filled.surface(), 6, 20), 0xFFFF0000u);
+  EXPECT_EQ(probe::Alpha(filled.surface(), 5, 5), 0);  // the corner is rounded off
+  EXPECT_EQ(probe::Alpha(filled.surface(), 56, 20), 0);
+  EXPECT_EQ(probe::Alpha(outline.surface(), 30, 20), 0);  // an outline only
+  EXPECT_GT(probe::Alpha(outline.surface(), 30, 5), 100);
+  EXPECT_GT(probe::Alpha(outline.surface(), 5, 20), 100);
+  EXPECT_EQ(probe::Alpha(outline.surface(), 5, 5), 0);
+}
+
+// Pies and gradients draw through GDI+ on the same pixels, in order with the Direct2D shapes.
+TEST(PrimitivesD2D, PiesAndGradientsDrawInOrderWithTheDirect2DShapes) {
+  D2DCanvas c(100, 60);
+  CxRect under(0, 0, 50, 50);
+  const Color blue(255, 0, 0, 255), green(255, 0, 255, 0);
+  FillRectColor(*c.g, &under, &blue);
+  CxRect pieBox(0, 0, 41, 41);
+  DrawPie(*c.g, &pieBox, kRed, 1, 0, 90, true);
+  CxRect over(25, 25, 30, 30);
+  FillRectColor(*c.g, &over, &green);
+  CxRect gradientBox(60, 0, 70, 60);
+  StGradient two = MakeGradient({{kRed, 0}, {blue, 1}});
+  FillGradientRect(*c.g, &gradientBox, &two);
+  StGradient one = MakeGradient({{green, 0}});
+  CxRect untouched(80, 0, 90, 60);
+  FillGradientRect(*c.g, &untouched, &one);
+  c.End();
+  EXPECT_EQ(probe::Pixel(c.surface(), 10, 10), 0xFF0000FFu);  // outside the quarter pie
+  EXPECT_EQ(probe::Pixel(c.surface(), 33, 33), 0xFFFF0000u);  // the pie over the blue
+  EXPECT_EQ(probe::Pixel(c.surface(), 27, 27), 0xFF00FF00u);  // the later fill over the pie
+  EXPECT_EQ(probe::Pixel(c.surface(), 45, 45), 0xFF0000FFu);  // beyond the pie's radius
+  EXPECT_GT((probe::Pixel(c.surface(), 65, 1) >> 16) & 0xFF, 240u);
+  EXPECT_GT(probe::Pixel(c.surface(), 65, 58) & 0xFF, 240u);
+  EXPECT_NEAR(static_cast<int>((probe::Pixel(c.surface(), 65, 30) >> 16) & 0xFF), 127, 10);
+  EXPECT_TRUE(probe::Ink(c.surface()).right <= 70);  // one stop draws nothing
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tests/platform/gfx/surface_probe.h"
 #include "tests/uilib/render/img_fixtures.h"
 #include "tests/uilib/render/render_fixtures.h"
+#include "uilib/render/cx_d2d.h"
+#include "uilib/render/cx_graphics.h"
 #include "uilib/render/img.h"
 #include "uilib/render/img_data.h"
 #include "uilib/render/pool_image.h"
@@ -250,6 +252,40 @@ TEST(ImageD2D, BitmapsAreCachedPerTargetAndDroppedWithIt) {
   ReleaseImageD2DTarget(target);
   EXPECT_TRUE(data->d2d_bitmaps().empty());
   EXPECT_EQ(bitmap->Release(), 0u);
+}
+
+// An own Direct2D target takes the bitmaps that images made for it along when it goes, so a
+// later target at the same address never draws a stale bitmap.
+TEST(ImageD2D, AnOwnTargetReleasesItsBitmapsWithIt) {
+  const std::vector<uint8_t> png = HalvesPng();
+  CxImg image;
+  ASSERT_TRUE(image.LoadMemory(png.data(), png.size(), L"d2d-own"));
+  CxImgData* data = image.GetImageData();
+  for (bool destroy : {true, false}) {
+    auto target = std::make_unique<CxD2DTarget>();
+    ASSERT_TRUE(target->UseOwnTarget(reinterpret_cast<HWND>(0x77), CxSize(40, 20)));
+    ID2D1RenderTarget* own = target->GetRenderTarget();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP pixels = CreateCompatibleBitmap(dc, 40, 20);
+    SelectObject(dc, pixels);
+    {
+      CxGraphics g(dc, RECT{0, 0, 40, 20});
+      g.AttachD2DTarget(target.get());
+      image.Draw(g, 0, 0, 20, 10);
+    }
+    ASSERT_EQ(data->d2d_bitmaps().count(own), 1u);
+    ID2D1Bitmap* bitmap = data->d2d_bitmaps().at(own).front().texture;
+    bitmap->AddRef();
+    if (destroy) {
+      target.reset();
+    } else {
+      target->UseSharedTarget();
+    }
+    EXPECT_TRUE(data->d2d_bitmaps().empty()) << destroy;
+    EXPECT_EQ(bitmap->Release(), 0u) << destroy;
+    DeleteDC(dc);
+    DeleteObject(pixels);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -47,21 +49,33 @@ TEST(ImageResources, MissingOrInvalidResourcesFail) {
   EXPECT_FALSE(image.IsLoaded());
 }
 
-TEST(ImageResources, Gif132AnimatesRoundTheQuarters) {
+TEST(ImageResources, Gif132SpinnerHeadGoesRoundTheRing) {
   CxImg image;
   ASSERT_TRUE(image.LoadResource(nullptr, L"GIF", 132));
   ASSERT_TRUE(image.IsAnimated());
-  EXPECT_EQ(image.GetAnimation().frameCount, 4u);
-  EXPECT_EQ(image.GetFrameDelay(), 100u);
-  // Frame i shows the marker in quarter i, clockwise from the top left.
-  const struct { int x, y; } quarter[] = {{4, 4}, {12, 4}, {12, 12}, {4, 12}};
-  for (int frame = 0; frame < 5; ++frame) {
-    Canvas canvas(16, 16);
-    image.Draw(canvas.g(), 0, 0, 16, 16);
-    const int shown = frame == 0 ? 0 : (frame - 1) % 4;
-    for (int q = 0; q < 4; ++q)
-      EXPECT_EQ(canvas.At(quarter[q].x, quarter[q].y), q == shown ? kMarker : kWhite)
-          << "frame " << frame << " quarter " << q;
+  constexpr int kSide = 40;
+  constexpr int kDots = 12;
+  EXPECT_EQ(image.GetSize().cx, kSide);
+  EXPECT_EQ(image.GetAnimation().frameCount, static_cast<size_t>(kDots));
+  EXPECT_EQ(image.GetFrameDelay(), 80u);
+  // Twelve dots on a ring of radius 14, the first at the top, clockwise; each frame moves the
+  // white head one dot on, and the first frame comes again after the last.
+  auto centre = [](int dot) {
+    const double angle = -M_PI / 2 + dot * 2 * M_PI / kDots;
+    return std::pair{static_cast<int>(std::floor(kSide / 2.0 + 14 * std::cos(angle))),
+                     static_cast<int>(std::floor(kSide / 2.0 + 14 * std::sin(angle)))};
+  };
+  for (int frame = 0; frame <= kDots; ++frame) {
+    Canvas canvas(kSide, kSide);
+    image.Draw(canvas.g(), 0, 0, kSide, kSide);
+    const int head = frame == 0 ? 0 : (frame - 1) % kDots;
+    const auto [hx, hy] = centre(head);
+    const auto [ox, oy] = centre((head + kDots / 2) % kDots);
+    EXPECT_EQ(canvas.At(hx, hy), kWhite) << "frame " << frame;
+    EXPECT_EQ(canvas.At(ox, oy) >> 24, 0xFFu) << "frame " << frame;
+    EXPECT_LT(canvas.At(ox, oy) & 0xFF, 0xC0u) << "the far side is dimmer, frame " << frame;
+    EXPECT_EQ(canvas.At(0, 0) >> 24, 0u) << "frame " << frame;
+    EXPECT_EQ(canvas.At(kSide / 2, kSide / 2) >> 24, 0u) << "frame " << frame;
     image.NextFrame();
   }
 }

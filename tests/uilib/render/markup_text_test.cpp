@@ -34,6 +34,34 @@ TEST(MarkupTextTest, ColourTagColoursItsTextOnly) {
   EXPECT_EQ(m.ops.drawn[2].box.X, 80);
 }
 
+struct ColourCase {
+  const wchar_t* text;
+  Gdiplus::Color colour;
+};
+
+// Every colour is read whole: a clamp meant for sizes must not bend the larger values.
+TEST(MarkupTextTest, ColourTagsAreReadWhole) {
+  const ColourCase cases[] = {
+      {L"{c #ff0000}x", Gdiplus::Color(254, 255, 0, 0)},
+      {L"{c #ffffff}x", Gdiplus::Color(254, 255, 255, 255)},
+      {L"{c #0f4241}x", Gdiplus::Color(254, 15, 66, 65)},
+      {L"{c #0f4240}x", Gdiplus::Color(254, 15, 66, 64)},
+      {L"{c #3366cc}x", Gdiplus::Color(254, 51, 102, 204)},
+      {L"{c #00ff00}x", Gdiplus::Color(254, 0, 255, 0)},
+      {L"{c #000001}x", Gdiplus::Color(254, 0, 0, 1)},
+      {L"{c #FFA500}x", Gdiplus::Color(254, 255, 165, 0)},
+      {L"{c #1ff0000}x", Gdiplus::Color(254, 255, 0, 0)},  // only the low six digits count
+      {L"{c #}x", Gdiplus::Color(254, 0, 0, 0)},           // no number reads 0
+      {L"{c}x", kTextColour},
+  };
+  for (const ColourCase& c : cases) {
+    Markup m;
+    m.Draw(c.text);
+    ASSERT_EQ(m.ops.drawn.size(), 1u);
+    EXPECT_EQ(m.ops.drawn[0].colour, c.colour) << std::wstring(c.text).c_str();
+  }
+}
+
 struct TagCase {
   const char* name;
   const wchar_t* text;
@@ -143,6 +171,18 @@ TEST(MarkupTextTest, AmpersandUnderlinesNextCharacterUnlessNoPrefix) {
   EXPECT_EQ(n.ops.drawn[1].box.X, 10);
 }
 
+// "&&" is no escape in markup: each "&" is a prefix of its own, or with DT_NOPREFIX drawn.
+TEST(MarkupTextTest, DoubleAmpersandIsTwoPrefixes) {
+  Markup m;
+  m.Draw(L"&&x");
+  ASSERT_EQ(m.ops.Texts(), (std::vector<std::wstring>{L"_", L"_", L"x"}));
+  EXPECT_EQ(m.ops.drawn[0].box.X, m.ops.drawn[2].box.X);
+
+  Markup n;
+  n.Draw(L"&&x", DT_NOPREFIX);
+  ASSERT_EQ(n.ops.Texts(), (std::vector<std::wstring>{L"&", L"&", L"x"}));
+}
+
 struct HeightCase {
   const char* name;
   const wchar_t* text;
@@ -198,21 +238,27 @@ TEST(MarkupTextTest, MeasuringReportsExtent) {
   EXPECT_EQ(m.rect.right, 2 + 40);
 }
 
+// Outside text draws as itself, its "&" as the fullwidth ampersand, whatever the prefix flag.
 TEST(MarkupEscapeTest, OutsideTextDrawsAsItself) {
-  const std::wstring name = L"{b}Dev<a>&ice\\n\\r{/c}";
-  Markup m;
-  m.Draw((EscapeMarkupText(name) + L"  {c #00ff00}(正在投屏){/c}").c_str());
-  std::wstring shown;
-  for (const auto& d : m.ops.drawn) {
-    EXPECT_EQ(d.weight, 400);
-    if (d.colour == kTextColour) shown += d.text;
+  const std::wstring name = L"{b}Dev<a>&ice&&\\n\\r{/c}";
+  std::wstring expected = name + L"  ";
+  for (wchar_t& c : expected)
+    if (c == L'&') c = L'\uFF06';
+  for (unsigned flags : {0u, unsigned(DT_NOPREFIX)}) {
+    Markup m;
+    m.Draw((EscapeMarkupText(name) + L"  {c #00ff00}(正在投屏){/c}").c_str(), flags);
+    std::wstring shown;
+    for (const auto& d : m.ops.drawn) {
+      EXPECT_EQ(d.weight, 400);
+      if (d.colour == kTextColour) shown += d.text;
+    }
+    std::wstring visible;
+    for (wchar_t c : shown)
+      if (c != L'\u2060') visible += c;
+    EXPECT_EQ(visible, expected) << flags;
+    EXPECT_EQ(m.ops.drawn.back().text, L"(正在投屏)");
+    EXPECT_EQ(m.ops.drawn.back().colour, Gdiplus::Color(254, 0, 255, 0));
   }
-  std::wstring visible;
-  for (wchar_t c : shown)
-    if (c != L'\u2060') visible += c;
-  EXPECT_EQ(visible, name + L"  ");
-  EXPECT_EQ(m.ops.drawn.back().text, L"(正在投屏)");
-  EXPECT_EQ(m.ops.drawn.back().colour, Gdiplus::Color(254, 0, 255, 0));
 }
 
 }  // namespace

@@ -34,11 +34,26 @@ TEST(LoggingTest, LinesStartWithLocalTimeAndMaskIcePasswords) {
   RTC_LOG(LS_ERROR) << "after removal";
   ASSERT_EQ(sink.lines.size(), 1u);
   EXPECT_TRUE(std::regex_search(
-      sink.lines[0], std::regex(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[\d+\] INFO )")))
+      sink.lines[0],
+      std::regex(
+          R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[\d+\] \(logging_test\.cpp:\d+\): offer v=0)")))
       << sink.lines[0];
   EXPECT_EQ(sink.lines[0].find("SeCrEt"), std::string::npos);
   EXPECT_NE(sink.lines[0].find("a=ice-pwd:***"), std::string::npos);
   EXPECT_NE(sink.lines[0].find("a=ice-ufrag:abcd"), std::string::npos);
+}
+
+TEST(LoggingTest, LinesWithoutASourceFileLeaveOutTheSourcePart) {
+  CaptureSink sink;
+  LogMessage::AddLogToStream(&sink, LS_WARNING);
+  LogMessage(nullptr, 0, LS_WARNING).stream() << "GStreamer: from elsewhere";
+  LogMessage("", 7, LS_ERROR).stream() << "no file either";
+  LogMessage::RemoveLogToStream(&sink);
+  ASSERT_EQ(sink.lines.size(), 2u);
+  const std::regex bare(R"(^\[[-\d: .]{23}\]\[\d+\] [^(])");
+  EXPECT_TRUE(std::regex_search(sink.lines[0], bare)) << sink.lines[0];
+  EXPECT_TRUE(std::regex_search(sink.lines[1], bare)) << sink.lines[1];
+  EXPECT_NE(sink.lines[0].find("] GStreamer: from elsewhere\n"), std::string::npos);
 }
 
 TEST(LoggingTest, MasksPasswordsInsideJsonText) {

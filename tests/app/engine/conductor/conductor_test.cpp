@@ -243,7 +243,8 @@ TEST_F(ConductorTest, CapturesAtTheReportedSizeAndRate) {
   };
   for (const Case& c :
        {Case{1280, 720, "SIM-1", 1280, 720, 30}, Case{0, 0, "SIM-1", 1920, 1080, 30},
-        Case{1920, 1080, "KTR-5", 1920, 1080, 15}}) {
+        Case{1920, 1080, "KTR-5", 1920, 1080, 15}, Case{2147483647, 1080, "SIM-1", 1920, 1080, 30},
+        Case{46341, 46341, "SIM-1", 1920, 1080, 30}, Case{1281, 721, "SIM-1", 1280, 720, 30}}) {
     SCOPED_TRACE(c.model + " " + std::to_string(c.width));
     Report(c.width, c.height, c.model);
     StartAcceptedSession();
@@ -475,8 +476,8 @@ TEST_F(ConductorTest, SecondStartClosesThePreviousConnectionWithoutReportingALos
 
 // The watchdog runs on real 200 ms sleeps over the fake clock: wait for its work.
 template <class Condition>
-bool WaitFor(Condition condition) {
-  for (int i = 0; i < 100; ++i) {
+bool WaitFor(Condition condition, int steps = 100) {
+  for (int i = 0; i < steps; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -554,6 +555,196 @@ TEST_F(ConductorTest, CloseBeforeAnySessionShowsNothing) {
   Pump();
   EXPECT_TRUE(window_.boxes.empty());
   EXPECT_EQ(window_.ended.size(), 3u);  // the first pass twice, the torn-down pass once
+}
+
+// An answer is applied only to the offer this session has sent: one that comes early, or
+// after the session it answered, must not make a connection or apply an old offer.
+TEST_F(ConductorTest, AnswerWithoutAnOfferOfThisSessionIsDropped) {
+  auto answer = [&] {
+    Receive(kDeviceIp,
+            FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+    Pump();
+  };
+  conductor_->ConnectToPeer(kGuid, false);
+  Pump();
+  answer();  // before the device accepted
+  EXPECT_EQ(factory_->last(), nullptr);
+
+  Receive(kDeviceIp, FromDevice("ScreenSharedRS").Set("reply", "accept").Write());
+  Pump();
+  ASSERT_NE(factory_->last(), nullptr);
+  answer();  // accepted, but the offer has not been made yet
+  EXPECT_EQ(factory_->last()->events, std::vector<std::string>{"create-offer"});
+  conductor_->Close();
+  Pump();
+
+  // The next session before its accept: the previous session's offer stays unused.
+  conductor_->ConnectToPeer(kGuid, false);
+  Pump();
+  answer();
+  EXPECT_EQ(factory_->connections.size(), 1u);
+  EXPECT_EQ(factory_->last()->events, (std::vector<std::string>{"create-offer", "close"}));
+  EXPECT_FALSE(conductor_->current_guid().empty());
+}
+
+TEST_F(ConductorTest, AReportFromAnotherHostDoesNotMoveTheSessionDevice) {
+  conductor_->ConnectToPeer(kGuid, false);
+  Pump();
+  Sent();
+  // Any host can claim the device's GUID.
+  SignallingMessage spoofed;
+  spoofed.Set("CMD", "ReportDevice").Set("GUID", kGuid).Set("DeviceName", "TV");
+  Receive(kStrangerIp, spoofed.Write());
+  Receive(kStrangerIp, FromDevice("ScreenSharedEndRQ").Set("Reason", int64_t{2}).Write());
+  Pump();
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_FALSE(conductor_->current_guid().empty());
+  STRU_Peer device;
+  manager_.GetDeviceInfo(device, kGuid);
+  EXPECT_EQ(device.ip, kDeviceIp);
+}
+
+TEST_F(ConductorTest, ABurstOfWrongSessionMessagesIsRefusedAtABoundedRate) {
+  conductor_->ConnectToPeer(kGuid, false);
+  Pump();
+  Sent();
+  auto burst = [&](int count) {
+    for (int i = 0; i < count; ++i) Receive(kDeviceIp, FromDevice("answer", "stale").Write());
+    Pump();
+    std::vector<std::string> sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "ACK"), count);
+    return std::count(sent.begin(), sent.end(), "InvalideSession");
+  };
+  long first = burst(2000);
+  EXPECT_GE(first, 1);
+  EXPECT_LE(first, 10);
+  EXPECT_EQ(burst(100), 0);
+  clock_.Advance(std::chrono::seconds(1));
+  EXPECT_GE(burst(1), 1);
+}
+
+TEST_F(ConductorTest, CandidatesQueuedBeforeTheAnswerAreBounded) {
+  StartAcceptedSession();
+  for (int i = 0; i < 3000; ++i) {
+    Receive(kDeviceIp, FromDevice("ICECandidate")
+                           .Set("sdpMid", "video0")
+                           .Set("sdpMLineIndex", int64_t{0})
+                           .Set("candidate", Candidate(10000 + i))
+                           .Write());
+  }
+  Pump();
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  const std::vector<std::string>& events = factory_->last()->events;
+  long applied = std::count_if(events.begin(), events.end(), [](const std::string& event) {
+    return event.rfind("candidate ", 0) == 0;
+  });
+  EXPECT_GE(applied, 16);
+  EXPECT_LE(applied, 256);
+  // The first ones are kept, in order.
+  EXPECT_EQ(events[3], "candidate " + Candidate(10000));
+}
+
+TEST_F(ConductorTest, AnOldAcceptReplayedAfterManyMessagesStartsNoSecondOffer) {
+  conductor_->ConnectToPeer(kGuid, false);
+  Pump();
+  std::string accept = FromDevice("ScreenSharedRS").Set("reply", "accept").Write();
+  Receive(kDeviceIp, accept);
+  Pump();
+  ASSERT_EQ(factory_->connections.size(), 1u);
+  for (int i = 0; i < 4095; ++i) Receive(kDeviceIp, FromDevice("Unknown").Write());
+  Receive(kDeviceIp, accept);
+  Pump();
+  EXPECT_EQ(factory_->connections.size(), 1u);
+  // Long forgotten, it still starts nothing: a session is accepted once.
+  for (int i = 0; i < 5000; ++i) Receive(kDeviceIp, FromDevice("Unknown").Write());
+  Receive(kDeviceIp, accept);
+  Receive(kDeviceIp, FromDevice("ScreenSharedRS").Set("reply", "accept").Write());
+  Pump();
+  EXPECT_EQ(factory_->connections.size(), 1u);
+}
+
+// A reconnection request that the device has not taken yet must not leave the two sides in
+// different sessions, whichever way the share comes back.
+TEST_F(ConductorTest, RetryKeepsTheSessionUntilTheDeviceTakesTheNewOne) {
+  struct Case {
+    const char* path;
+    bool device_takes_retry;
+  };
+  for (const Case& c : {Case{"old connection recovers", false}, Case{"device accepts", true}}) {
+    SCOPED_TRACE(c.path);
+    StartAcceptedSession();
+    Receive(kDeviceIp,
+            FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+    Pump();
+    Connect();
+    std::string first_sid = conductor_->current_sid();
+    conductor_->OnIceConnectionChange(PC::kIceConnectionFailed);
+    Pump();
+    clock_.Advance(std::chrono::seconds(6));
+    Sent();
+    conductor_->ConnectToPeer(kGuid, true);
+    Pump();
+    std::vector<Json::Value> requests;
+    ASSERT_EQ(Sent(&requests), std::vector<std::string>{"ScreenSharedRQ"});
+    std::string retry_sid = ReadTextField(requests[0], "SID");
+    EXPECT_NE(retry_sid, first_sid);
+    EXPECT_EQ(conductor_->current_sid(), first_sid);
+    // The old session's messages still pass while the retry is pending.
+    Receive(kDeviceIp, FromDevice("ACK", first_sid).Write());
+    Pump();
+    EXPECT_TRUE(Sent().empty());
+
+    std::string device_sid = first_sid;
+    if (c.device_takes_retry) {
+      Receive(kDeviceIp, FromDevice("ScreenSharedRS", retry_sid).Set("reply", "accept").Write());
+      Pump();
+      EXPECT_EQ(conductor_->current_sid(), retry_sid);
+      EXPECT_EQ(factory_->connections[factory_->connections.size() - 2]->events.back(), "close");
+      device_sid = retry_sid;
+    } else {
+      Connect();
+    }
+    Sent();
+    std::thread stop([&] { conductor_->DisconnectFromCurrentPeer(); });
+    stop.join();
+    Pump();
+    std::vector<Json::Value> sent;
+    Sent(&sent);
+    bool ends_device_session = false;
+    for (const Json::Value& message : sent) {
+      if (ReadTextField(message, "CMD") == "ScreenSharedEndRQ" &&
+          ReadTextField(message, "SID") == device_sid)
+        ends_device_session = true;
+    }
+    EXPECT_TRUE(ends_device_session);
+    EXPECT_TRUE(conductor_->current_guid().empty());
+  }
+}
+
+TEST_F(ConductorTest, ARequestWithoutARouteGoesOutOnceTheInterfaceIsBack) {
+  {
+    std::lock_guard<std::mutex> lock(addresses_->mutex);
+    addresses_->addresses = std::vector<uint32_t>{};
+  }
+  ASSERT_TRUE(WaitFor([&] { return manager_.SocketCount() == 0; }, 500));
+  conductor_->ConnectToPeer(kGuid, false);
+  Pump();
+  EXPECT_TRUE(Sent().empty());
+  {
+    std::lock_guard<std::mutex> lock(addresses_->mutex);
+    addresses_->addresses = std::vector<uint32_t>{Ip(kLocalIp)};
+  }
+  std::vector<std::string> sent;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::vector<std::string> now = Sent();
+        sent.insert(sent.end(), now.begin(), now.end());
+        return !sent.empty();
+      },
+      500));
+  EXPECT_EQ(sent, std::vector<std::string>{"ScreenSharedRQ"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,17 +210,34 @@ TEST_F(ShareEndToEndTest, CuttingTheLinkStartsReconnectionAndARetryRestoresTheSh
   link("down");
   ASSERT_TRUE(engine_->window().WaitFor("reconnect 8", 30s)) << "no reconnection after the cut";
 
-  // The shell's next attempt once the link is back. Either the retried request or the old
-  // connection coming back brings the picture back, and the notice closes.
+  // The shell's next attempt once the link is back, right away: the interface's socket is
+  // still being made again. Either the retried request or the old connection coming back
+  // brings the picture back, and the notice closes.
   ReceiverProcess::Status cut = receiver_->ReadStatus();
+  std::optional<ReceiverProcess::Record> first_request =
+      receiver_->WaitForRecord("in", "ScreenSharedRQ", 1s);
+  ASSERT_TRUE(first_request);
+  size_t log_before_retry = receiver_->ReadLog().size();
   link("up");
   size_t before_retry = engine_->window().EventCount();
   engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, true); });
+  std::optional<ReceiverProcess::Record> retry =
+      receiver_->WaitForRecord("in", "ScreenSharedRQ", 20s, log_before_retry);
+  ASSERT_TRUE(retry) << "the retry request never reached the receiver";
+  EXPECT_NE(retry->sid, first_request->sid);
   EXPECT_TRUE(engine_->window().WaitFor("notice-closed", 40s, before_retry));
   ReceiverProcess::Status again = receiver_->WaitForStatus(
       [&](const auto& s) { return s.sessions > cut.sessions || s.frames > cut.frames + 30; }, 30s);
   EXPECT_TRUE(again.sessions > cut.sessions || again.frames > cut.frames + 30)
       << "the picture did not come back";
+
+  // Whatever path the reconnection took, the two sides hold one session: the user's stop ends
+  // the receiver's.
+  std::this_thread::sleep_for(2s);
+  size_t log_before_stop = receiver_->ReadLog().size();
+  engine_->Stop();
+  EXPECT_TRUE(receiver_->WaitForRecord("session", "ended", 10s, log_before_stop))
+      << "the stop did not end the receiver's session";
 }
 
 TEST_F(ShareEndToEndTest, SilentReceiverGetsThreeTimelyResendsAndIsGivenUpAfterFifteenSeconds) {

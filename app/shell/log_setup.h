@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "webrtc/base/logging.h"
+
+// The program's log: every line of the program, of the engine, of GLib's domains and
+// GStreamer's warnings and errors goes into rotating files in this run's numbered folder
+// under the log root (see log_folders.h).
+
+// The total size of one run's log files.
+inline constexpr size_t kRunLogBytes = 10485760;
+// The severity key the program logs at: info and above.
+inline constexpr int kProgramLogSeverityKey = 3;
+
+// The severity of a key of the program's scale: 1 "debug sensitive" and 2 "debug verbose" take
+// every line, 3 "debug info", 4 "debug warning", 5 "debug error", 6 "debug none". Empty for
+// another key.
+std::optional<rtc::LoggingSeverity> SeverityForKey(int key);
+
+// The process-wide file sink, made by the first call over that folder and size (later calls
+// get the same sink whatever they pass) and registered at the key's severity. When its files
+// cannot be opened, one line says so on standard error and no line is written. Any thread.
+// The sink's folder, or empty when it could not be opened.
+std::string StartLogSink(int severity_key, const std::string& folder, size_t total_bytes);
+
+// Start-up's log set-up: this run's folder under GetLogFolder(), the file sink at info, and
+// GLib's and GStreamer's logs led into it. Once, on the main thread, before the engine's
+// threads exist. Returns the run folder, or empty when no file could be opened.
+std::string InitLogging();

@@ -1,0 +1,132 @@
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "app/engine/engine_log.h"
+#include "app/shell/log_folders.h"
+#include "app/shell/log_setup.h"
+#include "multicast/talk_log.h"
+#include "tests/app/shell/shell_test_folders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell_testing::ReadText;
+using shell_testing::TempFolder;
+using shell_testing::WriteText;
+
+TEST(RunLogFolder, PlanTakesTheNextNumberAndWrapsAfterFour) {
+  struct Case {
+    std::initializer_list<int> existing;
+    int number;
+    bool remove_all;
+  };
+  const Case cases[] = {
+      {{}, 0, false},     {{0}, 1, false},          {{0, 1, 2}, 3, false},      {{2}, 3, false},
+      {{0, 3}, 4, false}, {{0, 1, 2, 3}, 4, false}, {{0, 1, 2, 3, 4}, 0, true}, {{4}, 0, true},
+      {{1, 4}, 0, true},
+  };
+  for (const Case& c : cases) {
+    bool exists[kRunLogFolderCount] = {};
+    for (int i : c.existing) exists[i] = true;
+    const RunLogFolderPlan plan = PlanRunLogFolder(exists);
+    EXPECT_EQ(plan.number, c.number) << "with " << c.existing.size() << " folders";
+    EXPECT_EQ(plan.remove_all, c.remove_all) << "with " << c.existing.size() << " folders";
+  }
+}
+
+TEST(RunLogFolder, SixthStartRemovesAllFiveWithoutFollowingLinks) {
+  TempFolder temp;
+  const fs::path root = temp.path() / "log";
+  const fs::path outside = temp.path() / "elsewhere";
+  WriteText(outside / "keep.txt", "not a log");
+  for (int i = 0; i < 4; ++i) WriteText(root / std::to_string(i) / "webrtc_log_0", "old run");
+  fs::create_directory_symlink(outside, root / "4");
+
+  const auto run_folder = PrepareRunLogFolder(root);
+  ASSERT_TRUE(run_folder);
+  EXPECT_EQ(*run_folder, root / "0");
+  EXPECT_TRUE(fs::is_empty(*run_folder));
+  for (int i = 1; i < kRunLogFolderCount; ++i)
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / std::to_string(i)))) << i;
+  EXPECT_EQ(ReadText(outside / "keep.txt"), "not a log");
+}
+
+TEST(RunLogFolder, FoldersAreCreatedPrivateAndAGapIsNotFilled) {
+  TempFolder temp;
+  const fs::path root = temp.path() / "a" / "log";
+  WriteText(root / "2" / "webrtc_log_0", "earlier");
+  const auto run_folder = PrepareRunLogFolder(root);
+  ASSERT_TRUE(run_folder);
+  EXPECT_EQ(*run_folder, root / "3");
+  for (const fs::path& folder : {root, *run_folder}) {
+    struct stat info {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+  }
+  EXPECT_EQ(ReadText(root / "2" / "webrtc_log_0"), "earlier");
+}
+
+TEST(RunLogFolder, ARootThatIsAFileGivesNoFolder) {
+  TempFolder temp;
+  WriteText(temp.path() / "log", "a file in the way");
+  EXPECT_FALSE(PrepareRunLogFolder(temp.path() / "log"));
+}
+
+TEST(LogSeverity, KeysMapOntoTheScale) {
+  EXPECT_EQ(SeverityForKey(1), rtc::LS_VERBOSE);
+  EXPECT_EQ(SeverityForKey(2), rtc::LS_VERBOSE);
+  EXPECT_EQ(SeverityForKey(3), rtc::LS_INFO);
+  EXPECT_EQ(SeverityForKey(4), rtc::LS_WARNING);
+  EXPECT_EQ(SeverityForKey(5), rtc::LS_ERROR);
+  EXPECT_EQ(SeverityForKey(6), rtc::LS_NONE);
+  EXPECT_FALSE(SeverityForKey(0));
+  EXPECT_FALSE(SeverityForKey(7));
+}
+
+// The whole set-up once in this process: the run folder under the data folder, then the
+// program's, the engine's, the sockets' and GStreamer's lines in the same file.
+TEST(InitLogging, EveryLogOfTheProgramEndsInThisRunsFile) {
+  TempFolder temp;
+  shell_testing::ScopedEnv data("XDG_DATA_HOME", temp.path().string());
+  const fs::path root = temp.path() / "OrvaneTessaro" / "log";
+  fs::create_directories(root / "0");
+  fs::create_directories(root / "1");
+
+  const std::string folder = InitLogging();
+  ASSERT_EQ(fs::path(folder), root / "2");
+  EXPECT_EQ(StartLogSink(5, (temp.path() / "other").string(), 100), folder)
+      << "a later request gets the same sink";
+
+  RTC_LOG(LS_INFO) << "shell line";
+  RTC_LOG(LS_VERBOSE) << "verbose line";
+  EngineLogInfo("manager line");
+  TalkLogInfo("socket line");
+  TalkDebugOutput("socket trace");
+  gst_init(nullptr, nullptr);
+  GST_DEBUG_CATEGORY_STATIC(test_category);
+  GST_DEBUG_CATEGORY_INIT(test_category, "shelltest", 0, "shell log test");
+  GST_CAT_WARNING(test_category, "pipeline warning");
+  GST_CAT_ERROR(test_category, "pipeline error");
+  GST_CAT_INFO(test_category, "pipeline info");
+
+  const std::string log = ReadText(fs::path(folder) / "webrtc_log_0");
+  const std::string stamp = R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[\d+\] )";
+  EXPECT_TRUE(
+      std::regex_search(log, std::regex(stamp + R"(\(log_setup_test\.cpp:\d+\): shell line\n)")))
+      << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(stamp + "Engine: manager line\n"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(stamp + "CGroupTalk: socket line\n"))) << log;
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex(stamp +
+                      R"(\(log_setup_test\.cpp:\d+\): GStreamer shelltest: pipeline warning\n)")))
+      << log;
+  EXPECT_NE(log.find("GStreamer shelltest: pipeline error\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("verbose line"), std::string::npos);
+  EXPECT_EQ(log.find("socket trace"), std::string::npos);
+  EXPECT_EQ(log.find("pipeline info"), std::string::npos);
+}
+
+}  // namespace
