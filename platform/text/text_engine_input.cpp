@@ -289,7 +289,7 @@ HRESULT TextEngine::OnTxSetCursor(DWORD, LONG, void*, void*, HDC, HDC, const REC
     }
     if (SelMin() != SelMax() && cp >= SelMin() && cp < SelMax()) kind = TextCursor::kArrow;
   }
-  host_->TxSetCursor(cursor(kind), kind == TextCursor::kIBeam);
+  if (HCURSOR handle = cursor(kind)) host_->TxSetCursor(handle, kind == TextCursor::kIBeam);
   return S_OK;
 }
 

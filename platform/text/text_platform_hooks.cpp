@@ -5,11 +5,8 @@ namespace {
 
 short NoKeyHeld(int) { return 0; }
 
-// Distinct non-null handles per kind, so that a host can tell them apart without a cursor layer.
-::HCURSOR__* PlaceholderCursor(TextCursor cursor) {
-  static char handles[3];
-  return reinterpret_cast<::HCURSOR__*>(&handles[static_cast<int>(cursor)]);
-}
+// No cursor layer: the engine leaves the cursor alone.
+::HCURSOR__* NoCursor(TextCursor) { return nullptr; }
 
 class ProcessClipboard : public TextClipboard {
  public:
@@ -30,7 +27,7 @@ class ProcessClipboard : public TextClipboard {
 
 TextPlatformHooks& Hooks() {
   static ProcessClipboard clipboard;
-  static TextPlatformHooks hooks{NoKeyHeld, PlaceholderCursor, &clipboard};
+  static TextPlatformHooks hooks{NoKeyHeld, NoCursor, &clipboard};
   return hooks;
 }
 
@@ -40,7 +37,7 @@ void SetTextPlatformHooks(const TextPlatformHooks& hooks) {
   static ProcessClipboard clipboard;
   TextPlatformHooks& h = Hooks();
   h.key_state = hooks.key_state ? hooks.key_state : NoKeyHeld;
-  h.cursor = hooks.cursor ? hooks.cursor : PlaceholderCursor;
+  h.cursor = hooks.cursor ? hooks.cursor : NoCursor;
   h.clipboard = hooks.clipboard ? hooks.clipboard : &clipboard;
 }
 

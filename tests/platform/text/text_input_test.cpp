@@ -15,6 +15,12 @@ std::set<int>& HeldKeys() {
 
 short FakeKeyState(int key) { return HeldKeys().count(key) ? static_cast<short>(0x8000) : 0; }
 
+// Distinct handles the fake host only compares.
+::HCURSOR__* FakeCursor(TextCursor cursor) {
+  static char handles[3];
+  return reinterpret_cast<::HCURSOR__*>(&handles[static_cast<int>(cursor)]);
+}
+
 class TestClipboard : public TextClipboard {
  public:
   bool SetData(IDataObject*) override {
@@ -42,6 +48,7 @@ class TextInput : public EngineTest {
     HeldKeys().clear();
     TextPlatformHooks hooks;
     hooks.key_state = FakeKeyState;
+    hooks.cursor = FakeCursor;
     hooks.clipboard = &clipboard_;
     SetTextPlatformHooks(hooks);
     EngineTest::SetUp();

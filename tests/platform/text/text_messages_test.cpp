@@ -374,5 +374,11 @@ TEST_F(TextMessages, EventMaskLangAndTouchOptionsAreKept) {
   EXPECT_EQ(hr, S_FALSE);
 }
 
+TEST_F(TextMessages, WithoutACursorLayerTheCursorIsLeftAlone) {
+  SetText(L"abc");
+  services_->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, nullptr, 3, 3);
+  EXPECT_EQ(host_.last_cursor, nullptr);
+}
+
 }  // namespace
 }  // namespace rtx::testing
