@@ -157,6 +157,8 @@ HRESULT TextEngine::OnTxPropertyBitsChange(DWORD mask, DWORD) {
   ReadHost(false);
   ReadHostFormats(mask);
   layout_.SetParams(MakeLayoutParams());
+  // The host may have ignored earlier bar calls (its updates suspended): hand it all again.
+  vbar_ = hbar_ = BarState{};
   ++depth_;
   ScrollTo(scroll_x_, scroll_y_, false, false);
   Invalidate();

@@ -46,6 +46,14 @@ TEST_F(TextScroll, DisableNoScrollKeepsTheBarAndDisablesIt) {
   EXPECT_EQ(host_.scroll_log[1], "enable 1 3");
 }
 
+TEST_F(TextScroll, PropertyChangeHandsTheBarStateOverAgain) {
+  SetText(Lines(20).c_str());
+  host_.scroll_log.clear();
+  services_->OnTxPropertyBitsChange(TXTBIT_SCROLLBARCHANGE, TXTBIT_SCROLLBARCHANGE);
+  ASSERT_EQ(host_.scroll_log.size(), 3u);
+  EXPECT_EQ(host_.scroll_log[0], "show 1 1");
+}
+
 TEST_F(TextScroll, ScrollMessagesClampAndNotify) {
   SetText(Lines(40).c_str());
   Send(EM_SETEVENTMASK, 0, ENM_SCROLL);
