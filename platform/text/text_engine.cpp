@@ -244,8 +244,8 @@ int TextEngine::InsertionFormat() const {
 
 // ---- edits ----
 
-void TextEngine::ReleaseRemovedObjects(const Fragment& removed) {
-  for (const auto& placed : removed.objects) {
+void TextEngine::ReleaseRemovedObjects(const std::vector<PlacedObject>& removed) {
+  for (const auto& placed : removed) {
     if (!placed.object || !placed.object->object) continue;
     if (callback_) callback_->DeleteObject(placed.object->object.get());
     placed.object->object->Close(OLECLOSE_NOSAVE);
@@ -257,13 +257,15 @@ void TextEngine::ReplaceFragment(int from, int to, const Fragment& fragment, Edi
   ParagraphChange change;
   Fragment removed = doc_.Replace(from, to, fragment, &change);
   layout_.OnReplace(change);
-  ReleaseRemovedObjects(removed);
+  changed_ = true;
+  // The callback below may call back in: the edit is complete and recorded first.
+  const std::vector<PlacedObject> released = removed.objects;
   if (undoable) {
     undo_.Push(UndoRecord{from, static_cast<int>(fragment.text.size()), std::move(removed), kind});
   } else {
     undo_.Clear();
   }
-  changed_ = true;
+  ReleaseRemovedObjects(released);
   Invalidate();
 }
 
@@ -306,9 +308,11 @@ bool TextEngine::Undo() {
       doc_.Replace(record.from, record.from + record.inserted, record.removed, &change);
   layout_.OnReplace(change);
   const int end = record.from + static_cast<int>(record.removed.text.size());
+  const std::vector<PlacedObject> released = removed.objects;
   undo_.PushRedo(UndoRecord{record.from, static_cast<int>(record.removed.text.size()),
                             std::move(removed), EditKind::kOther});
   changed_ = true;
+  ReleaseRemovedObjects(released);
   Invalidate();
   SetSelection(end, end, true);
   return true;
@@ -322,9 +326,11 @@ bool TextEngine::Redo() {
       doc_.Replace(record.from, record.from + record.inserted, record.removed, &change);
   layout_.OnReplace(change);
   const int end = record.from + static_cast<int>(record.removed.text.size());
+  const std::vector<PlacedObject> released = removed.objects;
   undo_.PushUndoKeepRedo(UndoRecord{record.from, static_cast<int>(record.removed.text.size()),
                                     std::move(removed), EditKind::kOther});
   changed_ = true;
+  ReleaseRemovedObjects(released);
   Invalidate();
   SetSelection(end, end, true);
   return true;

@@ -86,7 +86,7 @@ class TextEngine final : public ITextServices {
   // the characters inserted; `cut` is set when the limit cut the text.
   int ReplaceText(int from, int to, std::wstring text, EditKind kind, bool undoable, bool* cut);
   void ReplaceFragment(int from, int to, const Fragment& fragment, EditKind kind, bool undoable);
-  void ReleaseRemovedObjects(const Fragment& removed);
+  void ReleaseRemovedObjects(const std::vector<PlacedObject>& removed);
   void SetAllText(const std::wstring& text);
   bool Undo();
   bool Redo();

@@ -110,6 +110,11 @@ TEST_F(TextObjects, RemovingAnObjectDeletesAndClosesIt) {
   Send(WM_UNDO);  // the undo record kept it
   EXPECT_EQ(ole_->GetObjectCount(), 1);
   EXPECT_EQ(Text(), L"a\uFFFCb");
+  Select(0, 0);
+  Send(WM_UNDO);  // undoing the insertion removes it again, and says so
+  EXPECT_EQ(ole_->GetObjectCount(), 0);
+  EXPECT_EQ(callback_.deleted.size(), 2u);
+  Send(WM_UNDO);
   SetText(L"");
   EXPECT_EQ(ole_->GetObjectCount(), 0);
 }
