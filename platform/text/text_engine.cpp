@@ -247,6 +247,7 @@ int TextEngine::InsertionFormat() const {
 void TextEngine::ReleaseRemovedObjects(const std::vector<PlacedObject>& removed) {
   for (const auto& placed : removed) {
     if (!placed.object || !placed.object->object) continue;
+    Advise(*placed.object, false);
     if (callback_) callback_->DeleteObject(placed.object->object.get());
     placed.object->object->Close(OLECLOSE_NOSAVE);
   }
@@ -307,6 +308,7 @@ bool TextEngine::Undo() {
   Fragment removed =
       doc_.Replace(record.from, record.from + record.inserted, record.removed, &change);
   layout_.OnReplace(change);
+  for (const auto& placed : record.removed.objects) Advise(*placed.object, true);
   const int end = record.from + static_cast<int>(record.removed.text.size());
   const std::vector<PlacedObject> released = removed.objects;
   undo_.PushRedo(UndoRecord{record.from, static_cast<int>(record.removed.text.size()),
@@ -325,6 +327,7 @@ bool TextEngine::Redo() {
   Fragment removed =
       doc_.Replace(record.from, record.from + record.inserted, record.removed, &change);
   layout_.OnReplace(change);
+  for (const auto& placed : record.removed.objects) Advise(*placed.object, true);
   const int end = record.from + static_cast<int>(record.removed.text.size());
   const std::vector<PlacedObject> released = removed.objects;
   undo_.PushUndoKeepRedo(UndoRecord{record.from, static_cast<int>(record.removed.text.size()),

@@ -131,6 +131,8 @@ class TextEngine final : public ITextServices {
   HRESULT GetObject(LONG iob, REOBJECT* object, DWORD flags);
   void OnObjectViewChange();
   void ReleaseAllObjects();
+  // Registers (or drops) the engine's view-change sink on an object that can be drawn.
+  void Advise(const EmbeddedObject& object, bool on);
   HRESULT Notify(DWORD code, void* data);
 
   std::atomic<std::uint32_t> refs_{1};

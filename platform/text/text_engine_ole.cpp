@@ -101,6 +101,17 @@ class TextEngine::ViewSink final : public IAdviseSink {
   std::uint32_t refs_ = 1;
 };
 
+void TextEngine::Advise(const EmbeddedObject& object, bool on) {
+  IViewObject* viewer = nullptr;
+  if (!object.object ||
+      FAILED(object.object->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&viewer))) ||
+      !viewer)
+    return;
+  if (on && !view_sink_) view_sink_ = new ViewSink(this);
+  viewer->SetAdvise(DVASPECT_CONTENT, 0, on ? view_sink_ : nullptr);
+  viewer->Release();
+}
+
 bool TextEngine::GetOleInterface(IRichEditOle** out) {
   if (!out) return false;
   if (!ole_) ole_ = new OleInterface(this);
@@ -138,14 +149,7 @@ HRESULT TextEngine::InsertObject(REOBJECT* object) {
     }
     embedded->extent.cx = std::clamp<LONG>(embedded->extent.cx, 0, 2540 * 100);
     embedded->extent.cy = std::clamp<LONG>(embedded->extent.cy, 0, 2540 * 100);
-    IViewObject* viewer = nullptr;
-    if (SUCCEEDED(
-            object->poleobj->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&viewer))) &&
-        viewer) {
-      if (!view_sink_) view_sink_ = new ViewSink(this);
-      viewer->SetAdvise(DVASPECT_CONTENT, 0, view_sink_);
-      viewer->Release();
-    }
+    Advise(*embedded, true);
     Fragment fragment;
     fragment.text.assign(1, kObjectChar);
     fragment.uniform_format = InsertionFormat();
@@ -218,16 +222,7 @@ void TextEngine::OnObjectViewChange() {
 }
 
 void TextEngine::ReleaseAllObjects() {
-  for (const auto& placed : doc_.objects()) {
-    IViewObject* viewer = nullptr;
-    if (placed.object->object &&
-        SUCCEEDED(placed.object->object->QueryInterface(IID_IViewObject,
-                                                        reinterpret_cast<void**>(&viewer))) &&
-        viewer) {
-      viewer->SetAdvise(DVASPECT_CONTENT, 0, nullptr);
-      viewer->Release();
-    }
-  }
+  for (const auto& placed : doc_.objects()) Advise(*placed.object, false);
   undo_.Clear();
   callback_ = ComRef<IRichEditOleCallback>();
   if (view_sink_) {

@@ -3,6 +3,7 @@
 // invariants must hold. Records handed over are real and sized as their callers size them.
 
 #include "platform/text/text_engine.h"
+#include "platform/text/text_platform_hooks.h"
 
 #include <cairo.h>
 
@@ -137,9 +138,14 @@ class FuzzHost final : public ITextHost {
   DWORD bits = TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_WORDWRAP;
 };
 
-class FuzzObject final : public IOleObject {
+class FuzzObject final : public IOleObject, public IViewObject {
  public:
-  HRESULT QueryInterface(REFIID, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IViewObject && viewable) {
+      *out = static_cast<IViewObject*>(this);
+      AddRef();
+      return S_OK;
+    }
     *out = nullptr;
     return E_NOINTERFACE;
   }
@@ -156,29 +162,83 @@ class FuzzObject final : public IOleObject {
   }
   HRESULT GetUserClassID(CLSID*) override { return E_NOTIMPL; }
   HRESULT Close(DWORD) override { return S_OK; }
+  HRESULT Draw(DWORD, LONG, void*, void*, HDC, HDC, const RECTL*, const RECTL*, BOOL (*)(ULONG_PTR),
+               ULONG_PTR) override {
+    return S_OK;
+  }
+  HRESULT SetAdvise(DWORD, DWORD, IAdviseSink* new_sink) override {
+    if (sink) sink->Release();
+    sink = new_sink;
+    if (sink) sink->AddRef();
+    return S_OK;
+  }
+  ~FuzzObject() {
+    if (sink) sink->Release();
+  }
   SIZEL extent;
+  bool viewable = true;
+  IAdviseSink* sink = nullptr;
   std::uint32_t refs = 1;
 };
 
-const UINT kMessages[] = {
-    WM_SETTEXT,       EM_GETTEXTEX,     EM_GETTEXTLENGTHEX,
-    EM_EXGETSEL,      EM_EXSETSEL,      EM_GETSELTEXT,
-    EM_REPLACESEL,    WM_UNDO,          WM_COPY,
-    EM_CHARFROMPOS,   EM_POSFROMCHAR,   EM_LINEFROMCHAR,
-    EM_LINEINDEX,     EM_LINELENGTH,    EM_GETFIRSTVISIBLELINE,
-    EM_GETLINECOUNT,  EM_LINESCROLL,    WM_VSCROLL,
-    WM_HSCROLL,       EM_SETSCROLLPOS,  EM_SETCHARFORMAT,
-    EM_GETCHARFORMAT, EM_GETPARAFORMAT, EM_SETPARAFORMAT,
-    EM_SETEVENTMASK,  EM_AUTOURLDETECT, WM_SETFOCUS,
-    WM_KILLFOCUS,     WM_KEYDOWN,       WM_CHAR,
-    WM_LBUTTONDOWN,   WM_MOUSEMOVE,     WM_LBUTTONUP,
-    WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,   WM_RBUTTONUP,
-    WM_UNICHAR,       WM_DESTROY,       WM_SYSCOLORCHANGE,
+// Answers the engine's questions as the input says; may edit the text from inside a callback.
+class FuzzCallback final : public IRichEditOleCallback {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  std::uint32_t AddRef() override { return 1; }
+  std::uint32_t Release() override { return 1; }
+  HRESULT GetNewStorage(IStorage**) override { return E_NOTIMPL; }
+  HRESULT QueryInsertObject(CLSID*, IStorage*, LONG) override {
+    return answer % 3 ? S_OK : S_FALSE;
+  }
+  HRESULT DeleteObject(IOleObject*) override {
+    if (answer % 5 == 0 && services) {
+      LRESULT r;
+      services->TxSendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"re"), &r);
+    }
+    return S_OK;
+  }
+  HRESULT QueryAcceptData(IDataObject*, UINT*, DWORD, BOOL, void*) override {
+    return answer % 2 ? S_OK : S_FALSE;
+  }
+  HRESULT GetClipboardData(CHARRANGE*, DWORD, IDataObject**) override {
+    return answer % 3 ? E_NOTIMPL : E_FAIL;
+  }
+  HRESULT GetContextMenu(WORD, IOleObject*, CHARRANGE*, HMENU*) override { return S_OK; }
+  uint8_t answer = 0;
+  ITextServices* services = nullptr;
 };
 
-void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host) {
+uint8_t g_keys = 0;  // bit 0: Shift held, bit 1: Ctrl held
+short FuzzKeyState(int key) {
+  if (key == static_cast<int>(VK_SHIFT)) return (g_keys & 1) ? static_cast<short>(0x8000) : 0;
+  if (key == static_cast<int>(VK_CONTROL)) return (g_keys & 2) ? static_cast<short>(0x8000) : 0;
+  return 0;
+}
+
+const UINT kMessages[] = {
+    WM_SETTEXT,        EM_GETTEXTEX,     EM_GETTEXTLENGTHEX,
+    EM_EXGETSEL,       EM_EXSETSEL,      EM_GETSELTEXT,
+    EM_REPLACESEL,     WM_UNDO,          WM_COPY,
+    EM_CHARFROMPOS,    EM_POSFROMCHAR,   EM_LINEFROMCHAR,
+    EM_LINEINDEX,      EM_LINELENGTH,    EM_GETFIRSTVISIBLELINE,
+    EM_GETLINECOUNT,   EM_LINESCROLL,    WM_VSCROLL,
+    WM_HSCROLL,        EM_SETSCROLLPOS,  EM_SETCHARFORMAT,
+    EM_GETCHARFORMAT,  EM_GETPARAFORMAT, EM_SETPARAFORMAT,
+    EM_SETEVENTMASK,   EM_AUTOURLDETECT, WM_SETFOCUS,
+    WM_KILLFOCUS,      WM_KEYDOWN,       WM_CHAR,
+    WM_LBUTTONDOWN,    WM_MOUSEMOVE,     WM_LBUTTONUP,
+    WM_LBUTTONDBLCLK,  WM_RBUTTONDOWN,   WM_RBUTTONUP,
+    WM_UNICHAR,        WM_DESTROY,       WM_SYSCOLORCHANGE,
+    EM_SETOLECALLBACK, EM_HIDESELECTION,
+};
+
+void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host,
+          FuzzCallback& callback) {
   const uint8_t op = in.Byte();
   LRESULT r = 0;
+  g_keys = op & 3;
+  callback.answer = in.Byte();
   if (op >= 240) {
     // Host properties change, reported or not.
     host.bits = in.U32() & 0x7FF;
@@ -206,6 +266,7 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
     if (op % 2) {
       auto* object = new FuzzObject;
       object->extent = SIZEL{in.Small() * 50, in.Small() * 50};
+      object->viewable = in.Byte() % 4 != 0;
       REOBJECT re;
       re.cp = in.Small();
       re.poleobj = object;
@@ -320,8 +381,10 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
                               static_cast<uint16_t>(in.Small() + 40));
       break;
     case EM_SETOLECALLBACK:
+      l = in.Byte() % 2 ? reinterpret_cast<LPARAM>(&callback) : 0;
+      break;
     case EM_GETOLEINTERFACE:
-      return;  // owner-only pointers
+      return;  // the interface is asked for above
     default:
       // Messages whose parameters may be pointers are the owner's business, not outside input.
       if (msg >= WM_USER || msg == WM_GETTEXT || msg == WM_SETTEXT) return;
@@ -340,13 +403,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.cf.yHeight = 200;
   host.cf.szFaceName[0] = L'S';
   host.pf.cbSize = sizeof(PARAFORMAT2);
+  static TextClipboard* clipboard = [] {
+    TextPlatformHooks hooks;
+    hooks.key_state = FuzzKeyState;
+    SetTextPlatformHooks(hooks);
+    return GetTextPlatformHooks().clipboard;
+  }();
+  clipboard->SetText(L"clip\r\nboard");
+  FuzzCallback callback;
   IUnknown* unknown = nullptr;
   if (FAILED(CreateTextServices(nullptr, &host, &unknown))) abort();
   auto* services = static_cast<ITextServices*>(static_cast<TextEngine*>(unknown));
   auto* engine = static_cast<TextEngine*>(services);
   services->OnTxInPlaceActivate(nullptr);
+  callback.services = services;
   for (int steps = 0; !in.empty() && steps < 64; ++steps) {
-    Step(in, services, engine, host);
+    Step(in, services, engine, host, callback);
     if (!engine->document().Consistent()) abort();
   }
   services->Release();

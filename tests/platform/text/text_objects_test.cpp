@@ -106,9 +106,11 @@ TEST_F(TextObjects, RemovingAnObjectDeletesAndClosesIt) {
   ASSERT_EQ(callback_.deleted.size(), 1u);
   EXPECT_EQ(callback_.deleted[0], static_cast<IOleObject*>(&o));
   EXPECT_EQ(o.closed, 1);
+  EXPECT_EQ(o.sink, nullptr);  // no view changes from outside the text
   EXPECT_EQ(ole_->GetObjectCount(), 0);
   Send(WM_UNDO);  // the undo record kept it
   EXPECT_EQ(ole_->GetObjectCount(), 1);
+  EXPECT_NE(o.sink, nullptr);
   EXPECT_EQ(Text(), L"a\uFFFCb");
   Select(0, 0);
   Send(WM_UNDO);  // undoing the insertion removes it again, and says so
