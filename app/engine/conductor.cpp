@@ -7,6 +7,7 @@
 #include "app/engine/group_talk_manager.h"
 #include "app/engine/ipv4_text.h"
 #include "app/engine/json_fields.h"
+#include "app/engine/last_capturer.h"
 #include "app/base/language_table.h"
 #include "app/engine/main_window.h"
 #include "app/engine/received_datagram.h"
@@ -650,7 +651,7 @@ std::unique_ptr<cricket::VideoCapturer> Conductor::OpenVideoCaptureDevice() {
   std::unique_ptr<cricket::VideoCapturer> opened = media_.open_screen_capturer(width, height, fps);
   if (!opened) return nullptr;
   auto capturer = std::make_unique<SessionCapturer>(std::move(opened));
-  last_capturer_ = capturer->hold();
+  SetLastScreenCapturer(capturer->hold());
   return capturer;
 }
 
@@ -663,7 +664,7 @@ void Conductor::ClosePeerConnection() {
 }
 
 void Conductor::WaitForLastCapturer() {
-  while (std::shared_ptr<cricket::VideoCapturer> capturer = last_capturer_.lock()) {
+  while (std::shared_ptr<cricket::VideoCapturer> capturer = LastScreenCapturer().lock()) {
     if (!capturer->IsRunning()) return;
     capturer->Stop();
     capturer.reset();

@@ -186,6 +186,5 @@ class Conductor : public webrtc::PeerConnectionObserver,
   bool remote_description_applied_ = false;
   std::vector<std::unique_ptr<webrtc::IceCandidateInterface>> queued_candidates_;
   bool end_message_sent_ = false;
-  SessionCapturer::Hold last_capturer_;
   std::unique_ptr<ShareWatchdog> watchdog_;
 };

@@ -23,10 +23,7 @@ struct GdiRegion;
 struct GdiFont;
 struct GdiDC;
 using HGDIOBJ = GdiObject*;
-using HBITMAP = GdiBitmap*;
-using HRGN = GdiRegion*;
 using HFONT = GdiFont*;
-using HDC = GdiDC*;
 
 constexpr int LF_FACESIZE = 32;
 

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/shell/gtk_dialog_loop.h"
+
 #include <memory>
 
 namespace {
@@ -15,10 +17,11 @@ struct WidgetDestroyer {
 bool ShowMessageBoxOk(const std::string& text, const std::string& caption) {
   if (!gtk_init_check(nullptr, nullptr)) return false;
   // The text goes in as an argument, never as the format.
-  std::unique_ptr<GtkWidget, WidgetDestroyer> dialog(gtk_message_dialog_new(
-      nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str()));
+  std::unique_ptr<GtkWidget, WidgetDestroyer> dialog(
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_OTHER,
+                             GTK_BUTTONS_OK, "%s", text.c_str()));
   gtk_window_set_title(GTK_WINDOW(dialog.get()), caption.c_str());
   gtk_window_set_position(GTK_WINDOW(dialog.get()), GTK_WIN_POS_CENTER);
-  gtk_dialog_run(GTK_DIALOG(dialog.get()));
+  RunDialogInModalLoop(GTK_DIALOG(dialog.get()));
   return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/shell/save_file_dialog.h"
+#include "platform/shell/gtk_dialog_loop.h"
 #include "platform/shell/shell_text.h"
 
 #include <gtk/gtk.h>
@@ -29,7 +30,7 @@ std::wstring GetSaveFileName(const std::wstring& initial_name,
   gtk_file_chooser_set_current_name(chooser, shell_text::ToUtf8(initial_name).c_str());
   gtk_window_set_position(GTK_WINDOW(dialog.get()), GTK_WIN_POS_CENTER);
 
-  if (gtk_dialog_run(GTK_DIALOG(dialog.get())) != GTK_RESPONSE_ACCEPT) return {};
+  if (RunDialogInModalLoop(GTK_DIALOG(dialog.get())) != GTK_RESPONSE_ACCEPT) return {};
   std::unique_ptr<gchar, GFreer> chosen(gtk_file_chooser_get_filename(chooser));
   if (!chosen) return {};
   std::wstring path = shell_text::FromUtf8(chosen.get());

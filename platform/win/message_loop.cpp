@@ -122,3 +122,37 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   self.WaitForReply(*request);
   return request->result;
 }
+
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT,
+                            UINT timeout, DWORD_PTR* result) {
+  std::shared_ptr<WindowRecord> record = WindowTable::Get().Find(hwnd);
+  if (!record) {
+    return 0;
+  }
+  LRESULT answer = 0;
+  if (record->thread_id() == GetCurrentThreadId()) {
+    answer = CallWindowProc(record->proc(), hwnd, message, wParam, lParam);
+  } else {
+    std::shared_ptr<MessageQueue> target = MessageQueue::ForThread(record->thread_id());
+    if (!target) {
+      return 0;
+    }
+    MessageQueue& self = MessageQueue::Current();
+    auto request = std::make_shared<SendRequest>();
+    request->hwnd = hwnd;
+    request->message = message;
+    request->wParam = wParam;
+    request->lParam = lParam;
+    request->sender = self.shared_from_this();
+    if (!target->PushSend(request) ||
+        !self.WaitForReplyUntil(
+            *request, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout))) {
+      return 0;
+    }
+    answer = request->result;
+  }
+  if (result != nullptr) {
+    *result = static_cast<DWORD_PTR>(answer);
+  }
+  return 1;
+}

@@ -30,3 +30,15 @@ LRESULT DispatchMessage(const MSG* msg);
 // result. 0 at once when hwnd is not a window, or when the owner's loop has ended or ends
 // before it gets to the message.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// SendMessage bounded in time: on the window's own thread a direct call (never times out);
+// otherwise waits at most `timeout` ms (serving sends to the caller meanwhile). Answers
+// non-zero with the result in *result when the message was handled, 0 on time-out or when hwnd
+// is not a window. `flags` (SMTO_*) are accepted and change nothing.
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeout, DWORD_PTR* result);
+
+// The W spellings of the platform's calls.
+inline LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SendMessage(hwnd, message, wParam, lParam);
+}

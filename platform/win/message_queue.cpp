@@ -324,6 +324,24 @@ void MessageQueue::WaitForReply(const SendRequest& request) {
   }
 }
 
+bool MessageQueue::WaitForReplyUntil(const SendRequest& request,
+                                     std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      const bool woke =
+          send_signal_.wait_until(lock, deadline, [&] { return request.done || !sends_.empty(); });
+      if (request.done) {
+        return true;
+      }
+      if (!woke) {
+        return false;
+      }
+    }
+    ServeSends();
+  }
+}
+
 void MessageQueue::EnterLoop() {
   ++loop_depth_;
   std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 // message function and closed when the thread exits.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -93,6 +94,10 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
   void BlockOnce();
   // Waits for `request` to finish, serving sends that arrive for this thread meanwhile.
   void WaitForReply(const SendRequest& request);
+  // The same with a deadline; false when it passed first (the request may still be served
+  // later: the sender's share keeps it alive).
+  bool WaitForReplyUntil(const SendRequest& request,
+                         std::chrono::steady_clock::time_point deadline);
   // Loop bookkeeping: the thread's loop has ended once WM_QUIT was taken while no
   // GetMessage runs on it; a later GetMessage opens it again.
   void EnterLoop();
@@ -139,3 +144,7 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 
   friend class MessageQueueOwner;
 };
+
+inline BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PostMessage(hwnd, message, wParam, lParam);
+}

@@ -46,6 +46,10 @@ LRESULT WindowRecord::DefaultProc(UINT message, WPARAM, LPARAM) {
 
 BOOL WindowRecord::TranslateKey(const MSG&) { return FALSE; }
 
+void WindowRecord::BeforeDestroyMessages() {}
+
+void WindowRecord::BetweenDestroyMessages() {}
+
 void WindowRecord::OnDestroyed() {}
 
 WindowTable& WindowTable::Get() {
@@ -115,7 +119,9 @@ BOOL DestroyWindow(HWND hwnd) {
     return FALSE;
   }
   record->destroying_ = true;
+  record->BeforeDestroyMessages();
   CallWindowProc(record->proc(), hwnd, WM_DESTROY, 0, 0);
+  record->BetweenDestroyMessages();
   CallWindowProc(record->proc(), hwnd, WM_NCDESTROY, 0, 0);
   MessageQueue::Current().timers().KillWindowTimers(hwnd);
   WindowTable::Get().Remove(hwnd);

@@ -33,6 +33,10 @@ class WindowRecord {
   virtual LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
   // Owner thread: TranslateMessage of a key-down message; none here.
   virtual BOOL TranslateKey(const MSG& msg);
+  // Owner thread, inside DestroyWindow: before WM_DESTROY (host windows hide and destroy the
+  // windows they own) and between WM_DESTROY and WM_NCDESTROY (host windows destroy children).
+  virtual void BeforeDestroyMessages();
+  virtual void BetweenDestroyMessages();
   // Owner thread: after WM_NCDESTROY, once the handle is gone; host windows free their
   // native window here.
   virtual void OnDestroyed();

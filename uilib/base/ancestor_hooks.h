@@ -22,7 +22,7 @@ class CxAncestorHooks {
   virtual HWND GetOwnerHwnd() = 0;
   // Leaves the parent, the window core and the bus.
   virtual void Detach() = 0;
-  // The core of the owner window, null without one; the bus reads its modal flag. The control
-  // base overrides it with the covariant CxWndCore* (CxWndCore derives from CxModalState).
-  virtual CxModalState* GetWndCore() = 0;
+  // The modal flag of the owner window's core, null without one; the bus reads it to deliver at
+  // once while the window runs modally (CxWndCore derives from CxModalState).
+  virtual CxModalState* GetModalState() = 0;
 };

@@ -118,7 +118,7 @@ bool BusEmitCall(CxAncestorHooks* owner, const std::string& event,
   // Handlers call into windows and run under the registry lock: a call raised elsewhere could
   // only be delivered unsafely, so it is refused rather than reported as queued.
   if (!registry.AdoptHomeThread()) return false;
-  CxModalState* core = owner->GetWndCore();
+  CxModalState* core = owner->GetModalState();
   if (core != nullptr && core->IsModal()) return BusEmitNowCall(owner, event, make);
   std::string key = MakeBusKey(owner, event);
   CxAutoLock guard(&registry.GetLock());

@@ -27,6 +27,10 @@ class ICtrlData {
   // The shared data bag; copies of the record share it.
   const std::shared_ptr<CxData>& GetData() const { return data_; }
   void SetData(std::shared_ptr<CxData> data) { data_ = std::move(data); }
+  // Stores a copy of *value under key in the data bag, making the bag on first use.
+  void SetDataBool(const std::wstring& key, const bool* value);
+  // The bool stored under key, else *fallback; makes no bag.
+  bool GetDataBool(const std::wstring& key, const bool* fallback) const;
 
  private:
   int id_ = 0;

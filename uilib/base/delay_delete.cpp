@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "uilib/base/posted_items.h"
 #include "uilib/base/process_state.h"
 #include "uilib/base/timer_registry.h"
 
@@ -38,10 +39,16 @@ void DelayDeleteProc(HWND, UINT, UINT_PTR, DWORD) {
   std::list<CxWndSetHooks*> windows = std::exchange(g_delayedWindows, {});
   NamedTimerKill(kDelayDeleteName);
   for (CxAncestorHooks* control : controls) {
+    // A message still queued for a live window names the control: keep it for a later pass.
+    if (IsPostedItemPinned(control)) {
+      g_delayedControls.push_back(control);
+      continue;
+    }
     if (!IsWindow(control->GetOwnerHwnd())) control->SetOwnerWindow(nullptr, nullptr);
     delete control;
   }
   // Deleting through the settings part destroys the whole window or dialog object, whichever
   // IsDialog would name.
   for (CxWndSetHooks* window : windows) delete window;
+  if (!g_delayedControls.empty()) EnsureDelayDeleteTimer();
 }

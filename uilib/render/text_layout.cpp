@@ -293,7 +293,7 @@ void CxTextLayout::EmitTextRun(int start, int count) {
       pieces.push_back(std::move(piece));
     } else {
       if (link && link->inLink && window) {
-        const CxPoint cursor = window->GetCursorPos();
+        const CxPoint cursor(window->GetCursorPos());
         if (cursor.x >= box.X && cursor.x < rect.right && cursor.y >= box.Y &&
             cursor.y < box.Y + box.Height)
           g.GetTextBrush().SetColor(Gdiplus::Color(254, 30, 120, 180));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uilib/base/rect.h"
+#include "platform/win/win_types.h"
 
 // What the text engine reads of a window core: whether the window is layered (GDI text then
 // needs its alpha repaired) and where the cursor is (links under it are drawn in their hover
@@ -9,7 +9,7 @@ class ITextWindow {
  public:
   virtual bool IsLayered() const = 0;
   // The cursor position in client coordinates of the window.
-  virtual CxPoint GetCursorPos() const = 0;
+  virtual POINT GetCursorPos() const = 0;
 
  protected:
   ~ITextWindow() = default;

@@ -42,7 +42,7 @@ class TestControl : public CxAncestorHooks {
     ++detachCalls;
     BusDropOwner(this);
   }
-  CxModalState* GetWndCore() override { return core_; }
+  CxModalState* GetModalState() override { return core_; }
 
   std::vector<WPARAM> timerIds;
   std::vector<LPARAM> timerIntervals;

@@ -82,7 +82,7 @@ struct TextCanvas {
 class FakeTextWindow : public ITextWindow {
  public:
   bool IsLayered() const override { return layered; }
-  CxPoint GetCursorPos() const override { return cursor; }
+  POINT GetCursorPos() const override { return POINT{cursor.x, cursor.y}; }
   bool layered = false;
   CxPoint cursor{-1000, -1000};
 };

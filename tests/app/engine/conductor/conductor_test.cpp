@@ -1,4 +1,5 @@
 #include "app/engine/conductor.h"
+#include "app/engine/last_capturer.h"
 
 #include <glib.h>
 
@@ -20,6 +21,7 @@
 
 namespace {
 
+using conductortest::FakeCapturer;
 using conductortest::FakeFactory;
 using conductortest::FakeMainWindow;
 using conductortest::FakePeerConnection;
@@ -255,6 +257,17 @@ TEST_F(ConductorTest, CapturesAtTheReportedSizeAndRate) {
     conductor_->Close();
     Pump();
   }
+}
+
+TEST(LastScreenCapturer, HandsOutTheCapturerOnlyWhileItLives) {
+  auto capturer = std::make_shared<FakeCapturer>();
+  SetLastScreenCapturer(capturer);
+  std::shared_ptr<cricket::VideoCapturer> held = LastScreenCapturer().lock();
+  EXPECT_EQ(held.get(), capturer.get());
+  held.reset();
+  capturer.reset();
+  EXPECT_EQ(LastScreenCapturer().lock(), nullptr);
+  SetLastScreenCapturer({});
 }
 
 TEST_F(ConductorTest, BusyRepliesEndWithTheirMessages) {

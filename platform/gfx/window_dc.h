@@ -1,0 +1,42 @@
+#pragma once
+
+// Device contexts of host windows, window regions and layered frames: the GDI-shaped face of
+// platform/win/host_surface.h. UI thread only.
+
+#include "platform/gfx/gdi_objects.h"
+#include "platform/win/window_paint.h"
+
+// Begins WM_PAINT: fills *ps (rcPaint = bounds of the update region) and answers a DC on the
+// window's back buffer, clipped to the update region (and the window region), which is then
+// validated; WM_ERASEBKGND(dc) is sent first when an erase was asked. The DC belongs to the
+// paint: give it back with EndPaint, which puts what was painted on the screen. Null when hwnd
+// is not a host window of this thread.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+
+// A DC on the window's back buffer outside WM_PAINT (what is drawn there shows at the next
+// paint of that area); GetDC(null) answers a measuring DC of the screen (its LOGPIXELSX is the
+// host DPI). Give it back with ReleaseDC. Null when hwnd is not a host window of this thread.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+
+// Adds the region (client coordinates; null = the whole client area) to the update region.
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase);
+
+// The window takes ownership of `region` (it is deleted by the window, at the next call or when
+// the window is destroyed; the caller must not use it afterwards, even on failure). It becomes
+// the window's visible and input shape in window coordinates; null removes the shape. Answers
+// non-zero on success.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
+// Copies the window region into `region` (an existing region of the caller); answers its
+// complexity (SIMPLEREGION, COMPLEXREGION, NULLREGION) or RGN_ERROR when the window has none.
+int GetWindowRgn(HWND hwnd, HRGN region);
+
+// Shows the source DC's pixels at `sourcePoint` (null = 0,0) of `size` (null = keep the window
+// size) as the layered window's content at `position` (null = keep), blended as `blend` says
+// (AC_SRC_ALPHA: per-pixel alpha; SourceConstantAlpha over it). Only ULW_ALPHA is supported;
+// the destination DC and colour key are not used. FALSE when the window lacks WS_EX_LAYERED,
+// the screen has no RGBA visual, or the source DC has no surface or is too small.
+BOOL UpdateLayeredWindow(HWND hwnd, HDC dst, const POINT* position, const SIZE* size, HDC src,
+                         const POINT* sourcePoint, COLORREF key, const BLENDFUNCTION* blend,
+                         DWORD flags);

@@ -1,0 +1,197 @@
+// Real pointer and key input (XTest) turned into the platform's messages.
+
+#include <thread>
+
+#include "tests/platform/win/host/host_fixture.h"
+
+namespace hosttest {
+namespace {
+
+using std::chrono::milliseconds;
+
+class HostInputTest : public HostTest {};
+
+int X(LPARAM l) { return GET_X_LPARAM(l); }
+int Y(LPARAM l) { return GET_Y_LPARAM(l); }
+
+TEST_F(HostInputTest, ClickArrivesAsPressAndReleaseInClientCoordinates) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  ASSERT_TRUE(test_input::Click(230, 190));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONUP, hwnd));
+  EXPECT_EQ(Sequence(hwnd, {WM_LBUTTONDOWN, WM_LBUTTONUP}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  const Recorded down = Logged(WM_LBUTTONDOWN, hwnd).front();
+  EXPECT_EQ(X(down.lParam), 30);
+  EXPECT_EQ(Y(down.lParam), 40);
+  EXPECT_TRUE(down.wParam & MK_LBUTTON);
+  EXPECT_FALSE(Logged(WM_LBUTTONUP, hwnd).front().wParam & MK_LBUTTON);
+  // Right button as well.
+  ASSERT_TRUE(test_input::Click(240, 200, 3));
+  ASSERT_TRUE(WaitForMessage(WM_RBUTTONUP, hwnd));
+  EXPECT_EQ(X(Logged(WM_RBUTTONDOWN, hwnd).front().lParam), 40);
+}
+
+TEST_F(HostInputTest, SecondQuickPressNearbyIsADoubleClick) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  ASSERT_TRUE(test_input::DoubleClick(260, 200));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONUP, hwnd, 2));
+  EXPECT_EQ(Sequence(hwnd, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+  // A slow second click, or one far away, is a plain press again.
+  Log().clear();
+  ASSERT_TRUE(test_input::Click(260, 200));
+  std::this_thread::sleep_for(milliseconds(GetDoubleClickTime() + 200));
+  ASSERT_TRUE(test_input::Click(260, 200));
+  ASSERT_TRUE(test_input::Click(330, 260));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONUP, hwnd, 3));
+  EXPECT_EQ(Logged(WM_LBUTTONDOWN, hwnd).size(), 3u);
+  EXPECT_TRUE(Logged(WM_LBUTTONDBLCLK, hwnd).empty());
+}
+
+TEST_F(HostInputTest, TrackedWindowGetsHoverThenOneLeave) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  Answering() = [](HWND h, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_MOUSEMOVE) {
+      TRACKMOUSEEVENT track;
+      track.dwFlags = TME_LEAVE | TME_HOVER;
+      track.hwndTrack = h;
+      track.dwHoverTime = 100;
+      TrackMouseEvent(&track);
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(test_input::MoveTo(250, 180));
+  ASSERT_TRUE(test_input::MoveTo(252, 182));
+  ASSERT_TRUE(WaitForMessage(WM_MOUSEHOVER, hwnd));
+  const Recorded hover = Logged(WM_MOUSEHOVER, hwnd).front();
+  EXPECT_EQ(X(hover.lParam), 52);
+  EXPECT_EQ(Y(hover.lParam), 32);
+  EXPECT_TRUE(Logged(WM_MOUSELEAVE, hwnd).empty());
+  ASSERT_TRUE(test_input::MoveTo(700, 600));
+  ASSERT_TRUE(WaitForMessage(WM_MOUSELEAVE, hwnd));
+  PumpFor(milliseconds(200));
+  EXPECT_EQ(Logged(WM_MOUSELEAVE, hwnd).size(), 1u);
+}
+
+TEST_F(HostInputTest, WheelNotchesGoToTheWindowUnderThePointer) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  ASSERT_TRUE(test_input::MoveTo(300, 250));
+  ASSERT_TRUE(test_input::Wheel(1));
+  ASSERT_TRUE(test_input::Wheel(-2));
+  ASSERT_TRUE(WaitForMessage(WM_MOUSEWHEEL, hwnd, 3));
+  const std::vector<Recorded> wheels = Logged(WM_MOUSEWHEEL, hwnd);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), 120);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[1].wParam), -120);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[2].wParam), -120);
+  // Screen coordinates, as the platform gives them.
+  EXPECT_EQ(X(wheels[0].lParam), 300);
+  EXPECT_EQ(Y(wheels[0].lParam), 250);
+}
+
+TEST_F(HostInputTest, CaptureKeepsPointerMessagesWhenThePointerLeaves) {
+  const HWND hwnd = Keep(ShowWindowAt(300, 300, 200, 150));
+  Answering() = [](HWND h, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_LBUTTONDOWN) SetCapture(h);
+    if (message == WM_LBUTTONUP) ReleaseCapture();
+    return std::nullopt;
+  };
+  ASSERT_TRUE(test_input::MoveTo(350, 350));
+  ASSERT_TRUE(test_input::Press());
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONDOWN, hwnd));
+  EXPECT_EQ(GetCapture(), hwnd);
+  ASSERT_TRUE(test_input::MoveTo(250, 320));  // 50 px left of the window
+  ASSERT_TRUE(test_input::MoveTo(240, 500));
+  ASSERT_TRUE(test_input::Release());
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONUP, hwnd));
+  std::vector<Recorded> moves = Logged(WM_MOUSEMOVE, hwnd);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(X(moves.back().lParam), -60);
+  EXPECT_EQ(Y(moves.back().lParam), 200);
+  const Recorded up = Logged(WM_LBUTTONUP, hwnd).front();
+  EXPECT_EQ(X(up.lParam), -60);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(Logged(WM_CAPTURECHANGED, hwnd).size(), 1u);
+}
+
+TEST_F(HostInputTest, KeysAndCharactersGoToTheFocusWindow) {
+  const HWND first = Keep(ShowWindowAt(100, 100, 200, 150));
+  const HWND second = Keep(ShowWindowAt(400, 100, 200, 150));
+  SetFocus(first);
+  EXPECT_EQ(GetFocus(), first);
+  PumpFor(milliseconds(100));
+  ASSERT_TRUE(test_input::Type("hI"));
+  ASSERT_TRUE(WaitForMessage(WM_CHAR, first, 2));
+  const std::vector<Recorded> chars = Logged(WM_CHAR, first);
+  EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>(L'h'));
+  EXPECT_EQ(chars[1].wParam, static_cast<WPARAM>(L'I'));
+  EXPECT_EQ(Logged(WM_KEYDOWN, first).front().wParam, static_cast<WPARAM>('H'));
+  Log().clear();
+  SetFocus(second);
+  ASSERT_EQ(Logged(WM_KILLFOCUS, first).size(), 1u);
+  EXPECT_EQ(reinterpret_cast<HWND>(Logged(WM_KILLFOCUS, first).front().wParam), second);
+  EXPECT_EQ(reinterpret_cast<HWND>(Logged(WM_SETFOCUS, second).front().wParam), first);
+  PumpFor(milliseconds(100));
+  ASSERT_TRUE(test_input::Key("Return"));
+  ASSERT_TRUE(WaitForMessage(WM_KEYUP, second));
+  EXPECT_EQ(Logged(WM_KEYDOWN, second).front().wParam, static_cast<WPARAM>(VK_RETURN));
+  EXPECT_TRUE(Logged(WM_KEYDOWN, first).empty());
+}
+
+TEST_F(HostInputTest, WindowDestroyedInsideItsOwnClickHandler) {
+  const HWND hwnd = ShowWindowAt(200, 150, 200, 150);
+  Answering() = [](HWND h, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_LBUTTONDOWN) {
+      EXPECT_TRUE(DestroyWindow(h));
+      EXPECT_FALSE(IsWindow(h));
+      return 0;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(test_input::Click(250, 200));
+  ASSERT_TRUE(WaitForMessage(WM_NCDESTROY, hwnd));
+  PumpFor(milliseconds(100));
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_TRUE(Logged(WM_LBUTTONUP, hwnd).empty());
+  // The spot is empty now: nothing of ours is hit.
+  EXPECT_EQ(WindowFromPoint(POINT{250, 200}), nullptr);
+  ASSERT_TRUE(test_input::Click(250, 200));
+  PumpFor(milliseconds(100));
+}
+
+TEST_F(HostInputTest, DisabledWindowTakesNoInput) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 200, 150));
+  EnableWindow(hwnd, FALSE);
+  EXPECT_EQ(Logged(WM_ENABLE, hwnd).size(), 1u);
+  ASSERT_TRUE(test_input::Click(250, 200));
+  PumpFor(milliseconds(200));
+  EXPECT_TRUE(Logged(WM_LBUTTONDOWN, hwnd).empty());
+  EnableWindow(hwnd, TRUE);
+  ASSERT_TRUE(test_input::Click(252, 202));
+  EXPECT_TRUE(WaitForMessage(WM_LBUTTONDOWN, hwnd));
+}
+
+TEST_F(HostInputTest, NonClientZonesGetNonClientMessagesAndStartSizeMove) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 200, 150));
+  Answering() = [](HWND h, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_NCHITTEST) return std::nullopt;
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(h, &p);
+    if (p.y < 20) return HTCAPTION;
+    if (p.x >= 190 && p.y >= 140) return HTBOTTOMRIGHT;
+    return HTCLIENT;
+  };
+  ASSERT_TRUE(test_input::Click(250, 160));
+  ASSERT_TRUE(WaitForMessage(WM_NCLBUTTONDOWN, hwnd));
+  EXPECT_EQ(Logged(WM_NCLBUTTONDOWN, hwnd).front().wParam, static_cast<WPARAM>(HTCAPTION));
+  EXPECT_EQ(Sequence(hwnd, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}),
+            (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+  EXPECT_TRUE(Logged(WM_LBUTTONDOWN, hwnd).empty());
+  ASSERT_TRUE(test_input::Click(395, 297));
+  ASSERT_TRUE(WaitForMessage(WM_NCLBUTTONDOWN, hwnd, 2));
+  EXPECT_EQ(Logged(WM_NCLBUTTONDOWN, hwnd).back().wParam, static_cast<WPARAM>(HTBOTTOMRIGHT));
+  ASSERT_TRUE(test_input::Click(300, 250));
+  EXPECT_TRUE(WaitForMessage(WM_LBUTTONDOWN, hwnd));
+}
+
+}  // namespace
+}  // namespace hosttest

@@ -1,0 +1,156 @@
+// Painting through the back buffer, window regions, and the frames layered windows show.
+
+#include <cairo.h>
+
+#include <cstring>
+
+#include "platform/gfx/gdi_dc.h"
+#include "platform/gfx/gdi_region.h"
+#include "platform/gfx/window_dc.h"
+#include "platform/win/host_surface.h"
+#include "tests/platform/win/host/host_fixture.h"
+#include "tests/support/screenshot.h"
+
+namespace hosttest {
+namespace {
+
+using std::chrono::milliseconds;
+
+class HostPaintTest : public HostTest {};
+
+// Fills the painted area of the back buffer with one colour.
+void PaintSolid(HWND hwnd, double r, double g, double b, RECT* painted) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  ASSERT_NE(dc, nullptr);
+  cairo_t* cr = cairo_create(GetDCSurface(dc));
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_rectangle(cr, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                  ps.rcPaint.bottom - ps.rcPaint.top);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  if (painted != nullptr) *painted = ps.rcPaint;
+  EndPaint(hwnd, &ps);
+}
+
+uint32_t ScreenPixel(int x, int y) {
+  cairo_surface_t* shot = CaptureScreenArea(x, y, 1, 1);
+  if (shot == nullptr) return 0;
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, cairo_image_surface_get_data(shot), sizeof(pixel));
+  cairo_surface_destroy(shot);
+  return pixel & 0xFFFFFF;
+}
+
+TEST_F(HostPaintTest, PaintedBackBufferReachesTheScreenAndInvalidationNarrowsThePaint) {
+  double green = 0;
+  RECT last_paint{};
+  Answering() = [&](HWND h, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_PAINT) return std::nullopt;
+    PaintSolid(h, 0, green, 1, &last_paint);
+    return 0;
+  };
+  const HWND hwnd = Keep(ShowWindowAt(300, 200, 160, 120));
+  ASSERT_TRUE(PumpUntil([] { return ScreenPixel(380, 260) == 0x0000FF; }));
+  EXPECT_EQ(last_paint.right - last_paint.left, 160);
+  green = 1;
+  const size_t paints = Logged(WM_PAINT, hwnd).size();
+  RECT part{10, 20, 50, 60};
+  InvalidateRect(hwnd, &part, FALSE);
+  RECT pending;
+  EXPECT_TRUE(GetUpdateRect(hwnd, &pending, FALSE));
+  ASSERT_TRUE(WaitForMessage(WM_PAINT, hwnd, paints + 1));
+  EXPECT_EQ(last_paint.left, 10);
+  EXPECT_EQ(last_paint.bottom, 60);
+  ASSERT_TRUE(PumpUntil([] { return ScreenPixel(330, 240) == 0x00FFFF; }));
+  EXPECT_EQ(ScreenPixel(400, 300), 0x0000FFu);  // outside the invalidated part
+  EXPECT_FALSE(SaveWindowArtifact(hwnd, "platform_win/painted_window").empty());
+}
+
+TEST_F(HostPaintTest, WindowRegionShapesInputAndIsKept) {
+  const HWND hwnd = Keep(ShowWindowAt(300, 200, 200, 150));
+  ASSERT_EQ(SetWindowRgn(hwnd, CreateRectRgn(0, 0, 100, 80), TRUE), 1);
+  EXPECT_EQ(WindowFromPoint(POINT{350, 250}), hwnd);
+  EXPECT_EQ(WindowFromPoint(POINT{450, 320}), nullptr);
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(hwnd, copy), SIMPLEREGION);
+  RECT box;
+  GetRgnBox(copy, &box);
+  EXPECT_EQ(box.right, 100);
+  EXPECT_EQ(box.bottom, 80);
+  DeleteObject(copy);
+  PumpFor(milliseconds(100));
+  ASSERT_TRUE(test_input::Click(450, 320));  // outside the shape
+  ASSERT_TRUE(test_input::Click(320, 220));  // inside
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONDOWN, hwnd));
+  PumpFor(milliseconds(100));
+  ASSERT_EQ(Logged(WM_LBUTTONDOWN, hwnd).size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(Logged(WM_LBUTTONDOWN, hwnd).front().lParam), 20);
+  ASSERT_EQ(SetWindowRgn(hwnd, nullptr, TRUE), 1);
+  EXPECT_EQ(WindowFromPoint(POINT{450, 320}), hwnd);
+}
+
+TEST_F(HostPaintTest, LayeredWindowKeepsTheFrameItShowsPixelForPixel) {
+  const HWND hwnd = Keep(ShowWindowAt(100, 100, 10, 10, WS_POPUP, WS_EX_LAYERED));
+  // A 40 x 30 frame: each pixel distinct, alpha varying, premultiplied.
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 48;
+  info.bmiHeader.biHeight = -36;
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  SelectObject(memory, bitmap);
+  auto* pixels = static_cast<uint32_t*>(bits);
+  const auto expected = [](int x, int y) -> uint32_t {
+    const uint32_t a = 0x40 + (x * 4 + y) % 0xC0;
+    const uint32_t r = (x * 5) % (a + 1);
+    const uint32_t g = (y * 7) % (a + 1);
+    const uint32_t b = ((x + y) * 3) % (a + 1);
+    return a << 24 | r << 16 | g << 8 | b;
+  };
+  for (int y = 0; y < 36; ++y) {
+    for (int x = 0; x < 48; ++x) pixels[y * 48 + x] = expected(x, y);
+  }
+  cairo_surface_mark_dirty(GetDCSurface(memory));
+  POINT position{220, 180};
+  SIZE size{40, 30};
+  POINT source{8, 6};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 254, AC_SRC_ALPHA};
+  ASSERT_TRUE(
+      UpdateLayeredWindow(hwnd, nullptr, &position, &size, memory, &source, 0, &blend, ULW_ALPHA));
+  cairo_surface_t* frame = GetLayeredWindowFrame(hwnd);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(cairo_image_surface_get_width(frame), 40);
+  ASSERT_EQ(cairo_image_surface_get_height(frame), 30);
+  const int stride = cairo_image_surface_get_stride(frame);
+  int mismatches = 0;
+  for (int y = 0; y < 30; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frame) + y * stride);
+    for (int x = 0; x < 40; ++x) mismatches += row[x] != expected(x + 8, y + 6);
+  }
+  EXPECT_EQ(mismatches, 0);
+  cairo_surface_destroy(frame);
+  EXPECT_EQ(GetLayeredWindowFrameAlpha(hwnd), 254);
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(r.left, 220);
+  EXPECT_EQ(r.top, 180);
+  EXPECT_EQ(r.right - r.left, 40);
+  // No WM_PAINT for a layered window, and the frame source must be large enough.
+  PumpFor(milliseconds(100));
+  EXPECT_TRUE(Logged(WM_PAINT, hwnd).empty());
+  SIZE too_big{60, 30};
+  EXPECT_FALSE(
+      UpdateLayeredWindow(hwnd, nullptr, nullptr, &too_big, memory, &source, 0, &blend, ULW_ALPHA));
+  // Without the layered style there is nothing to present.
+  SetWindowLongW(hwnd, GWL_EXSTYLE, 0);
+  EXPECT_FALSE(
+      UpdateLayeredWindow(hwnd, nullptr, nullptr, &size, memory, &source, 0, &blend, ULW_ALPHA));
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
+}  // namespace hosttest

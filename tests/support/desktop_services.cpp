@@ -1,0 +1,156 @@
+#include "tests/support/desktop_services.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// Polls `ready` on a connection of its own for a few seconds.
+bool WaitFor(const std::function<bool(Display*)>& ready) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool done = false;
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    done = ready(display);
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XCloseDisplay(display);
+  return done;
+}
+
+bool g_redirect_refused = false;
+
+int NoteRefusal(Display*, XErrorEvent* error) {
+  if (error->error_code == BadAccess) g_redirect_refused = true;
+  return 0;
+}
+
+// A window manager holds the root's substructure redirection, so asking for it is refused.
+// (A property left by a manager that has exited would say nothing.)
+bool WindowManagerRuns(Display* display) {
+  g_redirect_refused = false;
+  XErrorHandler previous = XSetErrorHandler(&NoteRefusal);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+  XSync(display, False);
+  const bool refused = g_redirect_refused;
+  if (!refused) {
+    XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+    XSync(display, False);
+  }
+  XSetErrorHandler(previous);
+  return refused;
+}
+
+bool TrayRuns(Display* display) {
+  const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+  return XGetSelectionOwner(display, selection) != None;
+}
+
+}  // namespace
+
+DesktopProcess::~DesktopProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+bool DesktopProcess::running() const {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  return waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+bool DesktopProcess::Start(const char* const* argv) {
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    return false;
+  }
+  pid_ = pid;
+  return true;
+}
+
+WindowManager::WindowManager() {
+  static const char* const argv[] = {"openbox", "--sm-disable", nullptr};
+  if (Start(argv)) WaitFor(&WindowManagerRuns);
+}
+
+TrayHost::TrayHost() {
+  static const char* const argv[] = {
+      "trayer", "--edge",       "top",   "--align",  "left", "--widthtype",   "pixel", "--width",
+      "120",    "--heighttype", "pixel", "--height", "24",   "--SetDockType", "false", nullptr};
+  if (Start(argv)) WaitFor(&TrayRuns);
+}
+
+namespace {
+
+// The client window the manager lists under `title`, 0 when none.
+Window FindClient(Display* display, const std::string& title) {
+  const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Window found = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 1024, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* windows = reinterpret_cast<const Window*>(data);
+    for (unsigned long i = 0; i < count && found == 0; ++i) {
+      char* name = nullptr;
+      if (XFetchName(display, windows[i], &name) && name != nullptr) {
+        if (title == name) found = windows[i];
+        XFree(name);
+      }
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+bool AskWindowManager(const std::string& title, const char* message, long d0, long d1, long d2) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Window client = FindClient(display, title);
+  if (client != 0) {
+    XEvent ev;
+    std::memset(&ev, 0, sizeof(ev));
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = client;
+    ev.xclient.message_type = XInternAtom(display, message, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = d0;
+    ev.xclient.data.l[1] = d1;
+    ev.xclient.data.l[2] = d2;
+    ev.xclient.data.l[3] = 2;  // the request comes from a pager
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return client != 0;
+}
+
+long InternAtomForTest(const char* name) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  const long atom = static_cast<long>(XInternAtom(display, name, False));
+  XCloseDisplay(display);
+  return atom;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// A window manager (openbox) and a tray host (trayer, an XEmbed notification area) on the test
+// display, for the tests that need moves, maximise, activation or a notification area. Each is
+// started on $DISPLAY by its constructor, waited for until it runs, and ended (its own process
+// only) by the destructor.
+
+#include <sys/types.h>
+
+#include <string>
+
+class DesktopProcess {
+ public:
+  ~DesktopProcess();
+  DesktopProcess(const DesktopProcess&) = delete;
+  DesktopProcess& operator=(const DesktopProcess&) = delete;
+
+  // Whether it started and is still running.
+  bool running() const;
+
+ protected:
+  DesktopProcess() = default;
+  // Starts `argv[0]` from PATH; false when it cannot be started.
+  bool Start(const char* const* argv);
+  pid_t pid_ = -1;
+};
+
+// openbox with a default configuration; ready once it holds the root window's redirection (or
+// after a few seconds).
+class WindowManager : public DesktopProcess {
+ public:
+  WindowManager();
+};
+
+// trayer; ready once the tray selection (_NET_SYSTEM_TRAY_S0) has an owner.
+class TrayHost : public DesktopProcess {
+ public:
+  TrayHost();
+};
+
+// Asks the running window manager, as a pager would, to act on our client window titled
+// `title` (_NET_WM_STATE, _NET_CLOSE_WINDOW, ...) with data d0..d2. False when no client of
+// that title is listed or there is no display.
+bool AskWindowManager(const std::string& title, const char* message, long d0, long d1, long d2);
+
+// The X atom of `name` (0 without a display), for AskWindowManager's data.
+long InternAtomForTest(const char* name);

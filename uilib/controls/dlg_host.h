@@ -1,0 +1,43 @@
+#pragma once
+
+#include "uilib/controls/core_dlg.h"
+
+// A dialog that paints a background image or colour with a border, passes its items' list
+// notifications to a notify window (as WM_CXHOST_*) and can be made topmost. The program's
+// message boxes use it. UI thread only.
+class CxDlgHost : public CxCoreDlg {
+ public:
+  CxDlgHost() = default;
+  ~CxDlgHost() override = default;
+
+  bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                            DWORD mapId) override;
+
+  // Paint hooks, in the order the paint calls them; empty here.
+  virtual void OnPaintBeforeControls(CxGraphics& g) {}
+  virtual void OnPaintBeforeControlsDC(HDC dc) {}
+  virtual void OnPaintAfterControls(CxGraphics& g) {}
+  virtual void OnPaintContent(HDC dc) {}
+
+  // Modal: ends with IDOK / IDCANCEL; modeless: posts WM_CLOSE. Close answers 0.
+  LRESULT Close() override;
+  void Cancel();
+  void SetNotifyWnd(HWND window) { notify_window_ = window; }
+  HWND GetNotifyWnd() const { return notify_window_; }
+  // Of these bits only WS_EX_TOPMOST is acted upon.
+  void SetExStyle(DWORD exStyle) { ex_style_ = exStyle; }
+
+ protected:
+  LRESULT OnHostInitDialog(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnItemClick(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHotItem(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHostKillFocus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPaint(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHostMouseLeave(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHostMouseMove(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+
+ private:
+  HWND notify_window_ = nullptr;
+  bool mouse_entered_ = false;
+  DWORD ex_style_ = 0;
+};
