@@ -7,9 +7,10 @@
 #include "platform/win/window_paint.h"
 
 // Begins WM_PAINT: fills *ps (rcPaint = bounds of the update region) and answers a DC on the
-// window's back buffer, clipped to the update region (and the window region), which is then
-// validated; WM_ERASEBKGND(dc) is sent first when an erase was asked. The DC belongs to the
-// paint: give it back with EndPaint, which puts what was painted on the screen. Null when hwnd
+// window's back buffer; the update region is then validated. WM_ERASEBKGND(dc) is sent first when
+// an erase was asked. The DC is not clipped: the buffer keeps what is drawn anywhere, and
+// rcPaint is what goes to the screen. The DC belongs to the paint: give it back with EndPaint,
+// which puts rcPaint of the buffer on the screen (the window region still masks it). Null when hwnd
 // is not a host window of this thread.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);

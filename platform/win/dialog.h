@@ -12,7 +12,8 @@
 // method text while it has the focus, and sends its parent WM_COMMAND(MAKEWPARAM(id, EN_CHANGE),
 // edit) on every change of its text (synchronously from SetWindowTextW too), EN_SETFOCUS /
 // EN_KILLFOCUS as it gains and loses focus, and WM_CTLCOLOREDIT(hdc, edit) before it paints
-// (the answer's text colour and transparent background mode are used; the brush is not).
+// (the text colour, background mode and background colour set on that DC are used; the brush
+// answered is not).
 // It takes WM_SETFONT (an HFONT of platform/gfx), WM_SETTEXT/WM_GETTEXT, EM_SETSEL, EM_GETSEL,
 // EM_LIMITTEXT, and answers WM_MOUSEWHEEL itself (never hands it to its parent).
 

@@ -3,6 +3,8 @@
 // pre-translation sees them); hit tests, cursor queries, focus, activation and geometry changes
 // are sent at once, as the platform does.
 
+#include <gdk/gdkx.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -279,10 +281,10 @@ gboolean OnCrossing(GtkWidget* widget, GdkEventCrossing* ev, gpointer) {
   if (HandleOf(widget) == nullptr || ev->detail == GDK_NOTIFY_INFERIOR) return FALSE;
   if (ev->mode != GDK_CROSSING_NORMAL && ev->mode != GDK_CROSSING_UNGRAB) return FALSE;
   const POINT screen = ScreenPoint(ev->x_root, ev->y_root);
-  InputState& input = Input();
-  input.cursor_pos = screen;
-  input.cursor_known = true;
   if (ev->type == GDK_LEAVE_NOTIFY) {
+    InputState& input = Input();
+    input.cursor_pos = screen;
+    input.cursor_known = true;
     // Leaving to a window of another client, or to the bare screen.
     UpdateMouseTracking(nullptr, screen, MouseKeys(ev->state));
   } else {
@@ -401,12 +403,74 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* ev, gpointer) {
   return host->is_edit() ? FALSE : TRUE;
 }
 
+// The toolkit's focus events may come late and out of date (each activation we ask for makes its
+// own pair), so they only prompt a look at where the keyboard focus really is now.
+HWND TopLevelHoldingFocus() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  // Windows of other clients may go away while we look at them.
+  gdk_x11_display_error_trap_push(display);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(xdisplay, &focus, &revert);
+  HWND found = nullptr;
+  // The toolkit may keep the focus on a small child window of its toplevel: climb to it.
+  const ::Window root = DefaultRootWindow(xdisplay);
+  for (int depth = 0;
+       found == nullptr && focus != 0 && focus != PointerRoot && focus != root && depth < 8;
+       ++depth) {
+    for (HWND top : ThreadTopLevels()) {
+      std::shared_ptr<HostWindow> host = HostWindow::Local(top);
+      GdkWindow* window = host ? host->gdk_window() : nullptr;
+      if (window != nullptr && gdk_x11_window_get_xid(window) == focus) found = top;
+    }
+    ::Window parent = 0;
+    ::Window root_of = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(xdisplay, focus, &root_of, &parent, &children, &count)) break;
+    if (children != nullptr) XFree(children);
+    focus = parent;
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return found;
+}
+
+// A visible, enabled window owned by `owner` (the modal dialog that disabled it), or null.
+HWND EnabledOwnedWindow(HWND owner) {
+  for (HWND top : ThreadTopLevels()) {
+    std::shared_ptr<HostWindow> host = HostWindow::Local(top);
+    if (host && host->owner() == owner && IsWindowVisible(top) && IsWindowEnabled(top)) {
+      return top;
+    }
+  }
+  return nullptr;
+}
+
+gboolean SyncActivation(gpointer) {
+  Input().activation_sync = 0;
+  const HWND holder = TopLevelHoldingFocus();
+  // A window disabled by its modal dialog hands the activation on to the dialog.
+  if (holder != nullptr && !IsWindowEnabled(holder)) {
+    if (const HWND dialog = EnabledOwnedWindow(holder)) {
+      SetActiveWindow(dialog);
+      return G_SOURCE_REMOVE;
+    }
+  }
+  if (holder != GetActiveWindow()) ActivateWindow(holder, true);
+  return G_SOURCE_REMOVE;
+}
+
+void ScheduleActivationSync() {
+  InputState& input = Input();
+  if (input.activation_sync == 0) input.activation_sync = g_idle_add(&SyncActivation, nullptr);
+}
+
 gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer) {
   const HWND hwnd = HandleOf(widget);
   if (hwnd == nullptr) return FALSE;
-  std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
-  if (host && host->is_child()) return FALSE;
-  if (GetActiveWindow() != hwnd) ActivateWindow(hwnd, true);
+  ScheduleActivationSync();
   return FALSE;
 }
 
@@ -414,10 +478,8 @@ gboolean OnFocusOut(GtkWidget* widget, GdkEventFocus*, gpointer) {
   const HWND hwnd = HandleOf(widget);
   if (hwnd == nullptr) return FALSE;
   std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
-  if (!host || host->is_child()) return FALSE;
-  if (host->im_ != nullptr) gtk_im_context_focus_out(host->im_);
-  // Deactivation first, then the focus goes, as the platform orders them.
-  if (GetActiveWindow() == hwnd) ActivateWindow(nullptr, true);
+  if (host && host->im_ != nullptr) gtk_im_context_focus_out(host->im_);
+  ScheduleActivationSync();
   return FALSE;
 }
 

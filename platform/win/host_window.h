@@ -31,22 +31,22 @@ inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
 // Calling thread (becomes the window's thread; GTK must be initialised on it — the first host
 // window initialises it). Creates a window of a registered class (name or atom). For WS_CHILD,
-// parent is the parent and (x, y) are its client coordinates; `menu` is then the child id.
-// Otherwise parent (may be null) is the owner: the window stays above it, is hidden with it and
-// is destroyed before it. Sends, in order, WM_NCCREATE (FALSE from it fails the creation),
-// WM_NCCALCSIZE, WM_CREATE (-1 fails it), WM_SIZE and WM_MOVE; with WS_VISIBLE it is then shown
-// as by ShowWindow(SW_SHOW). Every top-level window gets an RGBA visual when the screen has
-// one and is undecorated. Null on failure (unknown class, no display, refused creation; in
-// the last case the window got WM_DESTROY and WM_NCDESTROY).
+// parent is the parent (a top-level window: children of children are refused) and (x, y) are its
+// client coordinates; `menu` is then the child id. Otherwise parent (may be null) is the owner: the
+// window stays above it and is destroyed before it. Sends, in order, WM_NCCREATE
+// (FALSE from it fails the creation), WM_NCCALCSIZE, WM_CREATE (-1 fails it), WM_SIZE and WM_MOVE;
+// with WS_VISIBLE it is then shown as by ShowWindow(SW_SHOW). Every top-level window gets an RGBA
+// visual when the screen has one and is undecorated. Null on failure (unknown class, no display,
+// refused creation; in the last case the window got WM_DESTROY and WM_NCDESTROY).
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      void* param);
 
 // DestroyWindow (window_table.h) for a host window: hides it, destroys first its owned
-// windows and its children (children get WM_DESTROY after their parent, WM_NCDESTROY before),
-// then sends WM_DESTROY and WM_NCDESTROY; drops capture, focus and tracking it held. May be
-// called from inside the window's own procedure: the native window is released once the
-// outermost call into the procedure has returned.
+// windows, sends WM_DESTROY, destroys its children, then sends WM_NCDESTROY; drops capture,
+// focus, activation and tracking it held. May be called from inside the window's own procedure
+// (a click handler included): the native window goes at once, events still queued for it are
+// dropped, and the handle is invalid from then on.
 
 // SW_HIDE unmaps; SW_SHOW, SW_SHOWNORMAL, SW_RESTORE map (and activate unless the window has
 // WS_EX_NOACTIVATE); SW_SHOWNOACTIVATE / SW_SHOWNA map without activating; SW_MAXIMIZE /

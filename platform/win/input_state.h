@@ -18,6 +18,7 @@ struct InputState {
   HWND focus = nullptr;
   HWND active = nullptr;
   HWND capture = nullptr;
+  guint activation_sync = 0;  // idle source checking the display's real keyboard focus
 
   // TrackMouseEvent.
   HWND track_hwnd = nullptr;

@@ -46,10 +46,11 @@ struct TRACKMOUSEEVENT {
   DWORD dwHoverTime = HOVER_DEFAULT;  // ms
 };
 // TME_LEAVE: one WM_MOUSELEAVE when the pointer leaves the window's client area (at once when it
-// is not over it now). TME_HOVER: one WM_MOUSEHOVER (wParam MK_* keys, lParam client point) once
-// the pointer has rested within a 4 x 4 box for dwHoverTime. Each is one-shot and armed again by
-// the next call; TME_CANCEL disarms the flags given; TME_QUERY fills the record with what is
-// armed. FALSE when hwndTrack is not a window of this thread.
+// is not over it now; while the window holds the capture, the leave waits for ReleaseCapture).
+// TME_HOVER: one WM_MOUSEHOVER (wParam MK_* keys, lParam client point) once the pointer has rested
+// within a 4 x 4 box for dwHoverTime. Each is one-shot and armed again by the next call; TME_CANCEL
+// disarms the flags given; TME_QUERY fills the record with what is armed. FALSE when hwndTrack is
+// not a window of this thread.
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 
 // The pointer position on the screen (the last one seen in an event of ours, read from the

@@ -3,7 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -75,9 +73,15 @@ bool DesktopProcess::running() const {
 }
 
 bool DesktopProcess::Start(const char* const* argv) {
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-    return false;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // A test that dies (a time-out kills it) must not leave its window manager to the next.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
   }
   pid_ = pid;
   return true;
@@ -153,4 +157,54 @@ long InternAtomForTest(const char* name) {
   const long atom = static_cast<long>(XInternAtom(display, name, False));
   XCloseDisplay(display);
   return atom;
+}
+
+namespace {
+
+// Our top-level titled `title` among the descendants of `window` (a window manager puts clients
+// inside frames).
+Window FindByTitle(Display* display, Window window, const std::string& title, int depth) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name != nullptr) {
+    const bool same = title == name;
+    XFree(name);
+    if (same) return window;
+  }
+  if (depth == 0) return 0;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      found = FindByTitle(display, children[i], title, depth - 1);
+    }
+    if (children != nullptr) XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool SendClientMessageToWindow(const std::string& title, const char* type, long d0, long d1,
+                               long d2) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Window target = FindByTitle(display, DefaultRootWindow(display), title, 3);
+  if (target != 0) {
+    XEvent ev;
+    std::memset(&ev, 0, sizeof(ev));
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = XInternAtom(display, type, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = d0;
+    ev.xclient.data.l[1] = d1;
+    ev.xclient.data.l[2] = d2;
+    XSendEvent(display, target, False, NoEventMask, &ev);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return target != 0;
 }

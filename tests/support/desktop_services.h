@@ -45,3 +45,9 @@ bool AskWindowManager(const std::string& title, const char* message, long d0, lo
 
 // The X atom of `name` (0 without a display), for AskWindowManager's data.
 long InternAtomForTest(const char* name);
+
+// Sends an X ClientMessage of `type` with data d0..d2 straight to our top-level window titled
+// `title` (found among the root's children, no window manager needed), as any other client on
+// the display could. False when there is no such window or no display.
+bool SendClientMessageToWindow(const std::string& title, const char* type, long d0, long d1,
+                               long d2);

@@ -103,27 +103,36 @@ TEST_F(DialogTest, ModalLoopKeepsPostsTimersAndThreadMessagesRunning) {
 
 TEST_F(DialogTest, TemplateGivesTheSizedDialogAndItsHiddenEdit) {
   const HWND owner = Keep(ShowWindowAt(100, 100, 400, 300));
-  DialogRun run;
-  RECT dialog_rect{};
-  RECT edit_rect{};
-  HWND edit = nullptr;
-  run.on_message = [&](DialogRun&, HWND dialog, UINT message, WPARAM, LPARAM) {
-    if (message != WM_INITDIALOG) return;
-    GetWindowRect(dialog, &dialog_rect);
-    edit = GetDlgItem(dialog, kDialogTemplateEditId);
-    GetWindowRect(edit, &edit_rect);
-    EXPECT_FALSE(IsWindowVisible(edit));
-    EXPECT_FALSE(IsWindowEnabled(edit));
-    EndDialog(dialog, IDCANCEL);
+  struct Case {
+    int dpi;
+    LONG width, height, edit_width, edit_x, edit_y;
   };
-  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress), owner, &RunProc,
-                            reinterpret_cast<LPARAM>(&run)),
-            IDCANCEL);
-  EXPECT_EQ(dialog_rect.right - dialog_rect.left, 239);
-  EXPECT_EQ(dialog_rect.bottom - dialog_rect.top, 141);
-  EXPECT_EQ(edit_rect.right - edit_rect.left, 192);
-  EXPECT_EQ(edit_rect.left - dialog_rect.left, 20);
-  EXPECT_EQ(edit_rect.top - dialog_rect.top, 52);
+  // Dialog units at base units of 6 x 13 pixels per 96 DPI.
+  const Case cases[] = {{96, 239, 141, 192, 20, 52}, {144, 358, 212, 288, 29, 78}};
+  for (const Case& c : cases) {
+    SetHostScreenDpiForTesting(c.dpi);
+    DialogRun run;
+    RECT dialog_rect{};
+    RECT edit_rect{};
+    run.on_message = [&](DialogRun&, HWND dialog, UINT message, WPARAM, LPARAM) {
+      if (message != WM_INITDIALOG) return;
+      GetWindowRect(dialog, &dialog_rect);
+      const HWND edit = GetDlgItem(dialog, kDialogTemplateEditId);
+      GetWindowRect(edit, &edit_rect);
+      EXPECT_FALSE(IsWindowVisible(edit));
+      EXPECT_FALSE(IsWindowEnabled(edit));
+      EndDialog(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress), owner, &RunProc,
+                              reinterpret_cast<LPARAM>(&run)),
+              IDCANCEL);
+    SetHostScreenDpiForTesting(0);
+    EXPECT_EQ(dialog_rect.right - dialog_rect.left, c.width) << c.dpi;
+    EXPECT_EQ(dialog_rect.bottom - dialog_rect.top, c.height) << c.dpi;
+    EXPECT_EQ(edit_rect.right - edit_rect.left, c.edit_width) << c.dpi;
+    EXPECT_EQ(edit_rect.left - dialog_rect.left, c.edit_x) << c.dpi;
+    EXPECT_EQ(edit_rect.top - dialog_rect.top, c.edit_y) << c.dpi;
+  }
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(532), owner, &RunProc, 0), -1);
 }
 
@@ -166,6 +175,51 @@ TEST_F(DialogTest, TypedTextReachesTheEditWithItsNotifications) {
             4);  // three typed characters and the text set
   EXPECT_EQ(changes_after_set, changes_before_set + 1);
   EXPECT_GT(run.colour_queries, 0);
+}
+
+TEST_F(DialogTest, ModelessDialogStaysHiddenUntilShownAndEndDialogHidesIt) {
+  const HWND owner = Keep(ShowWindowAt(100, 100, 400, 300));
+  DialogRun run;
+  const HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress), owner,
+                                         &RunProc, reinterpret_cast<LPARAM>(&run));
+  ASSERT_NE(dialog, nullptr);
+  Keep(dialog);
+  EXPECT_EQ(run.dialog, dialog);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(IsWindowEnabled(owner));  // a modeless dialog leaves its owner alone
+  ShowWindow(dialog, SW_SHOW);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  // The dialog manager's default: closing asks for IDCANCEL.
+  std::vector<WPARAM> commands;
+  run.on_message = [&](DialogRun&, HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND) commands.push_back(wParam);
+  };
+  SendMessage(dialog, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !commands.empty(); }));
+  EXPECT_EQ(commands, std::vector<WPARAM>{static_cast<WPARAM>(IDCANCEL)});
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_TRUE(EndDialog(dialog, IDOK));
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(DestroyWindow(dialog));
+}
+
+TEST_F(DialogTest, EditReportsLosingTheFocus) {
+  const HWND owner = Keep(ShowWindowAt(100, 100, 400, 300));
+  DialogRun run;
+  const HWND dialog = Keep(CreateDialogParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress),
+                                              owner, &RunProc, reinterpret_cast<LPARAM>(&run)));
+  const HWND edit = GetDlgItem(dialog, kDialogTemplateEditId);
+  ShowWindow(dialog, SW_SHOW);
+  ShowWindow(edit, SW_SHOW);
+  EnableWindow(edit, TRUE);
+  SetFocus(edit);
+  EXPECT_EQ(GetFocus(), edit);
+  SetFocus(dialog);
+  EXPECT_EQ(run.edit_notifications, (std::vector<UINT>{EN_SETFOCUS, EN_KILLFOCUS}));
+  // A disabled edit takes no focus.
+  EnableWindow(edit, FALSE);
+  EXPECT_EQ(SetFocus(edit), nullptr);
+  EXPECT_EQ(GetFocus(), dialog);
 }
 
 }  // namespace

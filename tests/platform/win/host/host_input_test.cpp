@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "tests/platform/win/host/host_fixture.h"
+#include "tests/support/desktop_services.h"
 
 namespace hosttest {
 namespace {
@@ -191,6 +192,111 @@ TEST_F(HostInputTest, NonClientZonesGetNonClientMessagesAndStartSizeMove) {
   EXPECT_EQ(Logged(WM_NCLBUTTONDOWN, hwnd).back().wParam, static_cast<WPARAM>(HTBOTTOMRIGHT));
   ASSERT_TRUE(test_input::Click(300, 250));
   EXPECT_TRUE(WaitForMessage(WM_LBUTTONDOWN, hwnd));
+}
+
+}  // namespace
+}  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+TEST_F(HostInputTest, ChildWindowTakesItsOwnInputAndHandsTheWheelUp) {
+  const HWND parent = Keep(ShowWindowAt(200, 150, 300, 200));
+  const HWND child = CreateWindowExW(0, RecordingClass(), L"child", WS_CHILD | WS_VISIBLE, 50, 40,
+                                     100, 80, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GetParent(child), parent);
+  EXPECT_EQ(GetDlgCtrlID(child), 7);
+  EXPECT_TRUE(IsChild(parent, child));
+  PumpFor(std::chrono::milliseconds(150));
+  EXPECT_EQ(WindowFromPoint(POINT{260, 200}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{220, 170}), parent);
+  ASSERT_TRUE(test_input::Click(260, 200));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONDOWN, child));
+  EXPECT_EQ(GET_X_LPARAM(Logged(WM_LBUTTONDOWN, child).front().lParam), 10);
+  EXPECT_EQ(GET_Y_LPARAM(Logged(WM_LBUTTONDOWN, child).front().lParam), 10);
+  EXPECT_TRUE(Logged(WM_LBUTTONDOWN, parent).empty());
+  // Default processing of the child hands the wheel to its parent.
+  ASSERT_TRUE(test_input::Wheel(1));
+  ASSERT_TRUE(WaitForMessage(WM_MOUSEWHEEL, parent));
+  EXPECT_EQ(Logged(WM_MOUSEWHEEL, child).size(), 1u);
+  // Destroying the parent takes the child with it, after the parent's WM_DESTROY.
+  Log().clear();
+  DestroyWindow(parent);
+  EXPECT_FALSE(IsWindow(child));
+  std::vector<HWND> order;
+  for (const Recorded& r : Log()) {
+    if (r.message == WM_DESTROY || r.message == WM_NCDESTROY) order.push_back(r.hwnd);
+  }
+  EXPECT_EQ(order, (std::vector<HWND>{parent, child, child, parent}));
+}
+
+}  // namespace
+}  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+TEST_F(HostInputTest, PressActivatesAndFocusesUnlessTheWindowRefusesActivation) {
+  const HWND first = Keep(ShowWindowAt(100, 100, 200, 150));
+  const HWND second = Keep(ShowWindowAt(400, 100, 200, 150));
+  const HWND passive = Keep(ShowWindowAt(700, 100, 200, 150, WS_POPUP, WS_EX_NOACTIVATE));
+  SetActiveWindow(first);
+  ASSERT_EQ(GetActiveWindow(), first);
+  Log().clear();
+  ASSERT_TRUE(test_input::Click(450, 150));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONUP, second));
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(Sequence(second, {WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN}),
+            (std::vector<UINT>{WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN}));
+  ASSERT_FALSE(Logged(WM_ACTIVATE, first).empty());
+  EXPECT_EQ(LOWORD(Logged(WM_ACTIVATE, first).back().wParam), WA_INACTIVE);
+  // A window that never activates still takes the click, and the focus stays where it was.
+  ASSERT_TRUE(test_input::Click(750, 150));
+  ASSERT_TRUE(WaitForMessage(WM_LBUTTONUP, passive));
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_TRUE(Logged(WM_SETFOCUS, passive).empty());
+}
+
+TEST_F(HostInputTest, MotionAsksForTheCursorAndTheWindowMaySetIt) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+  Answering() = [hand](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
+      SetCursor(hand);
+      return TRUE;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(test_input::MoveTo(300, 250));
+  ASSERT_TRUE(WaitForMessage(WM_SETCURSOR, hwnd));
+  EXPECT_EQ(reinterpret_cast<HWND>(Logged(WM_SETCURSOR, hwnd).front().wParam), hwnd);
+  EXPECT_EQ(HIWORD(Logged(WM_SETCURSOR, hwnd).front().lParam), WM_MOUSEMOVE);
+  EXPECT_EQ(GetCursor(), hand);
+  POINT p;
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 250);
+}
+
+TEST_F(HostInputTest, ClientMessagesFromOtherClientsNeverBecomeWindowMessages) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  SetWindowTextW(hwnd, L"outside-input");
+  PumpFor(std::chrono::milliseconds(100));
+  Log().clear();
+  // Numbers of the library's private messages, and pointers, as another client might send them.
+  for (long number : {0x0A06L, 0x1301L, 0x04D2L, 0x0591L}) {
+    ASSERT_TRUE(SendClientMessageToWindow("outside-input", "WM_PROTOCOLS", number, 0x1000, 1));
+    ASSERT_TRUE(SendClientMessageToWindow("outside-input", "_CX_PRIVATE", number, 0x1000, 1));
+  }
+  PumpFor(std::chrono::milliseconds(300));
+  for (const Recorded& r : Log()) {
+    EXPECT_LT(r.message, WM_USER) << "message " << r.message;
+  }
 }
 
 }  // namespace

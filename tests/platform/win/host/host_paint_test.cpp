@@ -152,5 +152,27 @@ TEST_F(HostPaintTest, LayeredWindowKeepsTheFrameItShowsPixelForPixel) {
   DeleteObject(bitmap);
 }
 
+TEST_F(HostPaintTest, LayeredWindowShowsItsFrameOnTheScreen) {
+  const HWND hwnd = Keep(ShowWindowAt(100, 100, 10, 10, WS_POPUP, WS_EX_LAYERED));
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 60, 40);
+  SelectObject(memory, bitmap);
+  cairo_t* cr = cairo_create(GetDCSurface(memory));
+  cairo_set_source_rgb(cr, 1, 0.5, 0);  // opaque orange; no compositor is needed to see it
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  POINT position{500, 400};
+  SIZE size{60, 40};
+  POINT source{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(
+      UpdateLayeredWindow(hwnd, nullptr, &position, &size, memory, &source, 0, &blend, ULW_ALPHA));
+  EXPECT_TRUE(PumpUntil([] { return (ScreenPixel(530, 420) & 0xFFFF00) == 0xFF8000; }))
+      << std::hex << ScreenPixel(530, 420);
+  EXPECT_FALSE(SaveWindowArtifact(hwnd, "platform_win/layered_window").empty());
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
 }  // namespace
 }  // namespace hosttest

@@ -145,5 +145,45 @@ TEST_F(HostWindowManagerTest, ManagerCommandsComeAsSysCommandsFirst) {
   EXPECT_TRUE(close_command);
 }
 
+// The dialog procedure of the test below: ends the dialog when told through the parameter.
+INT_PTR EndOnTimer(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  static std::function<void(HWND, UINT, WPARAM)>* on_message = nullptr;
+  if (message == WM_INITDIALOG) {
+    on_message = reinterpret_cast<std::function<void(HWND, UINT, WPARAM)>*>(lParam);
+  }
+  if (on_message != nullptr) (*on_message)(dialog, message, wParam);
+  if (message == WM_NCDESTROY) on_message = nullptr;
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(HostWindowManagerTest, ClickOnTheDisabledOwnerActivatesItsModalDialog) {
+  Answering() = nullptr;
+  const HWND owner = Keep(ShowWindowAt(200, 200, 500, 400));
+  SetWindowTextW(owner, L"modal-owner");
+  int ticks = 0;
+  HWND active_after_click = nullptr;
+  size_t owner_presses = 0;
+  std::function<void(HWND, UINT, WPARAM)> on_message = [&](HWND dialog, UINT message,
+                                                           WPARAM wParam) {
+    if (message == WM_INITDIALOG) SetTimer(dialog, 1, 100, nullptr);
+    if (message != WM_TIMER || wParam != 1) return;
+    ++ticks;
+    if (ticks == 5) test_input::Click(660, 560);  // on the owner, away from the dialog
+    if (ticks >= 8 && GetActiveWindow() == dialog) {
+      active_after_click = GetActiveWindow();
+      owner_presses = Logged(WM_LBUTTONDOWN, owner).size();
+      EndDialog(dialog, IDOK);
+    }
+    if (ticks > 100) EndDialog(dialog, IDABORT);
+  };
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplateAddress), owner, &EndOnTimer,
+                            reinterpret_cast<LPARAM>(&on_message)),
+            IDOK);
+  EXPECT_NE(active_after_click, nullptr);
+  EXPECT_EQ(owner_presses, 0u);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == owner; }));
+}
+
 }  // namespace
 }  // namespace hosttest
