@@ -1,12 +1,23 @@
 #include "platform/text/text_platform_hooks.h"
 
+#include "platform/win/window_input.h"
+
 namespace rtx {
 namespace {
 
-short NoKeyHeld(int) { return 0; }
+short WindowKeyState(int key) { return GetKeyState(key); }
 
-// No cursor layer: the engine leaves the cursor alone.
-::HCURSOR__* NoCursor(TextCursor) { return nullptr; }
+::HCURSOR__* StandardCursor(TextCursor cursor) {
+  switch (cursor) {
+    case TextCursor::kArrow:
+      return LoadCursorW(nullptr, IDC_ARROW);
+    case TextCursor::kHand:
+      return LoadCursorW(nullptr, IDC_HAND);
+    case TextCursor::kIBeam:
+      break;
+  }
+  return LoadCursorW(nullptr, IDC_IBEAM);
+}
 
 class ProcessClipboard : public TextClipboard {
  public:
@@ -27,7 +38,7 @@ class ProcessClipboard : public TextClipboard {
 
 TextPlatformHooks& Hooks() {
   static ProcessClipboard clipboard;
-  static TextPlatformHooks hooks{NoKeyHeld, NoCursor, &clipboard};
+  static TextPlatformHooks hooks{WindowKeyState, StandardCursor, &clipboard};
   return hooks;
 }
 
@@ -36,8 +47,8 @@ TextPlatformHooks& Hooks() {
 void SetTextPlatformHooks(const TextPlatformHooks& hooks) {
   static ProcessClipboard clipboard;
   TextPlatformHooks& h = Hooks();
-  h.key_state = hooks.key_state ? hooks.key_state : NoKeyHeld;
-  h.cursor = hooks.cursor ? hooks.cursor : NoCursor;
+  h.key_state = hooks.key_state ? hooks.key_state : WindowKeyState;
+  h.cursor = hooks.cursor ? hooks.cursor : StandardCursor;
   h.clipboard = hooks.clipboard ? hooks.clipboard : &clipboard;
 }
 

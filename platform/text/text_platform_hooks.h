@@ -2,8 +2,8 @@
 
 // What the engine needs from the window layer besides its host: the key state (Shift, Ctrl)
 // of the message being handled, the cursor handles it hands to TxSetCursor, and the clipboard.
-// The owner of the message loop installs them; the defaults hold no key, give no cursor (the
-// engine then leaves the cursor alone) and keep the clipboard inside the process.
+// The defaults are the window layer's GetKeyState and standard cursors and a clipboard inside
+// the process; tests (and a real clipboard) install their own.
 
 #include "platform/text/text_ole.h"
 

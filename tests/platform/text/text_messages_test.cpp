@@ -1,3 +1,4 @@
+#include "platform/win/window_input.h"
 #include "tests/platform/text/engine_fixture.h"
 
 #include <functional>
@@ -374,10 +375,11 @@ TEST_F(TextMessages, EventMaskLangAndTouchOptionsAreKept) {
   EXPECT_EQ(hr, S_FALSE);
 }
 
-TEST_F(TextMessages, WithoutACursorLayerTheCursorIsLeftAlone) {
+TEST_F(TextMessages, DefaultCursorsAreTheWindowLayersStandardOnes) {
   SetText(L"abc");
   services_->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, nullptr, 3, 3);
-  EXPECT_EQ(host_.last_cursor, nullptr);
+  EXPECT_EQ(host_.last_cursor, LoadCursorW(nullptr, IDC_IBEAM));
+  EXPECT_NE(host_.last_cursor, nullptr);
 }
 
 }  // namespace
