@@ -1,19 +1,28 @@
-// Share benchmark, one run at 1920x1080 and 30 fps on an Xvfb of its own, the engine and the
-// simulated receiver in two network namespaces:
-//  1. sender CPU per second of sharing against a plain ximagesrc ! videoconvert ! openh264enc
-//     pipeline over the same screen, rate and changes (goal: ratio at most 1.0);
+// Share benchmark at 1920x1080 and 30 fps on an Xvfb of its own, the engine and the simulated
+// receiver in two network namespaces:
+//  1. CPU per delivered frame and delivered frames per second on three screens (still, a small
+//     change, full-screen smooth motion), the sender's share against a reference pipeline with
+//     the same encoder settings (ximagesrc ! videoconvert ! openh264enc ! rtph264pay), the two
+//     interleaved and repeated; goals: per frame at most 1.0x the reference on the small change
+//     and the motion, and on a still screen at most 0.2x the sender's own small-change CPU;
 //  2. time from the share request to the first decoded frame (goal: under 1 s);
 //  3. glass-to-glass latency, a screen change until the receiver decodes it (goal: median
 //     under 100 ms);
 //  4. resident memory after 10 start/stop cycles against after the first (goal: under 5%).
+//
+// share_bench --reference SECONDS runs the reference pipeline alone (the benchmark starts it so)
+// and prints its CPU seconds and encoded frames.
 
+#include <gst/gst.h>
 #include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +39,10 @@
 #include "tests/app/engine/share/share_harness.h"
 #include "tests/support/netns.h"
 
+// Last: Xlib's macros (None, Bool) clash with names in the headers above.
+#include <X11/Xlib.h>
+#undef Status
+
 extern char** environ;
 
 namespace {
@@ -43,6 +56,16 @@ using Side = testsupport::NetnsPair::Side;
 
 constexpr char kGuid[] = "receiver-sim-0001";
 constexpr auto kMeasure = 20s;
+// One measuring window of one side, and how often each side is measured per screen.
+constexpr auto kWindow = 6s;
+constexpr int kRepeats = 3;
+constexpr auto kStep = 33ms;  // the screens change at the capture rate at most
+// The sender's encoder settings once connected, which the reference uses too.
+constexpr char kReferencePipeline[] =
+    "ximagesrc use-damage=false ! video/x-raw,framerate=30/1 ! videoconvert ! "
+    "video/x-raw,format=I420 ! openh264enc name=enc usage-type=screen complexity=low "
+    "rate-control=bitrate bitrate=4194304 enable-frame-skip=true gop-size=300 ! "
+    "rtph264pay mtu=1200 config-interval=-1 aggregate-mode=zero-latency ! fakesink";
 constexpr auto kChangeEvery = 500ms;
 // The probe square inside the first quadrant and its two colours.
 constexpr int kProbeX = 360, kProbeY = 150, kProbeSize = 240;
@@ -91,27 +114,183 @@ int ThreadCount() {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Toggles the probe square every half second for the duration; the moments of each change.
-std::vector<Clock::time_point> ChangeScreen(XvfbScreen& screen, Clock::duration duration,
-                                            int* colour) {
-  std::vector<Clock::time_point> changes;
-  auto end = Clock::now() + duration;
-  while (Clock::now() < end) {
-    *colour ^= 1;
-    const int* c = kColours[*colour];
-    screen.Fill(kProbeX, kProbeY, kProbeSize, kProbeSize, c[0], c[1], c[2]);
-    changes.push_back(Clock::now());
-    std::this_thread::sleep_for(kChangeEvery);
-  }
-  return changes;
-}
-
 bool ProbeShows(const ReceiverProcess::Status& status, int colour) {
   if (status.samples.empty() || status.samples[0].size() != 3) return false;
   int r, g, b;
   sharetest::YuvToRgb(status.samples[0][0], status.samples[0][1], status.samples[0][2], &r, &g, &b);
   const int* c = kColours[colour];
   return sharetest::Near(r, g, b, c[0], c[1], c[2], 60);
+}
+
+enum class ScreenKind { kStill, kSmallChange, kMotion };
+constexpr const char* kScreenNames[] = {"still", "small change", "full-screen motion"};
+
+// Draws the benchmark's screens over one connection of its own (from the main thread, whose
+// CPU the sender's figures leave out).
+class Painter {
+ public:
+  explicit Painter(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    if (display_) gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
+  }
+  ~Painter() {
+    if (!display_) return;
+    XFreeGC(display_, gc_);
+    XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+
+  // Step n of a screen: nothing; a 240x40 line of "typing" ten times a second; or vertical
+  // stripes over the whole screen moving 8 pixels a step.
+  void Step(ScreenKind kind, int n) {
+    if (kind == ScreenKind::kSmallChange && n % 3 == 0) {
+      Fill(200, 600, 240, 40, (n / 3) % 2 ? 0x202020 : 0xe0e0e0);
+    } else if (kind == ScreenKind::kMotion) {
+      Fill(0, 0, 1920, 1080, 0x103050);
+      for (int x = -64 + (n * 8) % 64; x < 1920; x += 64) {
+        Fill(x, 0, 32, 1080, 0x80a0c0 + ((x / 64) & 7) * 0x080808);
+      }
+    }
+    XSync(display_, False);
+  }
+
+ private:
+  void Fill(int x, int y, int width, int height, unsigned long rgb) {
+    XSetForeground(display_, gc_, rgb);
+    XFillRectangle(display_, DefaultRootWindow(display_), gc_, x, y, width, height);
+  }
+
+  Display* display_;
+  GC gc_{};
+};
+
+// Runs the screen for the duration at the capture rate.
+void RunScreen(Painter& painter, ScreenKind kind, Clock::duration duration, int* step) {
+  const auto start = Clock::now();
+  for (int n = 0; Clock::now() - start < duration; ++n) {
+    painter.Step(kind, (*step)++);
+    std::this_thread::sleep_until(start + n * kStep + kStep);
+  }
+}
+
+struct Sample {
+  double cpu_per_second = 0;
+  double frames_per_second = 0;
+  double ms_per_frame() const {
+    return frames_per_second > 0 ? cpu_per_second * 1000 / frames_per_second : 0;
+  }
+};
+
+// The reference pipeline in a process of its own while the screen runs: its CPU and encoded
+// frames over one window after a second of warm-up.
+bool MeasureReference(Painter& painter, ScreenKind kind, int* step, Sample* sample) {
+  std::string window = std::to_string(std::chrono::duration<double>(kWindow).count());
+  std::vector<std::string> argv = {"/proc/self/exe", "--reference", window};
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return false;
+  }
+  RunScreen(painter, kind, kWindow + 3s, step);
+  std::string text;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(out[0], buffer, sizeof(buffer))) > 0) text.append(buffer, got);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double cpu = 0;
+  long frames = 0;
+  if (std::sscanf(text.c_str(), "%lf %ld", &cpu, &frames) != 2) return false;
+  double seconds = std::chrono::duration<double>(kWindow).count();
+  *sample = {cpu / seconds, frames / seconds};
+  return true;
+}
+
+// The sender over one window: the engine's CPU and the frames the receiver decoded.
+Sample MeasureSender(Painter& painter, ScreenKind kind, int* step, ReceiverProcess& receiver) {
+  RunScreen(painter, kind, 1s, step);
+  int frames = receiver.ReadStatus().frames;
+  double cpu = SenderCpuSeconds();
+  auto started = Clock::now();
+  RunScreen(painter, kind, kWindow, step);
+  double seconds = Seconds(Clock::now() - started);
+  return {(SenderCpuSeconds() - cpu) / seconds, (receiver.ReadStatus().frames - frames) / seconds};
+}
+
+// Median and spread (lowest, highest) of a value over the samples.
+struct Spread {
+  double median, low, high;
+};
+template <class F>
+Spread SpreadOf(const std::vector<Sample>& samples, F value) {
+  std::vector<double> values;
+  for (const Sample& sample : samples) values.push_back(value(sample));
+  std::sort(values.begin(), values.end());
+  if (values.empty()) return {0, 0, 0};
+  return {values[values.size() / 2], values.front(), values.back()};
+}
+
+void PrintSide(const char* screen, const char* side, const std::vector<Sample>& samples) {
+  Spread ms = SpreadOf(samples, [](const Sample& s) { return s.ms_per_frame(); });
+  Spread fps = SpreadOf(samples, [](const Sample& s) { return s.frames_per_second; });
+  Spread cpu = SpreadOf(samples, [](const Sample& s) { return s.cpu_per_second * 100; });
+  std::printf(
+      "%-19s %-10s %7.2f ms/frame [%6.2f-%6.2f]  %5.1f fps [%4.1f-%4.1f]  %5.1f%% CPU "
+      "[%5.1f-%5.1f]\n",
+      screen, side, ms.median, ms.low, ms.high, fps.median, fps.low, fps.high, cpu.median, cpu.low,
+      cpu.high);
+}
+
+// Runs the reference pipeline for a window after a second of warm-up; prints "CPU-seconds
+// frames".
+int RunReference(double seconds) {
+  gst_init(nullptr, nullptr);
+  GError* error = nullptr;
+  GstElement* pipeline = gst_parse_launch(kReferencePipeline, &error);
+  if (!pipeline) {
+    std::fprintf(stderr, "share_bench: %s\n", error ? error->message : "no reference pipeline");
+    return 1;
+  }
+  static std::atomic<long> frames{0};
+  GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "enc");
+  GstPad* encoded = gst_element_get_static_pad(encoder, "src");
+  gst_pad_add_probe(
+      encoded, GST_PAD_PROBE_TYPE_BUFFER,
+      [](GstPad*, GstPadProbeInfo*, gpointer) {
+        ++frames;
+        return GST_PAD_PROBE_OK;
+      },
+      nullptr, nullptr);
+  gst_object_unref(encoded);
+  gst_object_unref(encoder);
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  auto cpu_seconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  std::this_thread::sleep_for(1s);
+  double cpu = cpu_seconds();
+  long start_frames = frames;
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  std::printf("%f %ld\n", cpu_seconds() - cpu, frames - start_frames);
+  std::fflush(stdout);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(pipeline);
+  return 0;
 }
 
 void Report(const char* what, double value, const char* unit, const char* goal, bool met) {
@@ -147,7 +326,7 @@ int Run() {
   // (2) and (4), first cycle: request to first decoded frame.
   std::vector<double> first_frame;
   long rss_first = 0, rss_last = 0;
-  double sender_cpu = 0;
+  std::vector<Sample> sender[3], reference[3];
   int colour = 0;
   for (int cycle = 0; cycle < 10; ++cycle) {
     int sessions_before = receiver->ReadStatus().sessions;
@@ -164,12 +343,30 @@ int Run() {
       return std::fprintf(stderr, "share_bench: the share did not connect\n"), 1;
 
     if (cycle == 0) {
-      // (1) and (3): 20 s of sharing with the probe changing twice a second.
-      std::this_thread::sleep_for(2s);
+      // (1): each screen, the two sides interleaved, the order swapped every round.
+      Painter painter(screen->display());
+      if (!painter.ok()) return std::fprintf(stderr, "share_bench: no display\n"), 1;
+      int step = 0;
+      for (int kind = 0; kind < 3; ++kind) {
+        for (int round = 0; round < kRepeats; ++round) {
+          for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + round) % 2 == 0) {
+              sender[kind].push_back(MeasureSender(painter, ScreenKind(kind), &step, *receiver));
+            } else {
+              Sample sample;
+              if (!MeasureReference(painter, ScreenKind(kind), &step, &sample))
+                return std::fprintf(stderr, "share_bench: the reference pipeline failed\n"), 1;
+              reference[kind].push_back(sample);
+            }
+          }
+        }
+      }
+      // (3): 20 s of sharing with the probe changing twice a second.
+      // After the motion of (1), the receiver settles on a still screen first.
+      std::this_thread::sleep_for(3s);
       std::vector<double> latencies;
-      double cpu_start = SenderCpuSeconds();
-      auto started = Clock::now();
-      auto end = started + kMeasure;
+      int changes = 0;
+      auto end = Clock::now() + kMeasure;
       while (Clock::now() < end) {
         colour ^= 1;
         const int* c = kColours[colour];
@@ -177,15 +374,18 @@ int Run() {
         auto changed = Clock::now();
         auto seen = receiver->WaitForStatus(
             [&](const ReceiverProcess::Status& s) { return ProbeShows(s, colour); }, 2s, 2ms);
+        ++changes;
         if (ProbeShows(seen, colour)) latencies.push_back(Seconds(Clock::now() - changed));
         std::this_thread::sleep_until(changed + kChangeEvery);
       }
-      sender_cpu = (SenderCpuSeconds() - cpu_start) / Seconds(Clock::now() - started);
-
       std::sort(latencies.begin(), latencies.end());
       double median = latencies.empty() ? 0 : latencies[latencies.size() / 2] * 1000;
-      std::printf("glass-to-glass: %zu changes seen of %d\n", latencies.size(),
-                  static_cast<int>(kMeasure / kChangeEvery));
+      ReceiverProcess::Status media = receiver->ReadStatus();
+      std::printf(
+          "glass-to-glass: %zu changes seen of %d; receiver: %d key-frame requests, %d "
+          "packets lost, %d resent\n",
+          latencies.size(), changes, media.key_frame_requests, media.packets_lost,
+          media.packets_recovered);
       Report("(3) glass-to-glass latency, median", median, "ms", "< 100 ms",
              !latencies.empty() && median < 100);
     }
@@ -204,38 +404,31 @@ int Run() {
         cycle + 1, first_frame.back() * 1000, rss_last, StatusKb("RssAnon:"), StatusKb("RssShmem:"),
         ThreadCount());
   }
-  // The reference pipeline over the same screen, rate and changes.
-  std::vector<std::string> argv = {"/usr/bin/gst-launch-1.0",
-                                   "-q",
-                                   "ximagesrc",
-                                   "use-damage=true",
-                                   "!",
-                                   "video/x-raw,framerate=30/1",
-                                   "!",
-                                   "videoconvert",
-                                   "!",
-                                   "openh264enc",
-                                   "!",
-                                   "fakesink"};
-  std::vector<char*> args;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-    return std::fprintf(stderr, "share_bench: cannot start gst-launch-1.0\n"), 1;
-  std::this_thread::sleep_for(2s);
-  double reference_start = CpuSeconds(pid);
-  auto reference_started = Clock::now();
-  ChangeScreen(*screen, kMeasure, &colour);
-  double reference_cpu =
-      (CpuSeconds(pid) - reference_start) / Seconds(Clock::now() - reference_started);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-
-  double ratio = reference_cpu > 0 ? sender_cpu / reference_cpu : 0;
-  std::printf("sender CPU %.1f%% of a core, reference pipeline %.1f%%\n", sender_cpu * 100,
-              reference_cpu * 100);
-  Report("(1) sender CPU / reference pipeline CPU", ratio, "x", "<= 1.0", ratio <= 1.0);
+  std::printf("\n(1) %d rounds of %.0f s per side and screen; median [lowest-highest]\n", kRepeats,
+              std::chrono::duration<double>(kWindow).count());
+  for (int kind = 0; kind < 3; ++kind) {
+    PrintSide(kScreenNames[kind], "sender", sender[kind]);
+    PrintSide(kScreenNames[kind], "reference", reference[kind]);
+  }
+  auto ms = [](const Sample& s) { return s.ms_per_frame(); };
+  auto cpu = [](const Sample& s) { return s.cpu_per_second; };
+  for (int kind : {1, 2}) {
+    Spread ours = SpreadOf(sender[kind], ms);
+    Spread theirs = SpreadOf(reference[kind], ms);
+    double ratio = theirs.median > 0 ? ours.median / theirs.median : 0;
+    std::string what = std::string("(1) CPU per frame / reference, ") + kScreenNames[kind];
+    std::printf("%-48s %8.3f x    goal %-14s %s   (per-round ratios %.2f-%.2f)\n", what.c_str(),
+                ratio, "<= 1.0", ratio <= 1.0 ? "met" : "MISSED",
+                theirs.high > 0 ? ours.low / theirs.high : 0,
+                theirs.low > 0 ? ours.high / theirs.low : 0);
+  }
+  Spread still = SpreadOf(sender[0], cpu);
+  Spread small = SpreadOf(sender[1], cpu);
+  double still_ratio = small.median > 0 ? still.median / small.median : 0;
+  std::printf("%-48s %8.3f x    goal %-14s %s   (spread %.2f-%.2f)\n",
+              "(1) still CPU / sender's small-change CPU", still_ratio, "<= 0.2",
+              still_ratio <= 0.2 ? "met" : "MISSED", small.high > 0 ? still.low / small.high : 0,
+              small.low > 0 ? still.high / small.low : 0);
   Report("(2) share request to first decoded frame", first_frame.front() * 1000, "ms", "< 1000 ms",
          first_frame.front() < 1.0);
   std::sort(first_frame.begin(), first_frame.end());
@@ -250,4 +443,7 @@ int Run() {
 
 }  // namespace
 
-int main() { return Run(); }
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--reference") return RunReference(std::atof(argv[2]));
+  return Run();
+}

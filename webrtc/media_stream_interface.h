@@ -26,6 +26,8 @@ class VideoTrackSourceInterface : public rtc::RefCountInterface,
                                   public rtc::VideoSourceInterface<VideoFrame> {
  public:
   virtual bool is_screencast() const = 0;
+  // The most frames per second the source delivers while it runs.
+  virtual int framerate() const { return 30; }
 };
 
 class VideoTrackInterface : public MediaStreamTrackInterface {

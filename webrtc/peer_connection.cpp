@@ -246,12 +246,11 @@ void GstPeerConnection::ConnectSignals() {
 }
 
 void GstPeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer,
-                                    const RTCOfferAnswerOptions&) {
+                                    const RTCOfferAnswerOptions& options) {
   rtc::scoped_refptr<CreateSessionDescriptionObserver> holder(observer);
   if (!signaling_thread_->IsCurrent()) {
-    PostToPc(life_, [holder](GstPeerConnection* pc) {
-      pc->CreateOffer(holder.get(), RTCOfferAnswerOptions());
-    });
+    PostToPc(life_,
+             [holder, options](GstPeerConnection* pc) { pc->CreateOffer(holder.get(), options); });
     return;
   }
   {
@@ -262,6 +261,11 @@ void GstPeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer,
       });
       return;
     }
+  }
+  // Offering to receive video makes the section sendrecv, as receivers expect of a WebRTC
+  // sender asked so; nothing arrives on it.
+  if (transceiver_ && options.offer_to_receive_video > 0) {
+    g_object_set(transceiver_, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
   }
   // With a transceiver the offer waits for webrtcbin's own negotiation-needed, so that it
   // lists the transceiver's codec preferences in order.
@@ -295,6 +299,13 @@ void GstPeerConnection::OnOfferCreated(
     RTC_LOG(LS_ERROR) << "CreateOffer failed: " << error;
     observer->OnFailure(RTCError(RTCErrorType::INTERNAL_ERROR, error));
     return;
+  }
+  {
+    // webrtcbin names a stream only for a sink pad it has; ours is linked after the answer.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sender_ && !sender_->stream_ids().empty()) {
+      *sdp = WithMediaStreamId(*sdp, sender_->stream_ids().front(), sender_->id());
+    }
   }
   RTC_LOG(LS_INFO) << "Offer created:\n" << *sdp;
   local_mids_ = MediaIds(*sdp);
@@ -373,7 +384,13 @@ void GstPeerConnection::OnDescriptionSet(bool local,
   } else {
     RTC_LOG(LS_INFO) << "Remote description set:\n" << sdp;
     send_codec_ = NegotiatedSendCodec(sdp);
-    if (!send_codec_) RTC_LOG(LS_ERROR) << "The answer chose no video codec we can send";
+    if (!send_codec_) {
+      // Said, not silent: no video could flow in this session.
+      const std::string reason = "The answer accepts no video format that the sender can produce";
+      RTC_LOG(LS_ERROR) << reason;
+      if (observer) observer->OnFailure(RTCError(RTCErrorType::UNSUPPORTED_PARAMETER, reason));
+      return;
+    }
     TryLinkSendChain();
   }
   if (observer) observer->OnSuccess();
@@ -411,6 +428,9 @@ RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> GstPeerConnection::AddTrack(
   g_signal_emit_by_name(webrtcbin_, "add-transceiver",
                         GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, caps.get(), &transceiver_);
   if (!transceiver_) return RTCError(RTCErrorType::INTERNAL_ERROR, "No transceiver.");
+  // NACK answered with resends from a retransmission stream: a lost packet on a lossy link
+  // costs a resend, not a key frame.
+  g_object_set(transceiver_, "do-nack", TRUE, nullptr);
   std::weak_ptr<Life> life = life_;
   sender_ = RtpSender::Create(track, stream_ids, [life] {
     if (LifePtr alive = life.lock()) {
@@ -581,7 +601,7 @@ void GstPeerConnection::TryLinkSendChain() {
     return;
   }
   auto chain = std::make_unique<VideoSendChain>(
-      *send_codec_, CodecPreferenceCaps({formats[index]}, send_codec_->payload_type));
+      *send_codec_, CodecCaps(formats[index], send_codec_->payload_type, index == 0));
   if (!chain->Link(pipeline_.get(), sink_pad_.get())) return;
   chain_ = std::move(chain);
   auto* video = static_cast<VideoTrackInterface*>(track.get());
@@ -591,6 +611,9 @@ void GstPeerConnection::TryLinkSendChain() {
   if (chain_source_) {
     screencast = chain_source_->is_screencast();
     chain_source_->AddOrUpdateSink(chain_.get(), rtc::VideoSinkWants());
+    // Read once the first sink has started the source: the ladder counts down from its real
+    // rate (15 for the slow receivers), not from an assumed 30.
+    framerate = chain_source_->framerate();
   }
   adaptation_.emplace(framerate);
   quality_mode_.emplace(
@@ -673,8 +696,11 @@ void GstPeerConnection::Close() {
   signaling_thread_->Clear(this);
   if (chain_source_ && chain_) chain_source_->RemoveSink(chain_.get());
   chain_source_ = nullptr;
-  if (chain_) chain_->Unlink();
+  // Sinks first: the whole pipeline goes down from webrtcbin upwards, so a streaming thread of
+  // the send chain that waits inside webrtcbin for a handshake (DTLS that never completes) is
+  // flushed out before its own element is stopped and waits for it.
   if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+  if (chain_) chain_->Unlink();
   chain_.reset();
   sink_pad_.reset();
   if (transceiver_) {

@@ -58,21 +58,32 @@ std::vector<SdpVideoFormat> SupportedH264Codecs() {
 std::vector<SdpVideoFormat> SupportedEncoderFormats() {
   std::vector<SdpVideoFormat> formats = SupportedH264Codecs();
   formats.push_back({"VP8", {}});
+  // Profile 0 only: the frames are 8-bit I420.
+  formats.push_back({"VP9", {{"profile-id", "0"}}});
   return formats;
+}
+
+std::string CodecCaps(const SdpVideoFormat& format, int payload_type, bool retransmission) {
+  std::string caps =
+      "application/x-rtp,media=(string)video,clock-rate=(int)90000,encoding-name=(string)" +
+      format.name + ",payload=(int)" + std::to_string(payload_type);
+  for (const auto& [key, value] : format.parameters) {
+    caps += "," + key + "=(string)" + value;
+  }
+  // Only what the sender does: key frames on PLI and FIR, resends on NACK where it has a
+  // retransmission stream, and no transport-wide feedback (it sends no such extension).
+  caps += ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true";
+  caps += std::string(",rtcp-fb-nack=(boolean)") + (retransmission ? "true" : "false");
+  caps += ",rtcp-fb-transport-cc=(boolean)false";
+  return caps;
 }
 
 std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats,
                                 int first_payload_type) {
   std::string caps;
-  int payload_type = first_payload_type;
-  for (const SdpVideoFormat& format : formats) {
+  for (size_t i = 0; i < formats.size(); ++i) {
     if (!caps.empty()) caps += ";";
-    caps += "application/x-rtp,media=(string)video,clock-rate=(int)90000,encoding-name=(string)" +
-            format.name + ",payload=(int)" + std::to_string(payload_type++);
-    for (const auto& [key, value] : format.parameters) {
-      caps += "," + key + "=(string)" + value;
-    }
-    caps += ",rtcp-fb-nack-pli=(boolean)true,rtcp-fb-ccm-fir=(boolean)true";
+    caps += CodecCaps(formats[i], first_payload_type + static_cast<int>(i), i == 0);
   }
   return caps;
 }
@@ -123,7 +134,13 @@ std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answe
   }
   for (int pt : order) {
     auto name = names.find(pt);
-    if (name == names.end() || (name->second != "H264" && name->second != "VP8")) continue;
+    if (name == names.end() ||
+        (name->second != "H264" && name->second != "VP8" && name->second != "VP9")) {
+      continue;
+    }
+    // Packetization mode 0 (also when the answer leaves it out) needs every NAL unit in one
+    // packet, which the encoders here cannot promise: that format is passed over.
+    if (name->second == "H264" && fmtps[pt]["packetization-mode"] != "1") continue;
     return NegotiatedVideoCodec{pt, name->second, fmtps[pt]};
   }
   return std::nullopt;

@@ -17,18 +17,23 @@ struct SdpVideoFormat {
 // The five H.264 formats at level 3.1, in this order: Baseline (packetization-mode 1, 0),
 // Constrained Baseline (1), High (1), Constrained Baseline (0).
 std::vector<SdpVideoFormat> SupportedH264Codecs();
-// What the built-in encoders offer: the H.264 formats first, then VP8.
+// What the built-in encoders offer: the H.264 formats first, then VP8, then VP9.
 std::vector<SdpVideoFormat> SupportedEncoderFormats();
 
-// webrtcbin codec-preference caps for the formats, payload types from first_payload_type up,
-// each with PLI and FIR feedback (key-frame requests reach the encoder).
+// webrtcbin caps of one format: PLI and FIR feedback (key-frame requests reach the encoder),
+// generic NACK only with retransmission (webrtcbin gives a retransmission stream to the first
+// format of a transceiver only), no transport-wide congestion feedback.
+std::string CodecCaps(const SdpVideoFormat& format, int payload_type, bool retransmission);
+// webrtcbin codec-preference caps for the formats, payload types from first_payload_type up;
+// the first format is the one with retransmission.
 std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats, int first_payload_type);
 
-// The format an answer chose for sending: the first payload type of its video m-line with an
-// rtpmap of H264 or VP8, with its fmtp parameters.
+// The format an answer chose for sending: the first payload type of its video m-line that the
+// sender can produce (H264 with packetization-mode 1, VP8 or VP9), with its fmtp parameters. None
+// when the answer leaves no such format.
 struct NegotiatedVideoCodec {
   int payload_type = -1;
-  std::string name;  // "H264" or "VP8"
+  std::string name;  // "H264", "VP8" or "VP9"
   std::map<std::string, std::string> parameters;
 };
 std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answer_sdp);

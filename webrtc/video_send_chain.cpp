@@ -22,6 +22,13 @@ GstElementPtr Make(const char* factory) {
 
 void ReleaseFrameBuffer(gpointer data) { static_cast<I420Buffer*>(data)->Release(); }
 
+GstPadProbeReturn OnUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
+    static_cast<VideoSendChain*>(data)->OnKeyFrameRequested();
+  }
+  return GST_PAD_PROBE_OK;
+}
+
 }  // namespace
 
 VideoSendChain::VideoSendChain(NegotiatedVideoCodec codec, std::string rtp_caps)
@@ -62,6 +69,16 @@ bool VideoSendChain::Build() {
       gst_util_set_object_arg(G_OBJECT(encoder_.get()), "end-usage", "cbr");
     }
     payloader_ = Make("rtpvp8pay");
+  } else if (codec_.name == "VP9") {
+    encoder_ = Make("vp9enc");
+    encoder_name_ = "vp9enc";
+    if (encoder_) {
+      // Real time: no look-ahead, every frame out as it comes.
+      g_object_set(encoder_.get(), "deadline", G_GINT64_CONSTANT(1), "cpu-used", 8,
+                   "keyframe-max-dist", 300, "lag-in-frames", 0, nullptr);
+      gst_util_set_object_arg(G_OBJECT(encoder_.get()), "end-usage", "cbr");
+    }
+    payloader_ = Make("rtpvp9pay");
   }
   if (!appsrc_ || !scale_ || !scale_filter_ || !encoder_ || !payloader_ || !rtp_filter_) {
     RTC_LOG(LS_ERROR) << "Missing GStreamer elements for sending " << codec_.name;
@@ -101,6 +118,9 @@ bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
       return false;
     }
   }
+  GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
+  key_frame_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+                                       &OnUpstreamEvent, this, nullptr);
   std::lock_guard<std::mutex> lock(push_mutex_);
   // Frames before PLAYING could be stamped against a clock that is not running yet.
   GstState state = GST_STATE_NULL;
@@ -116,8 +136,14 @@ void VideoSendChain::Unlink() {
   {
     std::lock_guard<std::mutex> lock(push_mutex_);
     playing_ = false;
+    last_frame_ = nullptr;
   }
   if (!pipeline_) return;
+  if (key_frame_probe_) {
+    GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
+    gst_pad_remove_probe(encoded.get(), key_frame_probe_);
+    key_frame_probe_ = 0;
+  }
   GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
                          encoder_.get(), payloader_.get(), rtp_filter_.get()};
   for (GstElement* element : chain) {
@@ -140,11 +166,24 @@ void VideoSendChain::OnFrame(const VideoFrame& frame) {
       now - last_push_ < std::chrono::milliseconds(min_interval_ms_)) {
     return;
   }
-  GstAppSrc* appsrc = GST_APP_SRC(appsrc_.get());
-  if (gst_app_src_get_current_level_buffers(appsrc) >= kMaxQueuedFrames) {
+  if (gst_app_src_get_current_level_buffers(GST_APP_SRC(appsrc_.get())) >= kMaxQueuedFrames) {
     ++backlog_drops_;
     return;
   }
+  PushLocked(source, now);
+}
+
+void VideoSendChain::OnKeyFrameRequested() {
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  if (!playing_ || !last_frame_) return;
+  // At once: the source may stay still for a second, and the receiver shows nothing until the
+  // key frame comes.
+  PushLocked(last_frame_, std::chrono::steady_clock::now());
+}
+
+void VideoSendChain::PushLocked(const rtc::scoped_refptr<I420Buffer>& source,
+                                std::chrono::steady_clock::time_point now) {
+  GstAppSrc* appsrc = GST_APP_SRC(appsrc_.get());
   if (source->width() != width_ || source->height() != height_) {
     width_ = source->width();
     height_ = source->height();
@@ -172,6 +211,7 @@ void VideoSendChain::OnFrame(const VideoFrame& frame) {
   }
   if (gst_app_src_push_buffer(appsrc, buffer) == GST_FLOW_OK) {
     last_push_ = now;
+    last_frame_ = source;
     ++frames_pushed_;
   }
 }
@@ -182,7 +222,7 @@ void VideoSendChain::SetTargetBitrate(uint32_t bitrate_bps) {
     g_object_set(encoder_.get(), "bitrate", bitrate_bps, nullptr);
   } else if (encoder_name_ == "x264enc") {
     g_object_set(encoder_.get(), "bitrate", bitrate_bps / 1000, nullptr);
-  } else if (encoder_name_ == "vp8enc") {
+  } else if (encoder_name_ == "vp8enc" || encoder_name_ == "vp9enc") {
     g_object_set(encoder_.get(), "target-bitrate", static_cast<gint>(bitrate_bps), nullptr);
   }
 }

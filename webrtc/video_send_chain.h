@@ -36,6 +36,9 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // playing, the frame comes sooner than the frame-rate limit allows, or the encoder is behind
   // (then counted as a backlog drop).
   void OnFrame(const VideoFrame& frame) override;
+  // The receiver asked for a key frame (any thread). The encoder makes the next frame one, and
+  // the last frame is sent again for it, so that a still source (a still screen) answers too.
+  void OnKeyFrameRequested();
 
   // Signalling thread. The encoder's target bitrate and the source limits of adaptation.
   void SetTargetBitrate(uint32_t bitrate_bps);
@@ -48,12 +51,15 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   int TakeBacklogDrops() { return backlog_drops_.exchange(0); }
   int frames_pushed() const { return frames_pushed_.load(); }
   const NegotiatedVideoCodec& codec() const { return codec_; }
-  // Which encoder element the chain uses ("openh264enc", "x264enc", "vp8enc").
+  // Which encoder element the chain uses ("openh264enc", "x264enc", "vp8enc", "vp9enc").
   const std::string& encoder_name() const { return encoder_name_; }
 
  private:
   bool Build();
   void UpdateScaleCaps();
+  // push_mutex_ held.
+  void PushLocked(const rtc::scoped_refptr<I420Buffer>& source,
+                  std::chrono::steady_clock::time_point now);
 
   const NegotiatedVideoCodec codec_;
   const std::string rtp_caps_;
@@ -69,6 +75,8 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   int height_ = 0;
   int min_interval_ms_ = 0;
   std::chrono::steady_clock::time_point last_push_{};
+  rtc::scoped_refptr<I420Buffer> last_frame_;
+  gulong key_frame_probe_ = 0;
   int scale_num_ = 1;
   int scale_den_ = 1;
   std::atomic<int> backlog_drops_{0};

@@ -26,8 +26,8 @@ class VideoTrackSource : public VideoTrackSourceInterface {
                        const rtc::VideoSinkWants& wants) override;
   void RemoveSink(rtc::VideoSinkInterface<VideoFrame>* sink) override;
 
-  // The capturer's frame rate, from its capture or best format; 30 when it gives none.
-  int framerate() const;
+  // The capturer's frame rate, from its capture format; 30 when it gives none.
+  int framerate() const override;
 
  protected:
   explicit VideoTrackSource(std::unique_ptr<cricket::VideoCapturer> capturer);

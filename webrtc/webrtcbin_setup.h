@@ -18,6 +18,11 @@ std::map<int, std::string> MediaIds(const std::string& sdp);
 // How many m-lines an SDP has. Any thread.
 size_t MediaLineCount(const std::string& sdp);
 
+// The offer with "a=msid:<stream_id> <track_id>" in every video section that has none, as a
+// WebRTC sender writes its track's stream. Line ends follow the SDP's own. Any thread.
+std::string WithMediaStreamId(const std::string& sdp, const std::string& stream_id,
+                              const std::string& track_id);
+
 // Bundles everything on one transport and keeps ICE to host candidates over UDP on the given
 // local IPv4 addresses (unparsable ones are skipped). Call before the pipeline runs; the
 // caller keeps its reference to `webrtcbin`.

@@ -537,7 +537,14 @@ void Conductor::ApplyRemoteDescription(const Json::Value& message) {
     return;
   }
   SetLocalDescriptionFromSdp(webrtc::SdpType::kOffer);
-  peer_connection_->SetRemoteDescription(DummySetSessionDescriptionObserver::Create().get(),
+  // An answer refused (one with no video format the sender can produce, say) leaves a share
+  // that can never show anything: it ends, its reason logged above.
+  rtc::scoped_refptr<Conductor> self(this);
+  const std::string sid = current_sid();
+  peer_connection_->SetRemoteDescription(DummySetSessionDescriptionObserver::Create([self, sid] {
+                                           if (self->current_sid() == sid)
+                                             self->PostEnd(kReasonPeerConnectionFailed);
+                                         }).get(),
                                          description.release());
   while (!queued_candidates_.empty()) {
     if (!peer_connection_->AddIceCandidate(queued_candidates_.front().get())) {

@@ -2,9 +2,9 @@
 
 #include "webrtc/base/logging.h"
 
-rtc::scoped_refptr<DummySetSessionDescriptionObserver>
-DummySetSessionDescriptionObserver::Create() {
-  return new rtc::RefCountedObject<DummySetSessionDescriptionObserver>();
+rtc::scoped_refptr<DummySetSessionDescriptionObserver> DummySetSessionDescriptionObserver::Create(
+    std::function<void()> on_failure) {
+  return new rtc::RefCountedObject<DummySetSessionDescriptionObserver>(std::move(on_failure));
 }
 
 void DummySetSessionDescriptionObserver::OnSuccess() {
@@ -14,4 +14,5 @@ void DummySetSessionDescriptionObserver::OnSuccess() {
 void DummySetSessionDescriptionObserver::OnFailure(webrtc::RTCError error) {
   RTC_LOG(LS_INFO) << "DummySetSessionDescriptionObserver::OnFailure " << ToString(error.type())
                    << ": " << error.message();
+  if (on_failure_) on_failure_();
 }

@@ -17,7 +17,8 @@ class BasicScreenCapturer : public BasicDesktopCapturer {
   ~BasicScreenCapturer() override;
 
   // The source's thread. CS_RUNNING when the capture thread started; CS_FAILED when this
-  // capturer already runs or the thread cannot start.
+  // capturer already runs or the thread cannot start. The capture format keeps the capture
+  // thread's pace: never more frames per second than the constructor's rate.
   CaptureState Start(const VideoFormat& capture_format) override;
   // The source's thread. Stops the capture thread only when this capturer started it, so a
   // capturer of an earlier share never stops the next share's capture.
@@ -29,6 +30,9 @@ class BasicScreenCapturer : public BasicDesktopCapturer {
   bool GetPreferredFourccs(std::vector<uint32_t>* fourccs) override;
   // One format: 0 by 0, the shortest interval, "RGBA" (frames go out as I420 regardless).
   void SetupSupportedFormats() override;
+
+ private:
+  const int framerate_;
 };
 
 }  // namespace cricket

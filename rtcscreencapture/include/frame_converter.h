@@ -26,8 +26,10 @@ class FrameConverter {
 
  private:
   using PooledBuffer = rtc::scoped_refptr<rtc::RefCountedObject<webrtc::I420Buffer>>;
-  // Enough for the encoder to hold a frame or two while the next one is made.
-  static constexpr size_t kMaxPooledBuffers = 4;
+  // Enough for the encoder to hold a frame or two while the next one is made, while
+  // the capture thread keeps the last one for a still screen, the send chain the last one
+  // for key-frame requests.
+  static constexpr size_t kMaxPooledBuffers = 6;
 
   // An output buffer of the size that no delivered frame still holds.
   rtc::scoped_refptr<webrtc::I420Buffer> TakeOutputBuffer(int width, int height);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The one thread of the process that captures the screen during a share: it reads the screen
-// about every 33 ms (66 ms at 15 frames per second), converts each frame to I420 at the size
-// the device asked for and hands it to the screen capturer that started it.
+// about every 33 ms (66 ms at 15 frames per second), converts each changed frame to I420 at the
+// size the device asked for and hands it to the screen capturer that started it. A still screen
+// costs no conversion and no encoding: its last frame goes out again once a second only.
 
 #include <memory>
 #include <mutex>
@@ -48,6 +49,8 @@ class ScreenCaptureThread : public rtc::Thread,
 
  private:
   static constexpr uint32_t kCaptureMessage = 1;
+  // A receiver that joins late or lost a packet still gets a picture this often.
+  static constexpr int64_t kStillRefreshMs = 1000;
 
   ScreenCaptureThread() = default;
 
@@ -67,6 +70,10 @@ class ScreenCaptureThread : public rtc::Thread,
   const VideoCapturer* prepared_for_ = nullptr;
   std::unique_ptr<webrtc::DesktopCapturer> desktop_capturer_;
   FrameConverter converter_;
+  // The last frame delivered and when; a frame with no changed region sends it again at most
+  // every kStillRefreshMs instead of converting the same picture again.
+  rtc::scoped_refptr<webrtc::I420Buffer> last_frame_;
+  int64_t last_delivery_ms_ = 0;
 };
 
 }  // namespace cricket

@@ -1,12 +1,20 @@
 #include "rtcscreencapture/include/basic_screen_capturer.h"
 
+#include <algorithm>
+
 #include "rtcscreencapture/include/screencapturethread.h"
 #include "webrtc/base/logging.h"
 
 namespace cricket {
+namespace {
+
+constexpr int kDefaultFramerate = 30;
+
+}  // namespace
 
 BasicScreenCapturer::BasicScreenCapturer(const webrtc::DesktopCaptureOptions& options, int width,
-                                         int height, int framerate) {
+                                         int height, int framerate)
+    : framerate_(framerate > 0 ? framerate : kDefaultFramerate) {
   ScreenCaptureThread::Instance()->SetCapturer(options, width, height, framerate, this);
 }
 
@@ -17,7 +25,11 @@ CaptureState BasicScreenCapturer::Start(const VideoFormat& capture_format) {
     RTC_LOG(LS_ERROR) << "Basic Screen Capturerer is already running";
     return CS_FAILED;
   }
-  SetCaptureFormat(&capture_format);
+  // Whatever the source asks, frames come at the capture thread's pace; the format says so,
+  // so that the encoder's adaptation counts from the real rate.
+  VideoFormat format = capture_format;
+  format.interval = std::max(format.interval, VideoFormat::FpsToInterval(framerate_));
+  SetCaptureFormat(&format);
   if (ScreenCaptureThread::Instance()->StartCapture(this)) {
     RTC_LOG(LS_INFO) << "Screen capture thread started";
     return CS_RUNNING;

@@ -46,6 +46,7 @@ void ScreenCaptureThread::SetCapturer(const webrtc::DesktopCaptureOptions& optio
   }
   requested_width_ = width;
   requested_height_ = height;
+  last_frame_ = nullptr;
   capture_interval_ms_ = 1000 / (framerate > 0 ? framerate : kDefaultFramerate);
   prepared_for_ = capturer;
 }
@@ -114,13 +115,22 @@ void ScreenCaptureThread::OnCaptureResult(webrtc::DesktopCapturer::Result result
     RTC_LOG(LS_ERROR) << "Invalid screen data";
     return;
   }
-  rtc::scoped_refptr<webrtc::I420Buffer> buffer =
-      converter_.Convert(*frame, requested_width_, requested_height_);
-  if (!buffer) return;
+  const int64_t now = NowMs();
+  rtc::scoped_refptr<webrtc::I420Buffer> buffer;
+  if (frame->updated_region().is_empty() && last_frame_) {
+    if (now - last_delivery_ms_ < kStillRefreshMs) return;
+    // Nothing changed: the last picture is still the screen; no conversion needed.
+    buffer = last_frame_;
+  } else {
+    buffer = converter_.Convert(*frame, requested_width_, requested_height_);
+    if (!buffer) return;
+    last_frame_ = buffer;
+  }
+  last_delivery_ms_ = now;
   const int width = buffer->width();
   const int height = buffer->height();
-  owner_->OnFrame(webrtc::VideoFrame(std::move(buffer), 0, NowMs(), webrtc::kVideoRotation_0),
-                  width, height);
+  owner_->OnFrame(webrtc::VideoFrame(std::move(buffer), 0, now, webrtc::kVideoRotation_0), width,
+                  height);
 }
 
 }  // namespace cricket

@@ -10,10 +10,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "private_x_server.h"
 #include "rtcscreencapture/include/desktop_capturer_factory.h"
 #include "rtcscreencapture/include/screencapturethread.h"
+#include "webrtc/video_track.h"
 
 namespace cricket {
 namespace {
@@ -222,6 +225,62 @@ TEST_F(BasicScreenCapturerTest, FrameRateSetsThePace) {
     auto capturer = MakeScreenCapturer(640, 360, c.frame_rate);
     EXPECT_EQ(ScreenCaptureThread::Instance()->capture_interval_ms(), c.interval_ms)
         << c.frame_rate;
+  }
+}
+
+// A still screen is neither converted nor encoded again: its last frame goes out once a second,
+// the very same buffer; a change goes out at once.
+TEST_F(BasicScreenCapturerTest, StillScreenSendsItsLastFrameOnceASecondAndChangesAtOnce) {
+  struct BufferSink : rtc::VideoSinkInterface<webrtc::VideoFrame> {
+    void OnFrame(const webrtc::VideoFrame& frame) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      buffers.push_back(frame.video_frame_buffer());
+    }
+    std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> Take() {
+      std::lock_guard<std::mutex> lock(mutex);
+      return std::move(buffers);
+    }
+    std::mutex mutex;
+    std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> buffers;
+  } sink;
+  auto capturer = MakeScreenCapturer(640, 360);
+  capturer->AddOrUpdateSink(&sink, rtc::VideoSinkWants());
+  ASSERT_EQ(capturer->Start(FirstFormat(capturer.get())), CS_RUNNING);
+  std::this_thread::sleep_for(500ms);
+  sink.Take();
+
+  std::this_thread::sleep_for(3500ms);
+  std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> still = sink.Take();
+  // About one a second (a loaded machine may stretch the pace, never add frames).
+  EXPECT_GE(still.size(), 2u);
+  EXPECT_LE(still.size(), 4u);
+  for (const auto& buffer : still) EXPECT_EQ(buffer.get(), still.front().get());
+
+  server_.Fill(0, 0, kWidth / 2, kHeight, 0x00ff00);
+  const auto changed = std::chrono::steady_clock::now();
+  rtc::scoped_refptr<webrtc::I420Buffer> green;
+  while (!green && std::chrono::steady_clock::now() - changed < kFrameWait) {
+    std::this_thread::sleep_for(10ms);
+    for (const auto& buffer : sink.Take()) {
+      if (buffer->DataY()[180 * buffer->StrideY() + 160] > 120) green = buffer;
+    }
+  }
+  capturer->Stop();
+  // The refresh of a still screen sends the old picture: only a conversion of the change
+  // brings the new one.
+  ASSERT_TRUE(green) << "the change never went out";
+  EXPECT_NE(green.get(), still.front().get());
+}
+
+// The video source reports the rate frames really come at, which the sender's adaptation counts
+// down from; the source asks for 30 whatever the capturer's pace.
+TEST_F(BasicScreenCapturerTest, SourceReportsTheCapturePace) {
+  for (int frame_rate : {15, 30}) {
+    auto source = webrtc::VideoTrackSource::Create(MakeScreenCapturer(640, 360, frame_rate));
+    CountingSink sink;
+    source->AddOrUpdateSink(&sink, rtc::VideoSinkWants());
+    EXPECT_EQ(source->framerate(), frame_rate);
+    source->RemoveSink(&sink);
   }
 }
 

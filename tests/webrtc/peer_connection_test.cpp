@@ -285,6 +285,112 @@ TEST_F(PeerConnectionTest, ReportsDisconnectedWhenTheReceiverGoesAway) {
   pc->Close();
 }
 
+// A receiver that answers and then goes quiet: the answer is applied, frames flow into the send
+// chain, and the DTLS handshake that they wait for never comes. Closing must not wait for it.
+TEST_F(PeerConnectionTest, ClosesPromptlyWhenAnsweredButNeverConnected) {
+  for (bool with_candidates : {false, true}) {
+    SCOPED_TRACE(with_candidates ? "remote candidates applied" : "no remote candidates");
+    Observer observer;
+    observer.thread = signaling_.get();
+    WebrtcbinAnswerer answerer({"127.0.0.1"});
+    AnswerListener listener;
+    answerer.SetListener(&listener);
+    PeerConnectionInterface::RTCConfiguration config;
+    config.enable_dtls_srtp = true;
+    auto pc = factory_->CreatePeerConnection(config, nullptr, nullptr, &observer);
+    ASSERT_TRUE(pc);
+    auto source = factory_->CreateVideoSource(std::make_unique<TestCapturer>(640, 360));
+    auto track = factory_->CreateVideoTrack("video_label", source.get());
+    ASSERT_TRUE(pc->AddTrack(track, {"stream_id"}).ok());
+    pc->CreateOffer(&observer, PeerConnectionInterface::RTCOfferAnswerOptions());
+    ASSERT_TRUE(RunUntil([&] { return observer.offer != nullptr; }, 10s));
+    std::string offer_sdp;
+    observer.offer->ToString(&offer_sdp);
+    answerer.OnOffer(offer_sdp);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          std::lock_guard<std::mutex> lock(listener.mutex);
+          return !listener.answer.empty();
+        },
+        10s));
+    // The receiver goes away before any packet of ours reaches it.
+    answerer.OnSessionEnded();
+    pc->SetLocalDescription(nullptr, observer.offer.release());
+    std::string answer;
+    {
+      std::lock_guard<std::mutex> lock(listener.mutex);
+      answer = listener.answer;
+    }
+    pc->SetRemoteDescription(nullptr,
+                             CreateSessionDescription(SdpType::kAnswer, answer, nullptr).release());
+    if (with_candidates) {
+      std::lock_guard<std::mutex> lock(listener.mutex);
+      for (const auto& c : listener.candidates) {
+        std::unique_ptr<IceCandidateInterface> candidate(
+            CreateIceCandidate(c.mid, c.index, c.text, nullptr));
+        if (candidate) pc->AddIceCandidate(candidate.get());
+      }
+    }
+    // Frames reach the send chain and queue up behind the handshake.
+    RunUntil([] { return false; }, 3s);
+    EXPECT_FALSE(observer.Saw(PeerConnectionInterface::kIceConnectionConnected));
+
+    std::atomic<bool> closed{false};
+    std::thread guard([&closed] {
+      for (int i = 0; i < 300 && !closed; ++i) std::this_thread::sleep_for(100ms);
+      if (!closed) {
+        fprintf(stderr, "Close() hung for 30 s\n");
+        std::_Exit(1);
+      }
+    });
+    auto started = std::chrono::steady_clock::now();
+    pc->Close();
+    closed = true;
+    guard.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    pc = nullptr;
+  }
+}
+
+// The offer as a WebRTC receiver expects it when asked to offer receiving video: a sendrecv
+// section naming the track's stream, VP9 after VP8, NACK with its retransmission format, and
+// no feedback the sender would not act on.
+TEST_F(PeerConnectionTest, OfferIsWhatAWebRtcReceiverExpects) {
+  Observer observer;
+  observer.thread = signaling_.get();
+  PeerConnectionInterface::RTCConfiguration config;
+  config.enable_dtls_srtp = true;
+  auto pc = factory_->CreatePeerConnection(config, nullptr, nullptr, &observer);
+  ASSERT_TRUE(pc);
+  auto source = factory_->CreateVideoSource(std::make_unique<TestCapturer>(640, 360));
+  auto track = factory_->CreateVideoTrack("video_label", source.get());
+  ASSERT_TRUE(pc->AddTrack(track, {"stream_id"}).ok());
+  PeerConnectionInterface::RTCOfferAnswerOptions options;
+  options.offer_to_receive_video = 1;
+  options.offer_to_receive_audio = 0;
+  pc->CreateOffer(&observer, options);
+  ASSERT_TRUE(RunUntil([&] { return observer.offer || !observer.failure.empty(); }, 10s));
+  ASSERT_TRUE(observer.offer) << observer.failure;
+  std::string sdp;
+  observer.offer->ToString(&sdp);
+  SCOPED_TRACE(sdp);
+  EXPECT_NE(sdp.find("a=sendrecv"), std::string::npos);
+  EXPECT_EQ(sdp.find("a=sendonly"), std::string::npos);
+  EXPECT_NE(sdp.find("a=msid:stream_id video_label"), std::string::npos);
+  size_t vp8 = sdp.find("VP8/90000");
+  size_t vp9 = sdp.find("VP9/90000");
+  ASSERT_NE(vp8, std::string::npos);
+  ASSERT_NE(vp9, std::string::npos);
+  EXPECT_LT(vp8, vp9);
+  EXPECT_NE(sdp.find("a=rtcp-fb:96 nack\r\n"), std::string::npos);
+  EXPECT_NE(sdp.find(" rtx/90000"), std::string::npos);
+  EXPECT_NE(sdp.find("apt=96"), std::string::npos);
+  EXPECT_EQ(sdp.find("a=rtcp-fb:97 nack\r\n"), std::string::npos) << "NACK without resends";
+  EXPECT_EQ(sdp.find("transport-cc"), std::string::npos);
+  EXPECT_EQ(sdp.find("a=extmap"), std::string::npos);
+  pc->Close();
+}
+
 TEST_F(PeerConnectionTest, RefusesAConnectionWithoutDtls) {
   Observer observer;
   observer.thread = signaling_.get();

@@ -128,9 +128,9 @@ TEST(LivenessMonitorTest, SilenceTurnsDisconnectedThenFailedAndAPacketRecovers) 
   EXPECT_EQ(monitor.Check(t0 + milliseconds(8200)), LivenessState::kConnected);
 }
 
-TEST(VideoFormatsTest, OffersH264FirstWithHighProfileThenVp8) {
+TEST(VideoFormatsTest, OffersH264FirstWithHighProfileThenVp8ThenVp9) {
   std::vector<SdpVideoFormat> formats = SupportedEncoderFormats();
-  ASSERT_EQ(formats.size(), 6u);
+  ASSERT_EQ(formats.size(), 7u);
   const char* ids[] = {"42001f", "42001f", "42e01f", "64001f", "42e01f"};
   const char* modes[] = {"1", "0", "1", "1", "0"};
   for (int i = 0; i < 5; ++i) {
@@ -140,6 +140,28 @@ TEST(VideoFormatsTest, OffersH264FirstWithHighProfileThenVp8) {
     EXPECT_EQ(formats[i].parameters["level-asymmetry-allowed"], "1");
   }
   EXPECT_EQ(formats[5].name, "VP8");
+  EXPECT_EQ(formats[6].name, "VP9");
+  EXPECT_EQ(formats[6].parameters["profile-id"], "0");
+}
+
+// Feedback is offered only where the sender acts on it: key frames for PLI and FIR everywhere,
+// NACK where a retransmission stream exists (the first format), transport-wide feedback nowhere.
+TEST(VideoFormatsTest, OffersOnlyTheFeedbackTheSenderHonours) {
+  std::string caps = CodecPreferenceCaps(SupportedEncoderFormats(), 96);
+  size_t structures = 0;
+  for (size_t at = 0; (at = caps.find("application/x-rtp", at)) != std::string::npos; ++at) {
+    size_t end = caps.find(';', at);
+    std::string one = caps.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    SCOPED_TRACE(one);
+    EXPECT_NE(one.find("rtcp-fb-nack-pli=(boolean)true"), std::string::npos);
+    EXPECT_NE(one.find("rtcp-fb-ccm-fir=(boolean)true"), std::string::npos);
+    EXPECT_NE(one.find("rtcp-fb-transport-cc=(boolean)false"), std::string::npos);
+    EXPECT_NE(
+        one.find(structures == 0 ? "rtcp-fb-nack=(boolean)true" : "rtcp-fb-nack=(boolean)false"),
+        std::string::npos);
+    ++structures;
+  }
+  EXPECT_EQ(structures, 7u);
 }
 
 TEST(VideoFormatsTest, FindsTheAnswersChosenCodec) {
@@ -155,7 +177,16 @@ TEST(VideoFormatsTest, FindsTheAnswersChosenCodec) {
       {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 102 101\r\na=rtpmap:102 rtx/90000\r\n"
        "a=rtpmap:101 VP8/90000\r\n",
        101, "VP8"},
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 102\r\na=rtpmap:102 VP9/90000\r\n", 102, "VP9"},
       {"v=0\r\nm=video 0 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 H264/90000\r\n", -1, ""},
+      // Packetization mode 0, stated or left out, is not sent: the next format is.
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 97 100 96\r\na=rtpmap:97 H264/90000\r\n"
+       "a=fmtp:97 packetization-mode=0;profile-level-id=42001f\r\na=rtpmap:100 H264/90000\r\n"
+       "a=rtpmap:96 H264/90000\r\na=fmtp:96 profile-level-id=42001f;packetization-mode=1\r\n",
+       96, "H264"},
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 97\r\na=rtpmap:97 H264/90000\r\n"
+       "a=fmtp:97 packetization-mode=0;profile-level-id=42001f\r\n",
+       -1, ""},
       {"v=0\r\nm=audio 9 RTP/AVP 0\r\n", -1, ""},
       {"garbage", -1, ""},
   };

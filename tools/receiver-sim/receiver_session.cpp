@@ -126,7 +126,7 @@ void ReceiverSession::HandleShareRequest(const sockaddr_in& from, const std::str
 void ReceiverSession::HandleSessionMessage(const std::string& cmd, const Json::Value& message,
                                            std::vector<OutgoingDatagram>* out) {
   if (cmd == "offer") {
-    if (answerer_) answerer_->OnOffer(ReadText(message, "sdp"));
+    if (answerer_ && !options_.no_answer) answerer_->OnOffer(ReadText(message, "sdp"));
   } else if (cmd == "ICECandidate") {
     if (answerer_) {
       answerer_->OnRemoteCandidate(ReadText(message, "sdpMid"), ReadInt(message, "sdpMLineIndex"),

@@ -33,6 +33,7 @@ and acknowledges every session message that carries a "MSGID".
   --reply accept|busy    answer to "ScreenSharedRQ" (default accept)
   --busy-reason TEXT     "busyReason" of a busy reply ("2" = forbidden; default 1)
   --silent               never answer or acknowledge session messages (discovery still answered)
+  --no-answer            accept and acknowledge, but never answer the offer
   --drop-acks N          lose the first N acknowledgements (logged as "drop")
   --wrong-sid            every session message sent carries a SID the sender did not make
   --end-after-ms N       N ms after accepting, end the share with "ScreenSharedEndRQ"
@@ -122,6 +123,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
   };
   const std::map<std::string, bool*> flags = {{"--silent", &options->silent},
                                               {"--wrong-sid", &options->wrong_sid},
+                                              {"--no-answer", &options->no_answer},
                                               {"--timeout-instead", &options->timeout_instead},
                                               {"--help", &options->help}};
   for (size_t i = 0; i < args.size(); ++i) {

@@ -16,6 +16,7 @@ struct SimOptions {
   bool accept = true;
   std::string busy_reason = "1";
   bool silent = false;
+  bool no_answer = false;  // acknowledge offers but never answer them
   int drop_acks = 0;
   bool wrong_sid = false;
   int end_after_ms = -1;  // -1: the device never ends the share itself

@@ -22,9 +22,12 @@ struct WebrtcbinAnswerer::Shared {
   std::atomic<int> frames{0};
   std::atomic<int> width{0};
   std::atomic<int> height{0};
+  std::atomic<int> key_frame_requests{0};
+  std::vector<GstElement*> jitterbuffers;  // guarded by mutex; our references
 
   ~Shared() {
     if (last_sample) gst_sample_unref(last_sample);
+    for (GstElement* jitterbuffer : jitterbuffers) gst_object_unref(jitterbuffer);
   }
 };
 
@@ -77,6 +80,26 @@ void ReportOften(GstElement* webrtcbin) {
   gst_object_unref(rtpbin);
 }
 
+void OnNewTransceiver(GstElement*, GstWebRTCRTPTransceiver* transceiver, gpointer) {
+  g_object_set(transceiver, "do-nack", TRUE, nullptr);
+}
+
+void OnNewJitterbuffer(GstElement*, GstElement* jitterbuffer, guint, guint, gpointer data) {
+  SharedPtr& shared = *static_cast<SharedPtr*>(data);
+  // webrtcbin 1.22 leaves its jitter buffers without retransmission even when NACK was
+  // negotiated; a WebRTC receiver asks for lost packets.
+  g_object_set(jitterbuffer, "do-retransmission", TRUE, nullptr);
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  shared->jitterbuffers.push_back(GST_ELEMENT(gst_object_ref(jitterbuffer)));
+}
+
+GstPadProbeReturn OnUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
+    ++(*static_cast<SharedPtr*>(data))->key_frame_requests;
+  }
+  return GST_PAD_PROBE_OK;
+}
+
 // A streaming thread: the decoder for whatever codec the sender chose.
 void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
   SharedPtr& shared = *static_cast<SharedPtr*>(data);
@@ -86,9 +109,11 @@ void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
   if (!caps) caps = gst_pad_query_caps(pad, nullptr);
   const gchar* encoding =
       gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
-  std::string description = g_strcmp0(encoding, "VP8") == 0
-                                ? "rtpvp8depay ! vp8dec"
-                                : "rtph264depay ! h264parse ! avdec_h264";
+  // A frame with a lost packet that no resend recovers is not shown; a key frame is asked for.
+  std::string description = g_strcmp0(encoding, "VP8") == 0 ? "rtpvp8depay name=depay ! vp8dec"
+                            : g_strcmp0(encoding, "VP9") == 0
+                                ? "rtpvp9depay name=depay ! vp9dec"
+                                : "rtph264depay name=depay ! h264parse ! avdec_h264";
   gst_caps_unref(caps);
   description +=
       " ! videoconvert ! appsink name=frames emit-signals=true sync=false "
@@ -100,6 +125,13 @@ void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
     if (error) g_error_free(error);
     return;
   }
+  GstElement* depay = gst_bin_get_by_name(GST_BIN(bin), "depay");
+  g_object_set(depay, "request-keyframe", TRUE, "wait-for-keyframe", TRUE, nullptr);
+  GstPad* depay_sink = gst_element_get_static_pad(depay, "sink");
+  gst_pad_add_probe(depay_sink, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &OnUpstreamEvent,
+                    new SharedPtr(shared), &DeleteSharedNotify);
+  gst_object_unref(depay_sink);
+  gst_object_unref(depay);
   GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "frames");
   g_signal_connect_data(sink, "new-sample", G_CALLBACK(&OnNewSample), new SharedPtr(shared),
                         &DeleteShared, GConnectFlags(0));
@@ -199,6 +231,12 @@ void WebrtcbinAnswerer::OnOffer(const std::string& sdp) {
                         new SharedPtr(shared_), &DeleteShared, GConnectFlags(0));
   g_signal_connect_data(webrtcbin, "pad-added", G_CALLBACK(&OnPadAdded), new SharedPtr(shared_),
                         &DeleteShared, GConnectFlags(0));
+  g_signal_connect(webrtcbin, "on-new-transceiver", G_CALLBACK(&OnNewTransceiver), nullptr);
+  if (GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(webrtcbin), "rtpbin")) {
+    g_signal_connect_data(rtpbin, "new-jitterbuffer", G_CALLBACK(&OnNewJitterbuffer),
+                          new SharedPtr(shared_), &DeleteShared, GConnectFlags(0));
+    gst_object_unref(rtpbin);
+  }
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 
   GstWebRTCSessionDescription* offer =
@@ -221,6 +259,43 @@ void WebrtcbinAnswerer::OnRemoteCandidate(const std::string&, int sdp_mline_inde
 int WebrtcbinAnswerer::frames_decoded() const { return shared_ ? shared_->frames.load() : 0; }
 int WebrtcbinAnswerer::last_width() const { return shared_ ? shared_->width.load() : 0; }
 int WebrtcbinAnswerer::last_height() const { return shared_ ? shared_->height.load() : 0; }
+
+int WebrtcbinAnswerer::key_frame_requests() const {
+  return shared_ ? shared_->key_frame_requests.load() : 0;
+}
+
+namespace {
+
+// A counter of the session's jitter buffer statistics, over every stream received.
+int JitterbufferStat(WebrtcbinAnswerer::Shared* shared, const char* name) {
+  std::vector<GstElement*> jitterbuffers;
+  {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    for (GstElement* jitterbuffer : shared->jitterbuffers) {
+      jitterbuffers.push_back(GST_ELEMENT(gst_object_ref(jitterbuffer)));
+    }
+  }
+  guint64 total = 0;
+  for (GstElement* jitterbuffer : jitterbuffers) {
+    GstStructure* stats = nullptr;
+    g_object_get(jitterbuffer, "stats", &stats, nullptr);
+    gst_object_unref(jitterbuffer);
+    guint64 value = 0;
+    if (stats && gst_structure_get_uint64(stats, name, &value)) total += value;
+    if (stats) gst_structure_free(stats);
+  }
+  return static_cast<int>(total);
+}
+
+}  // namespace
+
+int WebrtcbinAnswerer::packets_lost() const {
+  return shared_ ? JitterbufferStat(shared_.get(), "num-lost") : 0;
+}
+
+int WebrtcbinAnswerer::packets_recovered() const {
+  return shared_ ? JitterbufferStat(shared_.get(), "rtx-success-count") : 0;
+}
 
 bool WebrtcbinAnswerer::SaveLastFramePng(const std::string& path) {
   if (!shared_) return false;

@@ -1,7 +1,9 @@
 #pragma once
 
 // The simulated receiver's media half: a webrtcbin that answers the sender's offer, decodes
-// the video it receives (H.264 or VP8) and counts the decoded frames with their size.
+// the video it receives (H.264, VP8 or VP9) and counts the decoded frames with their size. Like
+// a WebRTC receiver it asks for resends of lost packets (NACK) and for a key frame when a frame
+// cannot be completed.
 
 #include <gst/gst.h>
 
@@ -32,6 +34,11 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   int frames_decoded() const;
   int last_width() const;
   int last_height() const;
+  // Any thread. The current session's key-frame requests, packets given up as lost, and
+  // packets recovered by a resend.
+  int key_frame_requests() const;
+  int packets_lost() const;
+  int packets_recovered() const;
   // The last decoded frame as a PNG file. False when there is none or writing failed.
   bool SaveLastFramePng(const std::string& path);
   // The last decoded frame's Y, U and V at a point (for colour checks). False without one.

@@ -159,10 +159,14 @@ class FakePeerConnection : public webrtc::PeerConnectionInterface {
     events.push_back(std::string("local ") + desc->type());
     delete desc;
   }
-  void SetRemoteDescription(webrtc::SetSessionDescriptionObserver*,
+  void SetRemoteDescription(webrtc::SetSessionDescriptionObserver* observer,
                             webrtc::SessionDescriptionInterface* desc) override {
     events.push_back(std::string("remote ") + desc->type());
     delete desc;
+    if (refuse_remote && observer) {
+      rtc::scoped_refptr<webrtc::SetSessionDescriptionObserver> hold(observer);
+      observer->OnFailure(webrtc::RTCError(webrtc::RTCErrorType::UNSUPPORTED_PARAMETER, "refused"));
+    }
   }
   bool AddIceCandidate(const webrtc::IceCandidateInterface* candidate) override {
     std::string text;
@@ -192,6 +196,7 @@ class FakePeerConnection : public webrtc::PeerConnectionInterface {
   std::vector<std::string> events;
   std::vector<rtc::scoped_refptr<webrtc::RtpSenderInterface>> senders;
   webrtc::BitrateSettings bitrate;
+  bool refuse_remote = false;  // the answer is refused, as one without a sendable format is
 };
 
 class FakeCapturer : public cricket::VideoCapturer {

@@ -561,6 +561,19 @@ TEST_F(ConductorTest, NothingOfAnEndedSessionIsResentOrAppliedInTheNext) {
             (std::vector<std::string>{"create-offer", "local offer", "remote answer"}));
 }
 
+// An answer the media refuses (no video format the sender can produce) ends the set-up instead
+// of leaving a share that never shows anything.
+TEST_F(ConductorTest, RefusedAnswerEndsTheSetUp) {
+  StartAcceptedSession();
+  factory_->last()->refuse_remote = true;
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  EXPECT_TRUE(conductor_->current_guid().empty());
+  EXPECT_NE(std::find(factory_->last()->events.begin(), factory_->last()->events.end(), "close"),
+            factory_->last()->events.end());
+}
+
 TEST_F(ConductorTest, CloseBeforeAnySessionShowsNothing) {
   conductor_->Close();
   Pump();

@@ -55,9 +55,11 @@ class ShareEndToEndTest : public ::testing::Test {
     screen_ = XvfbScreen::Start(*pair_, Side::kA, &error);
     ASSERT_TRUE(screen_) << error;
     setenv("DISPLAY", screen_->display().c_str(), 1);
+    motion_ = std::make_unique<sharetest::ScreenMotion>(screen_.get());
   }
 
   void TearDown() override {
+    motion_.reset();
     engine_.reset();
     receiver_.reset();
     screen_.reset();
@@ -120,6 +122,7 @@ class ShareEndToEndTest : public ::testing::Test {
 
   std::unique_ptr<testsupport::NetnsPair> pair_;
   std::unique_ptr<XvfbScreen> screen_;
+  std::unique_ptr<sharetest::ScreenMotion> motion_;
   std::unique_ptr<ReceiverProcess> receiver_;
   std::unique_ptr<EngineHost> engine_;
   sharetest::Clock::time_point shared_at_;

@@ -68,31 +68,40 @@ std::unique_ptr<XvfbScreen> XvfbScreen::Start(const testsupport::NetnsPair& pair
                                               testsupport::NetnsPair::Side side,
                                               std::string* error) {
   std::unique_ptr<XvfbScreen> screen(new XvfbScreen());
-  int number = 0;
-  for (int n = 91; n < 400 && !number; ++n) {
-    std::string suffix = std::to_string(n);
-    if (!fs::exists("/tmp/.X11-unix/X" + suffix) && !fs::exists("/tmp/.X" + suffix + "-lock"))
-      number = n;
-  }
-  if (!number) {
-    *error = "no free display number";
-    return nullptr;
-  }
-  screen->display_ = ":" + std::to_string(number);
-  screen->server_ = pair.Spawn(
-      side,
-      {kXvfb, screen->display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
-      error);
-  if (!screen->server_) return nullptr;
   DisplayPtr display;
-  Poll(
-      [&] {
-        display.reset(XOpenDisplay(screen->display_.c_str()));
-        return display != nullptr;
-      },
-      milliseconds(10000), milliseconds(100));
+  // A display number seen free can be taken by another server before ours binds it; ours then
+  // exits at once, and the next free number is tried.
+  for (int n = 91; n < 400 && !display; ++n) {
+    std::string suffix = std::to_string(n);
+    if (fs::exists("/tmp/.X11-unix/X" + suffix) || fs::exists("/tmp/.X" + suffix + "-lock"))
+      continue;
+    screen->display_ = ":" + suffix;
+    screen->server_ = pair.Spawn(
+        side,
+        {kXvfb, screen->display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+        error);
+    if (!screen->server_) return nullptr;
+    bool exited = false;
+    Poll(
+        [&] {
+          exited = screen->server_->Wait(0);
+          if (!exited) display.reset(XOpenDisplay(screen->display_.c_str()));
+          return exited || display != nullptr;
+        },
+        milliseconds(10000), milliseconds(100));
+    // Connected, yet our server ended: the display is somebody else's.
+    if (display && screen->server_->Wait(300)) exited = true;
+    if (exited) {
+      display.reset();
+      continue;
+    }
+    if (!display) {
+      *error = "Xvfb " + screen->display_ + " did not come up";
+      return nullptr;
+    }
+  }
   if (!display) {
-    *error = "Xvfb " + screen->display_ + " did not come up";
+    *error = "no free display number";
     return nullptr;
   }
   display.reset();
@@ -121,6 +130,34 @@ bool XvfbScreen::Fill(int x, int y, int width, int height, int r, int g, int b) 
   XFreeGC(display.get(), gc);
   XSync(display.get(), False);
   return true;
+}
+
+// ---- ScreenMotion ----
+
+ScreenMotion::ScreenMotion(XvfbScreen* screen, int width, int height)
+    : thread_([this, display_name = screen->display(), width, height] {
+        DisplayPtr display(XOpenDisplay(display_name.c_str()));
+        if (!display) return;
+        Window root = DefaultRootWindow(display.get());
+        GC gc = XCreateGC(display.get(), root, 0, nullptr);
+        // Blocks of changing grey at changing places: content an encoder cannot predict.
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int step = 0; running_; ++step) {
+          for (int block = 0; block < width * height / 4096; ++block) {
+            XSetForeground(display.get(), gc, (next() >> 8) & 0xffffff);
+            XFillRectangle(display.get(), root, gc, (next() >> 8) % width, (next() >> 8) % height,
+                           16, 16);
+          }
+          XSync(display.get(), False);
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        XFreeGC(display.get(), gc);
+      }) {}
+
+ScreenMotion::~ScreenMotion() {
+  running_ = false;
+  thread_.join();
 }
 
 // ---- TestMainWindow ----
@@ -261,6 +298,30 @@ void EngineHost::RunOnUi(const std::function<void(Conductor&)>& fn) {
   done.get_future().wait();
 }
 
+bool EngineHost::RunOnUiWithin(std::function<void(Conductor&)> fn,
+                               std::chrono::milliseconds timeout) {
+  struct Call {
+    std::function<void(Conductor&)> fn;
+    rtc::scoped_refptr<Conductor> conductor;
+    std::promise<void> done;
+  };
+  auto call = std::make_shared<Call>();
+  call->fn = std::move(fn);
+  call->conductor = conductor_;
+  std::future<void> done = call->done.get_future();
+  g_main_context_invoke_full(
+      context_, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto& call = *static_cast<std::shared_ptr<Call>*>(data);
+        call->fn(*call->conductor);
+        call->done.set_value();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Call>(call),
+      [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
+  return done.wait_for(timeout) == std::future_status::ready;
+}
+
 void EngineHost::Stop() {
   Conductor* conductor = conductor_.get();
   std::thread stop([conductor] { conductor->DisconnectFromCurrentPeer(); });
@@ -332,6 +393,9 @@ ReceiverProcess::Status ReceiverProcess::ReadStatus() const {
   status.first_frame_ms = (*value)["first_frame_ms"].asInt64();
   status.width = ReadIntField(*value, "width");
   status.height = ReadIntField(*value, "height");
+  status.key_frame_requests = ReadIntField(*value, "key_frame_requests");
+  status.packets_lost = ReadIntField(*value, "packets_lost");
+  status.packets_recovered = ReadIntField(*value, "packets_recovered");
   for (const Json::Value& sample : (*value)["samples"]) {
     std::vector<int> yuv;
     for (const Json::Value& part : sample) yuv.push_back(part.asInt());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -52,6 +53,19 @@ class XvfbScreen {
   XvfbScreen() = default;
   std::string display_;
   std::unique_ptr<testsupport::ChildProcess> server_;
+};
+
+// Blocks changing ten times a second in a width x height area at the screen's top-left corner,
+// as a working desktop changes: a still screen sends about one frame a second. The default
+// area stays away from the quadrant centres.
+class ScreenMotion {
+ public:
+  explicit ScreenMotion(XvfbScreen* screen, int width = 96, int height = 96);
+  ~ScreenMotion();
+
+ private:
+  std::atomic<bool> running_{true};
+  std::thread thread_;
 };
 
 // The engine's view of the main window: records what the engine tells it, with times, and
@@ -120,6 +134,9 @@ class EngineHost {
   TestMainWindow& window() { return window_; }
   // Runs fn on the UI thread and waits for it.
   void RunOnUi(const std::function<void(Conductor&)>& fn);
+  // Runs fn on the UI thread; false when it has not run and returned within timeout (a UI
+  // thread stuck elsewhere). fn must not refer to the caller's stack.
+  bool RunOnUiWithin(std::function<void(Conductor&)> fn, std::chrono::milliseconds timeout);
   // The user's stop, from a short-lived thread as the shell does it.
   void Stop();
 
@@ -147,6 +164,9 @@ class ReceiverProcess {
     int64_t first_frame_ms = 0;  // when the last one began, steady clock milliseconds
     int width = 0;
     int height = 0;
+    int key_frame_requests = 0;             // in the current session
+    int packets_lost = 0;                   // given up as lost, not recovered by a resend
+    int packets_recovered = 0;              // recovered by a resend
     std::vector<std::vector<int>> samples;  // Y, U, V per --sample point
   };
   struct Record {

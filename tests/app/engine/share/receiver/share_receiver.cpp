@@ -86,11 +86,14 @@ struct SessionClock {
 void WriteStatus(const StatusOptions& options, WebrtcbinAnswerer& answerer, SessionClock& clock) {
   int frames = answerer.frames_decoded();
   clock.Observe(frames);
-  std::string line = "{\"frames\":" + std::to_string(frames) +
-                     ",\"sessions\":" + std::to_string(clock.sessions) +
-                     ",\"first_frame_ms\":" + std::to_string(clock.first_frame_ms) +
-                     ",\"width\":" + std::to_string(answerer.last_width()) +
-                     ",\"height\":" + std::to_string(answerer.last_height()) + ",\"samples\":[";
+  std::string line =
+      "{\"frames\":" + std::to_string(frames) + ",\"sessions\":" + std::to_string(clock.sessions) +
+      ",\"first_frame_ms\":" + std::to_string(clock.first_frame_ms) +
+      ",\"width\":" + std::to_string(answerer.last_width()) +
+      ",\"height\":" + std::to_string(answerer.last_height()) +
+      ",\"key_frame_requests\":" + std::to_string(answerer.key_frame_requests()) +
+      ",\"packets_lost\":" + std::to_string(answerer.packets_lost()) +
+      ",\"packets_recovered\":" + std::to_string(answerer.packets_recovered()) + ",\"samples\":[";
   for (size_t i = 0; i < options.samples.size(); ++i) {
     int y = 0, u = 0, v = 0;
     answerer.SampleLastFrame(options.samples[i].first, options.samples[i].second, &y, &u, &v);

@@ -1,0 +1,132 @@
+#include "platform/com/drop_target.h"
+
+#include "platform/com/clipboard_formats.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+std::map<HWND, IDropTarget*>& Targets() {
+  static std::map<HWND, IDropTarget*> targets;
+  return targets;
+}
+
+FORMATETC GlobalFormat(CLIPFORMAT format) {
+  return {format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+}
+
+}  // namespace
+
+HRESULT RegisterDragDrop(HWND window, IDropTarget* target) {
+  if (!window || !target) return E_INVALIDARG;
+  if (Targets().count(window)) return DRAGDROP_E_ALREADYREGISTERED;
+  target->AddRef();
+  Targets()[window] = target;
+  return S_OK;
+}
+
+HRESULT RevokeDragDrop(HWND window) {
+  auto found = Targets().find(window);
+  if (found == Targets().end()) return DRAGDROP_E_NOTREGISTERED;
+  IDropTarget* target = found->second;
+  Targets().erase(found);
+  target->Release();
+  return S_OK;
+}
+
+IDropTarget* RegisteredDropTarget(HWND window) {
+  auto found = Targets().find(window);
+  return found == Targets().end() ? nullptr : found->second;
+}
+
+CxIDropTargetImpl::CxIDropTargetImpl() : accepted_{HtmlClipboardFormat()} {}
+
+CxIDropTargetImpl::~CxIDropTargetImpl() {
+  if (window_ && RegisteredDropTarget(window_) == this) RevokeDragDrop(window_);
+  ForgetData();
+}
+
+HRESULT CxIDropTargetImpl::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!(iid == IID_IUnknown) && !(iid == IID_IDropTarget)) return E_NOINTERFACE;
+  *out = static_cast<IDropTarget*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT CxIDropTargetImpl::Register(HWND window) {
+  window_ = window;
+  return RegisterDragDrop(window, this);
+}
+
+void CxIDropTargetImpl::Revoke() {
+  RevokeDragDrop(window_);
+  window_ = nullptr;
+}
+
+void CxIDropTargetImpl::AcceptFormat(CLIPFORMAT format) {
+  if (std::find(accepted_.begin(), accepted_.end(), format) == accepted_.end())
+    accepted_.push_back(format);
+}
+
+void CxIDropTargetImpl::ForgetData() {
+  if (data_) data_->Release();
+  data_ = nullptr;
+}
+
+CLIPFORMAT CxIDropTargetImpl::OfferedFormat(IDataObject* data) const {
+  if (!data) return 0;
+  for (CLIPFORMAT format : accepted_) {
+    FORMATETC wanted = GlobalFormat(format);
+    if (data->QueryGetData(&wanted) == S_OK) return format;
+  }
+  return 0;
+}
+
+DWORD CxIDropTargetImpl::EffectFor(IDataObject* data, const DWORD* allowed) const {
+  if (!allowed || !(*allowed & DROPEFFECT_COPY) || !OfferedFormat(data)) return DROPEFFECT_NONE;
+  return DROPEFFECT_COPY;
+}
+
+HRESULT CxIDropTargetImpl::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
+  ForgetData();
+  if (data) data->AddRef();
+  data_ = data;
+  // The source learns whether a drop here would take anything.
+  if (effect) *effect = EffectFor(data_, effect);
+  return S_OK;
+}
+
+HRESULT CxIDropTargetImpl::DragOver(DWORD, POINTL, DWORD* effect) {
+  IEnumFORMATETC* formats = nullptr;
+  if (!data_ || data_->EnumFormatEtc(DATADIR_GET, &formats) != S_OK || !formats) {
+    if (effect) *effect = DROPEFFECT_NONE;
+    return S_FALSE;
+  }
+  formats->Release();
+  if (effect) *effect = EffectFor(data_, effect);
+  return S_OK;
+}
+
+HRESULT CxIDropTargetImpl::DragLeave() {
+  ForgetData();
+  return S_OK;
+}
+
+HRESULT CxIDropTargetImpl::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
+  IDataObject* source = data ? data : data_;
+  bool handled = false;
+  if (CLIPFORMAT format = OfferedFormat(source); format && receiver_) {
+    FORMATETC wanted = GlobalFormat(format);
+    STGMEDIUM medium{};
+    if (source->GetData(&wanted, &medium) == S_OK) {
+      if (medium.tymed == TYMED_HGLOBAL) handled = receiver_->DropToControl(format, &medium);
+      ReleaseStgMedium(&medium);
+    }
+  }
+  ForgetData();
+  if (effect) *effect = handled ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+  return handled ? S_OK : E_INVALIDARG;
+}

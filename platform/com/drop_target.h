@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/com/data_object.h"
+
+#include <vector>
+
+constexpr HRESULT DRAGDROP_E_NOTREGISTERED = static_cast<HRESULT>(0x80040100u);
+constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED = static_cast<HRESULT>(0x80040101u);
+
+// The window part that takes dropped data to the control under the cursor.
+class IDropDataToDeal {
+ public:
+  // True when a control took the data; the medium stays the caller's.
+  virtual bool DropToControl(CLIPFORMAT format, STGMEDIUM* medium) = 0;
+
+ protected:
+  ~IDropDataToDeal() = default;
+};
+
+// The windows' drop targets, one per window; the table holds a reference. UI thread.
+HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
+HRESULT RevokeDragDrop(HWND window);
+// The target registered for the window (no reference added), or null.
+IDropTarget* RegisteredDropTarget(HWND window);
+
+// A window's drop target: takes "HTML Format" (or another accepted format) out of a dropped
+// data object and hands the global block to the window's receiver. Owned by its window:
+// Release never deletes it. UI thread.
+class CxIDropTargetImpl final : public IDropTarget {
+ public:
+  CxIDropTargetImpl();
+  ~CxIDropTargetImpl();
+  CxIDropTargetImpl(const CxIDropTargetImpl&) = delete;
+  CxIDropTargetImpl& operator=(const CxIDropTargetImpl&) = delete;
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+
+  HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
+  HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect) override;
+  HRESULT DragLeave() override;
+  HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
+
+  HRESULT Register(HWND window);
+  void Revoke();
+  void SetReceiver(IDropDataToDeal* receiver) { receiver_ = receiver; }
+  // Adds a format delivered when "HTML Format" is not offered.
+  void AcceptFormat(CLIPFORMAT format);
+
+ private:
+  // The first format the data offers that this target delivers; 0 when none.
+  CLIPFORMAT OfferedFormat(IDataObject* data) const;
+  // Copy when the data carries something this target delivers and the source allows a copy.
+  DWORD EffectFor(IDataObject* data, const DWORD* allowed) const;
+  void ForgetData();
+
+  HWND window_ = nullptr;
+  IDataObject* data_ = nullptr;
+  ULONG refs_ = 0;
+  std::vector<CLIPFORMAT> accepted_;
+  IDropDataToDeal* receiver_ = nullptr;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/com/data_object.h"
+
+#include <vector>
+
+// A new format enumerator over its own copy of `formats`, so that a later refill of the
+// owner's list never moves the ground under an enumerator already handed out.
+HRESULT CreateFormatEnumerator(std::vector<FORMATETC> formats, IEnumFORMATETC** out);

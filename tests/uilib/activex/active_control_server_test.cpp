@@ -1,0 +1,196 @@
+#include "platform/com/module_lock.h"
+#include "platform/com/registration_store.h"
+#include "tests/uilib/activex/activex_testing.h"
+#include "uilib/activex/active_control_interfaces.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr CLSID kForeignClass = {0x11111111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
+
+IClassFactory* Factory(const ServerEntryPoints& server) {
+  IClassFactory* factory = nullptr;
+  EXPECT_EQ(server.get_class_object(CLSID_CxActiveControl, IID_IClassFactory,
+                                    reinterpret_cast<void**>(&factory)),
+            S_OK);
+  return factory;
+}
+
+TEST(ActiveControlServer, KeyboardQueryIsExportedAndSeesNoInputPane) {
+  using QueryFn = int (*)();
+  auto query = reinterpret_cast<QueryFn>(dlsym(RTLD_DEFAULT, "IsVirtualKeyboardVisible"));
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query(), 0);
+}
+
+TEST(ActiveControlServer, ClassObjectErrors) {
+  ServerEntryPoints server;
+  ASSERT_TRUE(server.complete());
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(server.get_class_object(CLSID_CxActiveControl, IID_IClassFactory, nullptr), E_POINTER);
+  EXPECT_EQ(server.get_class_object(kForeignClass, IID_IClassFactory, &out),
+            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, nullptr);
+  out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(server.get_class_object(CLSID_CxActiveControl, IID_IActiveControl, &out),
+            E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+
+  IClassFactory* factory = Factory(server);
+  ASSERT_NE(factory, nullptr);
+  IClassFactory* again = Factory(server);
+  EXPECT_EQ(again, factory);  // made once and kept
+  // Aggregation must ask for the inner unknown.
+  out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory), IID_IActiveControl, &out),
+            CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(factory->CreateInstance(nullptr, kForeignClass, &out), E_NOINTERFACE);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IActiveControl, nullptr), E_POINTER);
+  factory->Release();
+  again->Release();
+}
+
+TEST(ActiveControlServer, QueryInterfaceIdentityRules) {
+  ServerEntryPoints server;
+  IClassFactory* factory = Factory(server);
+  IActiveControl* control = nullptr;
+  ASSERT_EQ(
+      factory->CreateInstance(nullptr, IID_IActiveControl, reinterpret_cast<void**>(&control)),
+      S_OK);
+  const IID* interfaces[] = {&IID_IActiveControl, &IID_IDispatch, &IID_IOleObject, &IID_IUnknown};
+  IUnknown* identity = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  for (const IID* iid : interfaces) {
+    IUnknown* p = nullptr;
+    ASSERT_EQ(control->QueryInterface(*iid, reinterpret_cast<void**>(&p)), S_OK);
+    IUnknown* back = nullptr;
+    // Symmetric and transitive: every interface leads back to the same identity and onwards.
+    ASSERT_EQ(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back)), S_OK);
+    EXPECT_EQ(back, identity);
+    IActiveControl* round = nullptr;
+    EXPECT_EQ(p->QueryInterface(IID_IActiveControl, reinterpret_cast<void**>(&round)), S_OK);
+    EXPECT_EQ(round, control);
+    round->Release();
+    back->Release();
+    p->Release();
+  }
+  void* none = nullptr;
+  EXPECT_EQ(control->QueryInterface(IID_IClassFactory, &none), E_NOINTERFACE);
+  identity->Release();
+  EXPECT_EQ(control->Release(), 0u);
+  factory->Release();
+}
+
+// An outer object that aggregates the control.
+class Outer final : public IUnknown {
+ public:
+  explicit Outer(IClassFactory* factory) {
+    EXPECT_EQ(factory->CreateInstance(this, IID_IUnknown, reinterpret_cast<void**>(&inner_)), S_OK);
+  }
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    return inner_->QueryInterface(iid, out);
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) {
+      inner_->Release();
+      delete this;
+    }
+    return left;
+  }
+
+ private:
+  IUnknown* inner_ = nullptr;
+  ULONG refs_ = 1;
+};
+
+TEST(ActiveControlServer, AggregatedControlAnswersForItsOuterObject) {
+  ServerEntryPoints server;
+  IClassFactory* factory = Factory(server);
+  auto* outer = new Outer(factory);
+  IActiveControl* control = nullptr;
+  ASSERT_EQ(outer->QueryInterface(IID_IActiveControl, reinterpret_cast<void**>(&control)), S_OK);
+  IUnknown* identity = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_EQ(identity, static_cast<IUnknown*>(outer));
+  identity->Release();
+  EXPECT_EQ(server.can_unload_now(), S_FALSE);
+  control->Release();
+  outer->Release();
+  EXPECT_EQ(server.can_unload_now(), S_OK);
+  factory->Release();
+}
+
+TEST(ActiveControlServer, LocksAndLiveObjectsHoldTheModule) {
+  ServerEntryPoints server;
+  EXPECT_EQ(server.can_unload_now(), S_OK);
+  IClassFactory* factory = Factory(server);
+  EXPECT_EQ(server.can_unload_now(), S_OK);  // the kept class object does not hold it
+  factory->LockServer(TRUE);
+  EXPECT_EQ(server.can_unload_now(), S_FALSE);
+  factory->LockServer(FALSE);
+  EXPECT_EQ(server.can_unload_now(), S_OK);
+  IUnknown* first = nullptr;
+  IUnknown* second = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&first)), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&second)),
+            S_OK);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ModuleLockCount(), 2);
+  first->Release();
+  EXPECT_EQ(server.can_unload_now(), S_FALSE);
+  second->Release();
+  EXPECT_EQ(server.can_unload_now(), S_OK);
+  factory->Release();
+}
+
+TEST(ActiveControlServer, RegisterAndUnregisterRoundTrip) {
+  ServerEntryPoints server;
+  char pattern[] = "/tmp/activex-config-XXXXXX";
+  std::string folder = g_mkdtemp(pattern);
+  g_setenv("XDG_CONFIG_HOME", folder.c_str(), TRUE);
+  const std::string key = "CLSID\\" + GuidToText(CLSID_CxActiveControl);
+
+  ASSERT_EQ(server.register_server(), S_OK);
+  {
+    RegistrationStore store(RegistrationStore::DefaultPath());
+    EXPECT_EQ(store.GetValue(key, ""), "CxActiveControl Object");
+    auto path = store.GetValue(key + "\\InprocServer32", "");
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(g_file_test(path->c_str(), G_FILE_TEST_IS_EXECUTABLE));
+    EXPECT_EQ(store.GetValue(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    store.SetValue("CLSID\\{other}", "", "kept");
+  }
+  ASSERT_EQ(server.register_server(), S_OK);  // registering twice is harmless
+  ASSERT_EQ(server.unregister_server(), S_OK);
+  RegistrationStore store(RegistrationStore::DefaultPath());
+  EXPECT_FALSE(store.HasKey(key));
+  EXPECT_FALSE(store.HasKey(key + "\\InprocServer32"));
+  EXPECT_EQ(store.GetValue("CLSID\\{other}", ""), "kept");
+  EXPECT_EQ(server.unregister_server(), S_OK);
+
+  // A damaged store is left as it is and registration reports the failure.
+  std::string path = RegistrationStore::DefaultPath();
+  g_file_set_contents(path.c_str(), "[broken\n", -1, nullptr);
+  EXPECT_EQ(server.register_server(), SELFREG_E_CLASS);
+  gchar* contents = nullptr;
+  g_file_get_contents(path.c_str(), &contents, nullptr, nullptr);
+  EXPECT_STREQ(contents, "[broken\n");
+  g_free(contents);
+  g_unsetenv("XDG_CONFIG_HOME");
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "uilib/controls/list_item.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/win/message_loop.h"
+#include "tests/uilib/controls/list_fixtures.h"
+#include "uilib/controls/list_view.h"
+#include "uilib/controls/wnd_messages.h"
+
+namespace {
+
+using ctrltest::CoreFixture;
+using listtest::At;
+
+// The numbers of the list messages posted to the window, in order.
+std::vector<UINT> DrainListMessages(HWND hwnd) {
+  std::vector<UINT> posted;
+  MSG msg;
+  while (PeekMessage(&msg, hwnd, WM_CXLIST_HOTITEM, WM_CXLIST_HOVER, PM_REMOVE)) {
+    posted.push_back(msg.message);
+  }
+  return posted;
+}
+
+class ListItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctrltest::NeedDisplay();
+    uitest::BecomeUiThread();
+    owner_ = ctrltest::ShowPlainWindow(WS_POPUP, nullptr, 0, 0);
+    ASSERT_NE(owner_, nullptr);
+    item_ = std::make_unique<CxListItem>();
+    item_->SetParent(&parent_);
+    item_->SetOwnerWindow(owner_, &f_.core);
+    const CxRect rect(0, 0, 200, 40);
+    item_->SetRect(&rect, false);
+  }
+  void TearDown() override {
+    item_.reset();
+    uitest::PumpUntil([] { return BusRegistry().Pending().empty(); });
+    uitest::PumpFor(80);
+    DestroyWindow(owner_);
+  }
+  // A child control at rect inside the item.
+  CxAncestor* AddChildAt(CxRect rect) {
+    auto* child = new CxButton();
+    item_->AddChild(child, true);
+    child->SetRect(&rect, false);
+    return child;
+  }
+  void Click(int x, int y) {
+    int handled = 1;
+    item_->OnMessage(WM_MOUSEMOVE, 0, At(x, y), &handled);
+    item_->OnMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(x, y), &handled);
+    item_->OnMessage(WM_LBUTTONUP, 0, At(x, y), &handled);
+  }
+
+  CoreFixture f_;
+  CxListView parent_;
+  HWND owner_ = nullptr;
+  std::unique_ptr<CxListItem> item_;
+};
+
+TEST_F(ListItemTest, ClicksDoubleClicksAndRightClicksArePostedUnlessTakenElsewhere) {
+  Click(100, 20);
+  EXPECT_EQ(DrainListMessages(owner_), (std::vector<UINT>{WM_CXLIST_CLICK}));
+  int handled = 1;
+  item_->OnMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(100, 20), &handled);
+  item_->OnMessage(WM_LBUTTONUP, 0, At(100, 20), &handled);
+  EXPECT_EQ(DrainListMessages(owner_), (std::vector<UINT>{WM_CXLIST_DBLCLK, WM_CXLIST_CLICK}));
+  item_->OnMessage(WM_RBUTTONUP, 0, At(100, 20), &handled);
+  EXPECT_EQ(DrainListMessages(owner_), (std::vector<UINT>{WM_CXLIST_RBUTTONUP}));
+
+  int clicks = 0;
+  item_->ConnectClick([&clicks] { ++clicks; });
+  Click(100, 20);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(DrainListMessages(owner_).empty()) << "a click listener takes the release";
+
+  item_->SetEnable(false);
+  Click(100, 20);
+  EXPECT_TRUE(DrainListMessages(owner_).empty()) << "a disabled item posts nothing";
+}
+
+TEST_F(ListItemTest, AChildThatTakesTheClickKeepsItFromTheOwner) {
+  CxAncestor* child = AddChildAt(CxRect(150, 5, 190, 35));
+  int childClicks = 0;
+  child->ConnectClick([&childClicks] { ++childClicks; });
+  Click(170, 20);
+  EXPECT_EQ(childClicks, 1);
+  EXPECT_TRUE(DrainListMessages(owner_).empty());
+  Click(50, 20);
+  EXPECT_EQ(DrainListMessages(owner_), (std::vector<UINT>{WM_CXLIST_CLICK}));
+}
+
+TEST_F(ListItemTest, ADroppedChildMovesInsteadOfBeingListedTwice) {
+  CxAncestor* first = AddChildAt(CxRect(0, 0, 50, 40));
+  CxAncestor* second = AddChildAt(CxRect(50, 0, 100, 40));
+  CxAncestor* third = AddChildAt(CxRect(100, 0, 150, 40));
+  item_->DropChild(third, item_.get(), 10, 20);
+  ASSERT_EQ(item_->GetChildCount(), 3);
+  EXPECT_EQ(item_->GetChild(0), third);
+  EXPECT_EQ(item_->GetChild(1), first);
+  item_->DropChild(third, item_.get(), 180, 20);
+  ASSERT_EQ(item_->GetChildCount(), 3) << "dropped on the item itself: moved to the end";
+  EXPECT_EQ(item_->GetChild(2), third);
+  item_->DropChild(second, &parent_, 10, 20);
+  EXPECT_EQ(item_->GetChild(1), second) << "from another container: nothing here";
+  item_->AddChild(first, true);
+  EXPECT_EQ(item_->GetChildCount(), 3);
+}
+
+TEST_F(ListItemTest, RemovedChildLeavesAliveAndDeletedChildrenGoLater) {
+  CxAncestor* kept = AddChildAt(CxRect(0, 0, 50, 40));
+  AddChildAt(CxRect(50, 0, 100, 40));
+  item_->RemoveChild(kept);
+  EXPECT_EQ(item_->GetChildCount(), 1);
+  EXPECT_EQ(kept->GetParent(), nullptr);
+  EXPECT_EQ(kept->GetOwnerHwnd(), nullptr);
+  delete kept;
+  item_->DeleteAllChildren();
+  EXPECT_EQ(item_->GetChildCount(), 0);
+}
+
+TEST_F(ListItemTest, ContentHeightFollowsTextAndChildrenForContentLayouts) {
+  EXPECT_EQ(item_->CalcContentHeight(CxRect(0, 0, 200, 1000)), 40) << "kind 1: its height";
+  item_->ModifyFlags(2, 2);
+  CxAncestor* child = AddChildAt(CxRect(0, 0, 30, 30));
+  const CxRect pos(0, 60, 30, 90);
+  child->SetPos(&pos, false);
+  EXPECT_EQ(item_->CalcContentHeight(CxRect(0, 0, 200, 1000)), 90);
+  CxRect measured;
+  const CxRect available(0, 0, 200, 1000);
+  item_->CalcAutoSize(&available, &measured, false);
+  EXPECT_EQ(measured.Height(), 90);
+}
+
+}  // namespace

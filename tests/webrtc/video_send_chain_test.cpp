@@ -1,0 +1,143 @@
+// The send chain alone, into an appsink in place of webrtcbin: what it sends for a receiver's
+// key-frame request when the source has nothing new to give.
+
+#include <gst/app/gstappsink.h>
+#include <gst/rtp/gstrtpbuffer.h>
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <cstring>
+#include <thread>
+
+#include "webrtc/video_send_chain.h"
+
+namespace webrtc {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPayloadType = 96;
+
+// H.264 IDR slices that begin in the RTP packets the sink has received so far.
+int CountIdrStarts(GstAppSink* sink) {
+  int idr = 0;
+  while (GstSample* sample = gst_app_sink_try_pull_sample(sink, 0)) {
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    if (gst_rtp_buffer_map(gst_sample_get_buffer(sample), GST_MAP_READ, &rtp)) {
+      const auto* payload = static_cast<const uint8_t*>(gst_rtp_buffer_get_payload(&rtp));
+      guint size = gst_rtp_buffer_get_payload_len(&rtp);
+      if (size >= 2) {
+        int type = payload[0] & 0x1f;
+        if (type == 5) ++idr;
+        // FU-A: the start fragment of an IDR slice.
+        if (type == 28 && (payload[1] & 0x80) && (payload[1] & 0x1f) == 5) ++idr;
+        // STAP-A: aggregated units, each after a 16-bit size.
+        for (guint at = 1; type == 24 && at + 2 < size;) {
+          guint unit = (payload[at] << 8) | payload[at + 1];
+          if ((payload[at + 2] & 0x1f) == 5) ++idr;
+          at += 2 + unit;
+        }
+      }
+      gst_rtp_buffer_unmap(&rtp);
+    }
+    gst_sample_unref(sample);
+  }
+  return idr;
+}
+
+class VideoSendChainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gst_init(nullptr, nullptr);
+    pipeline_ = gst_pipeline_new(nullptr);
+    sink_ = gst_element_factory_make("appsink", nullptr);
+    g_object_set(sink_, "sync", FALSE, nullptr);
+    gst_bin_add(GST_BIN(pipeline_), sink_);
+    gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+  }
+  void TearDown() override {
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_object_unref(pipeline_);
+  }
+
+  GstElement* pipeline_ = nullptr;
+  GstElement* sink_ = nullptr;  // owned by the pipeline
+};
+
+TEST_F(VideoSendChainTest, KeyFrameRequestOnAStillSourceSendsTheLastFrameAgainAsAKeyFrame) {
+  SdpVideoFormat format = SupportedH264Codecs().front();
+  NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
+  VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+
+  auto buffer = I420Buffer::Create(320, 240);
+  memset(buffer->MutableDataY(), 120, buffer->size());
+  chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
+  auto sent = [&] { return gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 10 * GST_SECOND); };
+  GstSample* first = sent();
+  ASSERT_TRUE(first) << "the first frame was not sent";
+  gst_sample_unref(first);
+  std::this_thread::sleep_for(300ms);
+  CountIdrStarts(GST_APP_SINK(sink_));
+  ASSERT_EQ(chain.frames_pushed(), 1);
+
+  // The source stays still; the receiver asks for a key frame.
+  gst_pad_push_event(sink_pad.get(),
+                     gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 1));
+  int idr = 0;
+  for (auto end = std::chrono::steady_clock::now() + 10s;
+       idr == 0 && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(20ms);
+    idr += CountIdrStarts(GST_APP_SINK(sink_));
+  }
+  EXPECT_EQ(chain.frames_pushed(), 2) << "the last frame was not sent again";
+  EXPECT_GE(idr, 1) << "no key frame answered the request";
+  chain.Unlink();
+}
+
+// Every offered format is either sent when an answer picks it, or passed over by the choice of
+// the answer's format (H.264 packetization mode 0); none starts a share without video.
+TEST_F(VideoSendChainTest, EveryOfferedFormatIsSentOrPassedOver) {
+  std::vector<SdpVideoFormat> formats = SupportedEncoderFormats();
+  for (size_t i = 0; i < formats.size(); ++i) {
+    const SdpVideoFormat& format = formats[i];
+    const int pt = kPayloadType + static_cast<int>(i);
+    std::string answer = "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF " + std::to_string(pt) +
+                         "\r\na=rtpmap:" + std::to_string(pt) + " " + format.name + "/90000\r\n";
+    std::string fmtp;
+    for (const auto& [key, value] : format.parameters) {
+      fmtp += (fmtp.empty() ? "" : ";") + key + "=" + value;
+    }
+    if (!fmtp.empty()) answer += "a=fmtp:" + std::to_string(pt) + " " + fmtp + "\r\n";
+    SCOPED_TRACE(answer);
+    std::optional<NegotiatedVideoCodec> codec = NegotiatedSendCodec(answer);
+    if (!codec) {
+      EXPECT_EQ(format.name, "H264");
+      EXPECT_EQ(format.parameters.at("packetization-mode"), "0");
+      continue;
+    }
+    VideoSendChain chain(*codec, CodecCaps(format, pt, i == 0));
+    GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+    ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+    auto buffer = I420Buffer::Create(320, 240);
+    memset(buffer->MutableDataY(), 90, buffer->size());
+    chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
+    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 10 * GST_SECOND);
+    ASSERT_TRUE(sample) << "nothing was sent";
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    ASSERT_TRUE(gst_rtp_buffer_map(gst_sample_get_buffer(sample), GST_MAP_READ, &rtp));
+    EXPECT_EQ(gst_rtp_buffer_get_payload_type(&rtp), pt);
+    gst_rtp_buffer_unmap(&rtp);
+    gst_sample_unref(sample);
+    chain.Unlink();
+    while (GstSample* rest = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 0)) {
+      gst_sample_unref(rest);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace webrtc

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/shell/notify_icon.h"
+#include "uilib/controls/core_ui.h"
+#include "uilib/controls/tray_menu.h"
+#include "uilib/controls/wnd_messages.h"
+
+class CxAncestor;
+
+// The tray icon's id (its callback message is WM_CXTRAY) and the two commands of its menu.
+inline constexpr UINT kTrayIconId = 108;
+inline constexpr int kTrayCommandOpenPanel = 257;
+inline constexpr int kTrayCommandExit = 258;
+
+// Receives the tray's commands.
+class ITray {
+ public:
+  virtual void OnTrayCommand(int command) = 0;
+
+ protected:
+  ~ITray() = default;
+};
+
+// The program's icon in the notification area: a hidden window that receives the icon's
+// clicks, turns a left click into command 257 for its owner and opens its menu at the cursor
+// on a right click; a chosen menu item gives its control id as the command. UI thread only.
+class CxTray : public CxCoreUi {
+ public:
+  CxTray();
+  ~CxTray() override;
+
+  bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                            DWORD mapId) override;
+
+  // The menu and the hidden window, then the icon.
+  void Create();
+  // Builds the two menu items ("打开面板" 257, "退出" 258) and the menu's look once, then the
+  // hidden window.
+  void CreateMenu();
+  // Creates the hidden 10 x 10 tool window when it does not exist yet.
+  void CreateWindowOnce();
+  // The result is not looked at by the program; FALSE when the icon could not be added.
+  BOOL AddIcon();
+  // FALSE when no icon was added.
+  BOOL DeleteIcon();
+  void SetOwner(ITray* owner) { owner_ = owner; }
+  // Replaces the menu a right click opens (not owned); the tray's own by default.
+  void SetMenu(ITrayMenu* menu) { menu_ = menu; }
+  CxTrayMenu& GetMenu() { return menu_impl_; }
+
+  // WM_CXTRAY: always handled; 1 for another icon id, else 0.
+  LRESULT OnTrayNotify(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  // A notification of the menu (WM_CXHOST_ITEMCLICK, WM_CXHOST_KILLFOCUS): 0 for a chosen null
+  // item, else 1.
+  int OnMenuNotify(int message, CxAncestor* item);
+  // Where the menu opens for a cursor at (x, y) in screen pixels.
+  static CxRect MenuRectAt(POINT cursor);
+
+ private:
+  struct IconDeleter {
+    void operator()(GdiIcon* icon) const { DestroyIcon(icon); }
+  };
+  NOTIFYICONDATAW MakeRecord();
+
+  ITray* owner_ = nullptr;
+  CxTrayMenu menu_impl_;
+  ITrayMenu* menu_ = &menu_impl_;
+  bool menu_built_ = false;
+  std::unique_ptr<GdiIcon, IconDeleter> icon_;
+};
