@@ -1,0 +1,110 @@
+#pragma once
+
+// Layout of the document through pango: one layout per paragraph, stacked; display (wrapped)
+// lines, hit testing and drawing. Coordinates are content pixels: (0, 0) is the top-left of
+// the text area before scrolling. Lazy: Ensure() lays out what changed.
+
+#include "platform/gfx/cairo_handles.h"
+#include "platform/text/link_detect.h"
+#include "platform/text/text_document.h"
+
+#include <pango/pango.h>
+
+#include <functional>
+#include <vector>
+
+namespace rtx {
+
+struct LayoutParams {
+  int width = 0;  // text width in pixels; ignored without wrap
+  bool wrap = true;
+  wchar_t mask = 0;         // password character, 0 for clear text
+  CharFormat base;          // the default format, every bit set
+  COLORREF text_color = 0;  // for CFE_AUTOCOLOR
+  bool detect_links = false;
+  COLORREF link_color = 0;
+  int dpi = 96;
+  bool operator==(const LayoutParams&) const = default;
+};
+
+struct LineInfo {
+  int start = 0;   // cp offset in the paragraph
+  int length = 0;  // cps, without the mark
+  int top = 0;     // relative to the paragraph
+  int height = 0;
+  int baseline = 0;
+};
+
+struct CaretPlace {
+  int x = 0;
+  int top = 0;
+  int height = 0;
+};
+
+struct Colors {
+  COLORREF highlight = 0;
+  COLORREF highlight_text = 0;
+};
+
+class TextLayout {
+ public:
+  explicit TextLayout(const TextDocument& doc);
+  ~TextLayout();
+  TextLayout(const TextLayout&) = delete;
+  TextLayout& operator=(const TextLayout&) = delete;
+
+  const LayoutParams& params() const { return params_; }
+  void SetParams(const LayoutParams& params);
+  void OnReplace(const ParagraphChange& change);
+  void InvalidateParagraph(int paragraph);
+  void InvalidateAll();
+
+  // Lays out what changed; every query below calls it.
+  void Ensure();
+  int height();
+  int width();
+  int line_count();
+
+  int LineFromCp(int cp);
+  int LineStart(int line);   // -1 beyond the last line
+  int LineLength(int line);  // without the mark
+  int LineTop(int line);
+  int LineAtY(int y);  // clamped to the lines
+  CaretPlace PosFromCp(int cp);
+  int CpFromPoint(int x, int y);
+
+  // Word edges around cp (pango's word boundaries).
+  int WordStart(int cp);
+  int WordEnd(int cp);
+  // The link holding cp, if any, as a document range.
+  bool LinkAt(int cp, int* start, int* end);
+  // The object's rectangle in content pixels.
+  RECT ObjectRect(int cp);
+
+  using ObjectPainter = std::function<void(int cp, const RECT& content_rect)>;
+  // Draws the lines meeting [y_from, y_to) with the content origin at (ox, oy); [sel_from,
+  // sel_to) gets the highlight.
+  void Draw(cairo_t* cr, double ox, double oy, int y_from, int y_to, int sel_from, int sel_to,
+            const Colors& colors, const ObjectPainter& paint_object);
+
+ private:
+  struct Para;
+  void LayoutParagraph(int index);
+  PangoAttrList* BuildAttributes(int index, const Para& para);
+  int ParaAtY(int y);
+  int ByteOf(const Para& para, int offset) const;
+  int OffsetOf(const Para& para, int byte) const;
+  int LineIndexIn(const Para& para, int offset) const;
+
+  const TextDocument& doc_;
+  LayoutParams params_;
+  gfx::GObjectPtr<PangoContext> context_;
+  std::vector<Para> paras_;
+  bool geometry_dirty_ = true;
+  int height_ = 0;
+  int width_ = 0;
+  int lines_ = 0;
+  int descent_ = 0;  // of the default font, in pixels
+};
+
+}  // namespace rtx
