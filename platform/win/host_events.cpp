@@ -140,6 +140,23 @@ UINT NonClientButtonMessage(guint button, bool down, bool dblclk) {
   }
 }
 
+// Posts a pointer message where the hit test put the pointer: the client form with the keys and
+// client coordinates, or the non-client form with the zone and screen coordinates. Nowhere,
+// error and transparent zones get nothing, nor does a message number of 0.
+void PostPointerMessage(HWND target, LRESULT hit, UINT client_message, UINT non_client_message,
+                        WPARAM keys, POINT screen, guint32 time) {
+  if (hit == HTCLIENT) {
+    if (client_message != 0) {
+      Post(target, client_message, keys, ClientLParam(target, screen), time);
+    }
+  } else if (hit != HTNOWHERE && hit != HTERROR && hit != HTTRANSPARENT) {
+    if (non_client_message != 0) {
+      Post(target, non_client_message, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y),
+           time);
+    }
+  }
+}
+
 void ActivateOnPress(HWND target, LRESULT hit, UINT message) {
   std::shared_ptr<HostWindow> host = HostWindow::Local(target);
   if (!host) return;
@@ -194,15 +211,8 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* ev, gpointer) {
   }
   if (host && host->is_edit()) return FALSE;  // the entry places its caret itself
   const WPARAM keys = MouseKeys(ev->state) | ButtonKey(ev->button);
-  if (hit == HTCLIENT) {
-    const UINT message = ClientButtonMessage(ev->button, true, dblclk);
-    if (message != 0) Post(target, message, keys, ClientLParam(target, screen), ev->time);
-  } else if (hit != HTNOWHERE && hit != HTERROR && hit != HTTRANSPARENT) {
-    const UINT message = NonClientButtonMessage(ev->button, true, dblclk);
-    if (message != 0) {
-      Post(target, message, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y), ev->time);
-    }
-  }
+  PostPointerMessage(target, hit, ClientButtonMessage(ev->button, true, dblclk),
+                     NonClientButtonMessage(ev->button, true, dblclk), keys, screen, ev->time);
   return TRUE;
 }
 
@@ -227,15 +237,8 @@ gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* ev, gpointer) {
       captured ? HTCLIENT : SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
   if (!IsWindow(target)) return TRUE;
   const WPARAM keys = MouseKeys(ev->state & ~released);
-  if (hit == HTCLIENT) {
-    const UINT message = ClientButtonMessage(ev->button, false, false);
-    if (message != 0) Post(target, message, keys, ClientLParam(target, screen), ev->time);
-  } else if (hit != HTNOWHERE && hit != HTERROR && hit != HTTRANSPARENT) {
-    const UINT message = NonClientButtonMessage(ev->button, false, false);
-    if (message != 0) {
-      Post(target, message, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y), ev->time);
-    }
-  }
+  PostPointerMessage(target, hit, ClientButtonMessage(ev->button, false, false),
+                     NonClientButtonMessage(ev->button, false, false), keys, screen, ev->time);
   return TRUE;
 }
 
@@ -263,11 +266,7 @@ void PointerMovedTo(POINT screen, guint state, guint32 time) {
   }
   std::shared_ptr<HostWindow> host = HostWindow::Local(target);
   if (host && host->is_edit()) return;
-  if (hit == HTCLIENT) {
-    Post(target, WM_MOUSEMOVE, MouseKeys(state), ClientLParam(target, screen), time);
-  } else if (hit != HTNOWHERE && hit != HTERROR && hit != HTTRANSPARENT) {
-    Post(target, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y), time);
-  }
+  PostPointerMessage(target, hit, WM_MOUSEMOVE, WM_NCMOUSEMOVE, MouseKeys(state), screen, time);
 }
 
 gboolean OnMotion(GtkWidget* widget, GdkEventMotion* ev, gpointer) {

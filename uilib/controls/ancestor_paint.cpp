@@ -4,45 +4,12 @@
 #include "uilib/controls/state_paint.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/draw_primitives.h"
-#include "uilib/render/image_blits.h"
 #include "uilib/render/image_slots.h"
 #include "uilib/render/img.h"
 
 namespace {
 
 bool HasAlpha(ARGB color) { return (color >> 24) != 0; }
-
-// Draws a state image into rect by the control's image draw mode.
-void DrawStateImage(CxGraphics& g, const CxRect& rect, CxStateImage* state, int mode) {
-  CxImg* img = state->image();
-  switch (mode) {
-    case 2:
-      DrawImageStretch(g, rect.left, rect.top, rect.right, rect.bottom, img);
-      break;
-    case 3:
-      DrawImageTileH(g, rect.left, rect.top, rect.right, rect.bottom, img);
-      break;
-    case 4:
-    case 5:
-    case 6:
-      DrawImageNineGrid(g, rect, img, &state->insets(), mode, nullptr);
-      break;
-    case 8:
-      DrawImageCentered(g, rect.left, rect.top, rect.right, rect.bottom, img);
-      break;
-    case 9:
-      DrawImageThreeSliceH(g, rect.left, rect.top, rect.right, rect.bottom, img, 0);
-      break;
-    case 10:
-      DrawImageThreeSliceH(g, rect.left, rect.top, rect.right, rect.bottom, img, 1);
-      break;
-    case 11:
-      DrawImageCenterTiled(g, rect, img);
-      break;
-    default:
-      break;
-  }
-}
 
 }  // namespace
 
@@ -108,7 +75,7 @@ void CxAncestor::PaintStateImage(CxGraphics* graphics, int state) {
     chosen = stateImages_[state];
   }
   if (chosen == nullptr || chosen->image() == nullptr || !chosen->image()->IsLoaded()) return;
-  DrawStateImage(*graphics, GetBkRect(), chosen, imageMode_);
+  DrawImageByMode(*graphics, GetBkRect(), chosen->image(), &chosen->insets(), imageMode_);
 }
 
 void CxAncestor::PaintBorder(CxGraphics* graphics, const CxRect& rect) {

@@ -6,6 +6,7 @@
 #include "uilib/base/bus_registry.h"
 #include "uilib/base/monitor.h"
 #include "uilib/controls/button.h"
+#include "uilib/controls/state_paint.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/render/clip_guard.h"
 #include "uilib/render/cx_font.h"
@@ -44,38 +45,16 @@ void DrawButtonImage(CxGraphics& g, const CxRect& r, CxStateImage* state, CxImg*
     img->Draw(g, r.left, r.top, size.cx, size.cy);
     return;
   }
-  switch (mode) {
-    case 1:
-      DrawImageSliceFixed(g, r.left, r.top, r.right, r.bottom, img);
-      break;
-    case 2:
-      DrawImageStretch(g, r.left, r.top, r.right, r.bottom, img);
-      break;
-    case 3:
-      DrawImageTileH(g, r.left, r.top, r.right, r.bottom, img);
-      break;
-    case 4:
-    case 5:
-    case 6:
-      DrawImageNineGrid(g, r, img, state != nullptr ? &state->insets() : nullptr, mode, nullptr);
-      break;
-    case 8:
-      DrawImageCentered(g, r.left, r.top, r.right, r.bottom, img);
-      break;
-    case 9:
-    case 10:
-      if (size.cx < r.Width()) {
-        DrawImageThreeSliceH(g, r.left, r.top, r.right, r.bottom, img, mode - 9);
-      } else {
-        DrawImageStretch(g, r.left, r.top, r.right, r.bottom, img);
-      }
-      break;
-    case 11:
-      DrawImageCenterTiled(g, r, img);
-      break;
-    default:
-      break;
+  if (mode == 1) {
+    DrawImageSliceFixed(g, r.left, r.top, r.right, r.bottom, img);
+    return;
   }
+  // Three slices need room for the ends; a narrower rect stretches the whole image.
+  if ((mode == 9 || mode == 10) && size.cx >= r.Width()) {
+    DrawImageStretch(g, r.left, r.top, r.right, r.bottom, img);
+    return;
+  }
+  DrawImageByMode(g, r, img, state != nullptr ? &state->insets() : nullptr, mode);
 }
 
 // The render context's text colour and font for a caption.

@@ -1,13 +1,8 @@
 #include "uilib/controls/dlg_host.h"
 
-#include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
-#include "uilib/controls/item_message.h"
 #include "uilib/controls/wnd_messages.h"
-#include "uilib/render/cx_graphics.h"
-#include "uilib/render/gdi_fills.h"
-#include "uilib/render/image_blits.h"
 
 bool CxDlgHost::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                      LRESULT& result, DWORD mapId) {
@@ -57,74 +52,40 @@ LRESULT CxDlgHost::OnHostInitDialog(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT CxDlgHost::OnItemClick(UINT, WPARAM wParam, LPARAM, bool&) {
-  ForwardItemMessage(m_hWnd, notify_window_, WM_CXHOST_ITEMCLICK, wParam,
-                     reinterpret_cast<LPARAM>(m_hWnd));
+  NotifyItemClick(m_hWnd, wParam);
   return 1;
 }
 
 LRESULT CxDlgHost::OnHotItem(UINT, WPARAM wParam, LPARAM lParam, bool&) {
-  ForwardItemMessage(m_hWnd, notify_window_, WM_CXHOST_HOTITEM, wParam, lParam);
+  NotifyHotItem(m_hWnd, wParam, lParam);
   return 1;
 }
 
 LRESULT CxDlgHost::OnHostKillFocus(UINT, WPARAM, LPARAM lParam, bool&) {
-  if (notify_window_ != nullptr) {
-    PostMessageW(notify_window_, WM_CXHOST_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), lParam);
-  }
+  NotifyKillFocus(m_hWnd, lParam);
   return 1;
 }
 
 LRESULT CxDlgHost::OnHostMouseLeave(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
-  if (notify_window_ != nullptr) {
-    PostMessageW(notify_window_, WM_CXHOST_MOUSELEAVE, reinterpret_cast<WPARAM>(m_hWnd), 0);
-  }
-  mouse_entered_ = false;
+  NotifyMouseLeave(m_hWnd);
   return 0;
 }
 
 LRESULT CxDlgHost::OnHostMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
-  if (!mouse_entered_) {
-    mouse_entered_ = true;
-    if (notify_window_ != nullptr) {
-      PostMessageW(notify_window_, WM_CXHOST_MOUSEENTER, reinterpret_cast<WPARAM>(m_hWnd), 0);
-    }
-  }
+  NotifyMouseMove(m_hWnd);
   return 0;
 }
 
 LRESULT CxDlgHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(m_hWnd, &ps);
-  RECT client{};
-  GetClientRect(m_hWnd, &client);
-  const int w = client.right, h = client.bottom;
-  HDC memory = dc != nullptr ? CreateCompatibleDC(dc) : nullptr;
-  HBITMAP bitmap = memory != nullptr && w > 0 && h > 0 ? CreateCompatibleBitmap(dc, w, h) : nullptr;
-  if (memory != nullptr && bitmap != nullptr) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    FillSolidRect(memory, client, 0xFFFFFF);
-    {
-      CxGraphics g(memory, client);
-      const bool image = GetBkImage().IsLoaded();
-      if (image) {
-        DrawImageNineGridAuto(g, 0, 0, w, h, true, &GetBkImage(), nullptr);
-      } else {
-        FillRectAlphaColor(memory, client, GetBkColor());
-      }
-      OnPaintBeforeControlsDC(memory);
-      OnPaintBeforeControls(g);
-      PaintControls(g);
-      OnPaintContent(memory);
-      OnPaintAfterControls(g);
-      if (!image) PaintBorder(g, CxRect(client, true));
-    }
-    BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
+  if (dc != nullptr) {
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    PaintHost(dc, client, GetBkImage(), GetBkColor(), *this, *this);
   }
-  if (memory != nullptr) DeleteDC(memory);
-  if (bitmap != nullptr) DeleteObject(bitmap);
   EndPaint(m_hWnd, &ps);
   return 1;
 }

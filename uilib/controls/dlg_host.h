@@ -1,23 +1,18 @@
 #pragma once
 
 #include "uilib/controls/core_dlg.h"
+#include "uilib/controls/host_notify.h"
 
 // A dialog that paints a background image or colour with a border, passes its items' list
 // notifications to a notify window (as WM_CXHOST_*) and can be made topmost. The program's
 // message boxes use it. UI thread only.
-class CxDlgHost : public CxCoreDlg {
+class CxDlgHost : public CxCoreDlg, public CxHostNotify {
  public:
   CxDlgHost() = default;
   ~CxDlgHost() override = default;
 
   bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                             DWORD mapId) override;
-
-  // Paint hooks, in the order the paint calls them; empty here.
-  virtual void OnPaintBeforeControls(CxGraphics& g) {}
-  virtual void OnPaintBeforeControlsDC(HDC dc) {}
-  virtual void OnPaintAfterControls(CxGraphics& g) {}
-  virtual void OnPaintContent(HDC dc) {}
 
   // Modal: ends with IDOK / IDCANCEL; modeless: posts WM_CLOSE. Close answers 0.
   LRESULT Close() override;
@@ -37,7 +32,5 @@ class CxDlgHost : public CxCoreDlg {
   LRESULT OnHostMouseMove(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 
  private:
-  HWND notify_window_ = nullptr;
-  bool mouse_entered_ = false;
   DWORD ex_style_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/draw_primitives.h"
+#include "uilib/render/image_blits.h"
 
 namespace {
 
@@ -32,4 +33,33 @@ void FillRectRegion(Gdiplus::Graphics* graphics, const RECT& rect, Gdiplus::ARGB
       Gdiplus::Rect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
   Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
   graphics->FillRegion(&brush, &region);
+}
+
+void DrawImageByMode(CxGraphics& g, const CxRect& rect, CxImg* img, const CxRect* insets,
+                     int mode) {
+  switch (mode) {
+    case 2:
+      DrawImageStretch(g, rect.left, rect.top, rect.right, rect.bottom, img);
+      break;
+    case 3:
+      DrawImageTileH(g, rect.left, rect.top, rect.right, rect.bottom, img);
+      break;
+    case 4:
+    case 5:
+    case 6:
+      DrawImageNineGrid(g, rect, img, insets, mode, nullptr);
+      break;
+    case 8:
+      DrawImageCentered(g, rect.left, rect.top, rect.right, rect.bottom, img);
+      break;
+    case 9:
+    case 10:
+      DrawImageThreeSliceH(g, rect.left, rect.top, rect.right, rect.bottom, img, mode - 9);
+      break;
+    case 11:
+      DrawImageCenterTiled(g, rect, img);
+      break;
+    default:
+      break;
+  }
 }

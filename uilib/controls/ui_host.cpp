@@ -1,13 +1,8 @@
 #include "uilib/controls/ui_host.h"
 
-#include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
-#include "uilib/controls/item_message.h"
 #include "uilib/controls/wnd_messages.h"
-#include "uilib/render/cx_graphics.h"
-#include "uilib/render/gdi_fills.h"
-#include "uilib/render/image_blits.h"
 
 CxUiHost::CxUiHost(bool layered) { SetLayered(layered); }
 
@@ -46,42 +41,33 @@ LRESULT CxUiHost::OnHostCreate(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT CxUiHost::OnItemClick(UINT, WPARAM wParam, LPARAM, bool&) {
-  ForwardItemMessage(m_hWnd, notify_window_, WM_CXHOST_ITEMCLICK, wParam,
-                     reinterpret_cast<LPARAM>(m_hWnd));
+  NotifyItemClick(m_hWnd, wParam);
   return 1;
 }
 
 LRESULT CxUiHost::OnHotItem(UINT, WPARAM wParam, LPARAM lParam, bool&) {
-  ForwardItemMessage(m_hWnd, notify_window_, WM_CXHOST_HOTITEM, wParam, lParam);
+  NotifyHotItem(m_hWnd, wParam, lParam);
   return 1;
 }
 
 LRESULT CxUiHost::OnKillFocus(UINT, WPARAM, LPARAM lParam, bool&) {
   if (close_on_kill_focus_) {
     PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-  } else if (notify_window_ != nullptr) {
-    PostMessageW(notify_window_, WM_CXHOST_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), lParam);
+  } else {
+    NotifyKillFocus(m_hWnd, lParam);
   }
   return 1;
 }
 
 LRESULT CxUiHost::OnHostMouseLeave(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
-  if (notify_window_ != nullptr) {
-    PostMessageW(notify_window_, WM_CXHOST_MOUSELEAVE, reinterpret_cast<WPARAM>(m_hWnd), 0);
-  }
-  mouse_entered_ = false;
+  NotifyMouseLeave(m_hWnd);
   return 0;
 }
 
 LRESULT CxUiHost::OnHostMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
-  if (!mouse_entered_) {
-    mouse_entered_ = true;
-    if (notify_window_ != nullptr) {
-      PostMessageW(notify_window_, WM_CXHOST_MOUSEENTER, reinterpret_cast<WPARAM>(m_hWnd), 0);
-    }
-  }
+  NotifyMouseMove(m_hWnd);
   return 0;
 }
 
@@ -110,40 +96,4 @@ LRESULT CxUiHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
   }
   EndPaint(m_hWnd, &ps);
   return 1;
-}
-
-void CxUiHost::PaintHost(HDC target, const RECT& client) {
-  const int w = client.right - client.left;
-  const int h = client.bottom - client.top;
-  if (w <= 0 || h <= 0) return;
-  HDC memory = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
-  if (memory == nullptr || bitmap == nullptr) {
-    if (memory != nullptr) DeleteDC(memory);
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    return;
-  }
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  FillSolidRect(memory, client, 0xFFFFFF);
-  {
-    CxGraphics g(memory, client);
-    const CxRect rect(client, true);
-    const bool image = GetBkImage().IsLoaded();
-    if (image) {
-      DrawImageNineGridAuto(g, client.left, client.top, client.right, client.bottom, true,
-                            &GetBkImage(), nullptr);
-    } else {
-      FillRectAlphaColor(memory, client, GetBkColor());
-    }
-    OnPaintBeforeControlsDC(memory);
-    OnPaintBeforeControls(g);
-    PaintControls(g);
-    OnPaintContent(memory);
-    OnPaintAfterControls(g);
-    if (!image) PaintBorder(g, rect);
-  }
-  BitBlt(target, client.left, client.top, w, h, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "uilib/controls/core_ui.h"
+#include "uilib/controls/host_notify.h"
 
 // A window that hosts a list of items for another window (menus and popups build on it): it
 // turns its items' list messages and its own focus and mouse changes into the host
 // notifications WM_CXHOST_* for its notify window, and paints its background and controls
 // through a memory DC (or as a layered frame). UI thread only.
-class CxUiHost : public CxCoreUi {
+class CxUiHost : public CxCoreUi, public CxHostNotify {
  public:
   CxUiHost() : CxUiHost(false) {}
   explicit CxUiHost(bool layered);
@@ -14,12 +15,6 @@ class CxUiHost : public CxCoreUi {
 
   bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                             DWORD mapId) override;
-
-  // Paint hooks, in the order the paint calls them; empty here.
-  virtual void OnPaintBeforeControls(CxGraphics& g) {}
-  virtual void OnPaintBeforeControlsDC(HDC dc) {}
-  virtual void OnPaintAfterControls(CxGraphics& g) {}
-  virtual void OnPaintContent(HDC dc) {}
 
   // reparent also makes the window the host's parent (owner).
   void SetNotifyWindow(HWND window, bool reparent);
@@ -41,11 +36,11 @@ class CxUiHost : public CxCoreUi {
   LRESULT OnHostTimer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 
   // The non-layered paint into a memory DC over the client rectangle.
-  void PaintHost(HDC target, const RECT& client);
+  void PaintHost(HDC target, const RECT& client) {
+    CxHostNotify::PaintHost(target, client, GetBkImage(), GetBkColor(), *this, *this);
+  }
 
  private:
-  HWND notify_window_ = nullptr;
-  bool mouse_entered_ = false;
   bool close_on_kill_focus_ = false;
   UINT_PTR close_timer_id_ = 0;
 };

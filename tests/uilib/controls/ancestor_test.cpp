@@ -31,6 +31,17 @@ class AncestorTest : public ::testing::Test {
     control.SetOwnerWindow(FakeOwner(), &f_.core);
     control.SetRect(&rect, false);
   }
+  // child shown at childRect inside a parent shown at (0, 0, 100, 100).
+  void PlaceInParent(CxAncestor& parent, CxAncestor& child, CxRect childRect) {
+    Place(parent, CxRect(0, 0, 100, 100));
+    Place(child, childRect);
+    child.SetParent(&parent);
+  }
+  // The log records the pair's signals as "parent/..." and "child/...".
+  static void WatchParentAndChild(SignalLog& log, CxAncestor& parent, CxAncestor& child) {
+    log.Watch(&parent, "parent");
+    log.Watch(&child, "child");
+  }
 
   CoreFixture f_;
 };
@@ -135,12 +146,9 @@ TEST_F(AncestorTest, DisabledStateIsSticky) {
 TEST_F(AncestorTest, HoverEnterWalksUpAndRaisesEnter) {
   CxAncestor parent;
   CxAncestor child;
-  Place(parent, CxRect(0, 0, 100, 100));
-  Place(child, CxRect(10, 10, 40, 40));
-  child.SetParent(&parent);
+  PlaceInParent(parent, child, CxRect(10, 10, 40, 40));
   SignalLog log;
-  log.Watch(&parent, "parent");
-  log.Watch(&child, "child");
+  WatchParentAndChild(log, parent, child);
 
   child.SetHover(true);
   EXPECT_EQ(child.GetState(), kStateHover);
@@ -164,14 +172,11 @@ TEST_F(AncestorTest, PressedControlIgnoresHoverEnter) {
 TEST_F(AncestorTest, LeavingAChildKeepsAHoveredParentInHover) {
   CxAncestor parent;
   CxAncestor child;
-  Place(parent, CxRect(0, 0, 100, 100));
-  Place(child, CxRect(10, 10, 40, 40));
-  child.SetParent(&parent);
+  PlaceInParent(parent, child, CxRect(10, 10, 40, 40));
   child.SetHover(true);
   f_.core.SetHover(&parent);
   SignalLog log;
-  log.Watch(&parent, "parent");
-  log.Watch(&child, "child");
+  WatchParentAndChild(log, parent, child);
 
   int handled = 1;
   EXPECT_EQ(child.OnMessage(WM_MOUSELEAVE, 0, 0, &handled), 0);
@@ -183,13 +188,10 @@ TEST_F(AncestorTest, LeavingAChildKeepsAHoveredParentInHover) {
 TEST_F(AncestorTest, LeavingAChildLeavesAParentThatIsNotTheHoverControl) {
   CxAncestor parent;
   CxAncestor child;
-  Place(parent, CxRect(0, 0, 100, 100));
-  Place(child, CxRect(10, 10, 40, 40));
-  child.SetParent(&parent);
+  PlaceInParent(parent, child, CxRect(10, 10, 40, 40));
   child.SetHover(true);
   SignalLog log;
-  log.Watch(&parent, "parent");
-  log.Watch(&child, "child");
+  WatchParentAndChild(log, parent, child);
 
   int handled = 1;
   child.OnMouseLeave(0, 0, &handled);
@@ -302,9 +304,7 @@ TEST_F(AncestorTest, TheTextEngineReadsTheWindowCore) {
 TEST_F(AncestorTest, HidingAFocusedHoveredControlClearsTheCoreReferences) {
   CxAncestor parent;
   CxAncestor child;
-  Place(parent, CxRect(0, 0, 100, 100));
-  Place(child, CxRect(0, 0, 10, 10));
-  child.SetParent(&parent);
+  PlaceInParent(parent, child, CxRect(0, 0, 10, 10));
   child.SetFocusable(true);
   child.SetFocus();
   f_.core.SetHover(&child);
@@ -320,9 +320,7 @@ TEST_F(AncestorTest, HidingAFocusedHoveredControlClearsTheCoreReferences) {
 TEST_F(AncestorTest, ShowingAControlMarksLayoutAndRepaintsTheParent) {
   CxAncestor parent;
   CxAncestor child;
-  Place(parent, CxRect(0, 0, 100, 100));
-  Place(child, CxRect(5, 5, 20, 20));
-  child.SetParent(&parent);
+  PlaceInParent(parent, child, CxRect(5, 5, 20, 20));
   child.SetVisible(false);
   parent.CalcLayout(CxRect(0, 0, 100, 100));
   f_.core.SetLayoutPending(false);

@@ -158,6 +158,8 @@ TEST_F(ButtonPaintTest, ButtonImageModes) {
       {"1:1 whatever the mode", 8, 100, 30, true},
       {"stretched", 2, 20, 10, true},
       {"mode 9 wider than the button stretches", 9, 200, 20, true},
+      {"mode 10 narrower than the button draws three slices", 10, 20, 10, true},
+      {"nine-grid", 4, 20, 10, true},
       {"mode 7 draws nothing", 7, 20, 10, false},
   };
   for (const Case& c : cases) {

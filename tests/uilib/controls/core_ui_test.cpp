@@ -59,6 +59,13 @@ class CoreUiTest : public ::testing::Test {
     swatches_.push_back(std::make_unique<Swatch>(normal, hover));
     return *swatches_.back();
   }
+  // A swatch, blue and green when hovered, in the window at (left, top, right, bottom).
+  Swatch& AddBlueGreenSwatch(int left, int top, int right, int bottom) {
+    Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
+    swatch.PlaceAt(left, top, right, bottom);
+    window.AddControl(&swatch, false);
+    return swatch;
+  }
   std::vector<std::unique_ptr<Swatch>> swatches_;
   Probe<CxCoreUi> window;
 };
@@ -70,9 +77,7 @@ TEST_F(CoreUiTest, LayeredFrameHoldsStretchedImageControlsAndBorder) {
   window.SetBkImageMode(2);
   window.SetLayered(true);
   window.SetShowBorder(true);
-  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
-  swatch.PlaceAt(50, 25, 150, 75);
-  window.AddControl(&swatch, false);
+  AddBlueGreenSwatch(50, 25, 150, 75);
   ASSERT_NE(CreatePopup(100, 100, 200, 100), nullptr);
 
   cairo_surface_t* frame = nullptr;
@@ -180,9 +185,7 @@ TEST_F(CoreUiTest, WindowRegionCutsTheCornersAndZonesAnswerHitTests) {
 }
 
 TEST_F(CoreUiTest, PressOnEmptySpaceDragsButNotOnAControlThatTakesIt) {
-  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
-  swatch.PlaceAt(0, 0, 50, 50);
-  window.AddControl(&swatch, false);
+  Swatch& swatch = AddBlueGreenSwatch(0, 0, 50, 50);
   ASSERT_NE(CreatePopup(100, 100, 200, 100), nullptr);
   window.LayoutControls();
   PumpFor(50ms);
@@ -273,9 +276,7 @@ TEST_F(CoreUiTest, AWindowMayBeDestroyedInsideItsOwnClickHandler) {
 
 TEST_F(CoreUiTest, HoverAndLeaveReachTheControlFromRealPointerMotion) {
   if (!test_input::Available()) GTEST_SKIP() << "no XTest";
-  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
-  swatch.PlaceAt(20, 20, 120, 80);
-  window.AddControl(&swatch, false);
+  Swatch& swatch = AddBlueGreenSwatch(20, 20, 120, 80);
   ASSERT_NE(CreatePopup(200, 200, 200, 100), nullptr);
   window.LayoutControls();
   PumpFor(200ms);
@@ -293,9 +294,7 @@ TEST_F(CoreUiTest, HoverAndLeaveReachTheControlFromRealPointerMotion) {
 
 TEST_F(CoreUiTest, CaptureKeepsMovesComingWhileThePointerLeavesTheWindow) {
   if (!test_input::Available()) GTEST_SKIP() << "no XTest";
-  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
-  swatch.PlaceAt(0, 0, 100, 100);
-  window.AddControl(&swatch, false);
+  Swatch& swatch = AddBlueGreenSwatch(0, 0, 100, 100);
   window.SetLayered(true);
   ASSERT_NE(CreatePopup(200, 200, 200, 100), nullptr);
   PumpFor(200ms);
@@ -414,9 +413,7 @@ TEST_F(CoreUiTest, KeysGoToTheTopParentOfTheFocusControlWhenItIsVisible) {
 
 TEST_F(CoreUiTest, WheelReachesTheHoveredControl) {
   if (!test_input::Available()) GTEST_SKIP() << "no XTest";
-  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
-  swatch.PlaceAt(20, 20, 120, 80);
-  window.AddControl(&swatch, false);
+  Swatch& swatch = AddBlueGreenSwatch(20, 20, 120, 80);
   ASSERT_NE(CreatePopup(200, 200, 200, 100), nullptr);
   window.LayoutControls();
   PumpFor(200ms);
@@ -477,9 +474,7 @@ TEST_F(CoreUiTest, RealDragOnEmptySpaceMovesTheWindowAndDoubleClickMaximizes) {
 namespace {
 
 TEST_F(CoreUiTest, Direct3DLayeredWindowPresentsTheDevicesFrame) {
-  Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 0, 255), Gdiplus::Color(255, 0, 255, 0));
-  swatch.PlaceAt(10, 10, 60, 40);
-  window.AddControl(&swatch, false);
+  Swatch& swatch = AddBlueGreenSwatch(10, 10, 60, 40);
   window.SetLayered(true);
   window.SetDirect3D(true);
   ASSERT_NE(CreatePopup(100, 100, 120, 80), nullptr);

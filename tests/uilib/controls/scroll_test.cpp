@@ -51,6 +51,19 @@ class ScrollTest : public ::testing::Test {
     Canvas canvas(rect_.Width(), rect_.Height());
     canvas.PaintControl(bar, rect_);
   }
+  // A 15 x 200 bar over 0 .. 1000, laid out.
+  std::unique_ptr<CxScroll> LaidOutBar() {
+    auto bar = MakeBar(15, 200);
+    bar->SetRange(0, 1000);
+    Lay(*bar);
+    return bar;
+  }
+  // The pointer moves to (x, y) and presses the left button there.
+  void PressAt(CxScroll& bar, int x, int y) {
+    int handled = 1;
+    bar.OnMouseMove(0, At(x, y), &handled);
+    bar.OnLButtonDown(MK_LBUTTON, At(x, y), &handled);
+  }
   StScrollInfo Info(CxScroll& bar) {
     StScrollInfo info;
     bar.GetInfo(&info);
@@ -144,12 +157,9 @@ TEST_F(ScrollTest, ABarDeletedDuringItsAnimationStopsItsTask) {
 }
 
 TEST_F(ScrollTest, HoldingTheDownArrowStepsAtOnceAndTheClickAddsOneStep) {
-  auto bar = MakeBar(15, 200);
-  bar->SetRange(0, 1000);
-  Lay(*bar);
+  auto bar = LaidOutBar();
+  PressAt(*bar, 7, 190);
   int handled = 1;
-  bar->OnMouseMove(0, At(7, 190), &handled);
-  bar->OnLButtonDown(MK_LBUTTON, At(7, 190), &handled);
   EXPECT_EQ(bar->GetMode(), CxScroll::kModeLineDown);
   for (int tick = 1; tick <= 3; ++tick) {
     bar->OnTimer(0, 10, &handled);
@@ -163,12 +173,9 @@ TEST_F(ScrollTest, HoldingTheDownArrowStepsAtOnceAndTheClickAddsOneStep) {
 }
 
 TEST_F(ScrollTest, TrackPressStepsTowardsThePointUntilTheThumbCentreIsOnIt) {
-  auto bar = MakeBar(15, 200);
-  bar->SetRange(0, 1000);
-  Lay(*bar);
+  auto bar = LaidOutBar();
+  PressAt(*bar, 7, 150);
   int handled = 1;
-  bar->OnMouseMove(0, At(7, 150), &handled);
-  bar->OnLButtonDown(MK_LBUTTON, At(7, 150), &handled);
   ASSERT_EQ(bar->GetMode(), CxScroll::kModeTrack);
   bar->OnTimer(0, 200, &handled);
   EXPECT_GT(Info(*bar).pos, 0);
@@ -196,12 +203,9 @@ TEST_F(ScrollTest, ABarExactlyAsLongAsItsArrowsDoesNotDivideByZero) {
 }
 
 TEST_F(ScrollTest, ALeaveEndsAHeldArrowSoAReleaseElsewhereLeavesTheBarFree) {
-  auto bar = MakeBar(15, 200);
-  bar->SetRange(0, 1000);
-  Lay(*bar);
+  auto bar = LaidOutBar();
+  PressAt(*bar, 7, 190);
   int handled = 1;
-  bar->OnMouseMove(0, At(7, 190), &handled);
-  bar->OnLButtonDown(MK_LBUTTON, At(7, 190), &handled);
   ASSERT_EQ(bar->GetMode(), CxScroll::kModeLineDown);
   // The pointer leaves and the button comes up outside: the bar never sees the release.
   bar->OnMouseLeave(0, 0, &handled);
@@ -234,12 +238,9 @@ TEST_F(ScrollTest, HidingResetsTheStateAndEndsAThumbDrag) {
 }
 
 TEST_F(ScrollTest, ThumbDragFollowsThePointerWhileCaptured) {
-  auto bar = MakeBar(15, 200);
-  bar->SetRange(0, 1000);
-  Lay(*bar);
+  auto bar = LaidOutBar();
+  PressAt(*bar, 7, 20);
   int handled = 1;
-  bar->OnMouseMove(0, At(7, 20), &handled);
-  bar->OnLButtonDown(MK_LBUTTON, At(7, 20), &handled);
   ASSERT_EQ(bar->GetMode(), CxScroll::kModeThumb);
   // 68 pixels of the 136 the thumb can travel: half of the 800 positions.
   bar->OnMouseMove(MK_LBUTTON, At(7, 88), &handled);
