@@ -7,11 +7,15 @@
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
+#include "tests/uilib/controls/control_fixtures.h"
+#include "tests/uilib/controls/list_fixtures.h"
 #include "tests/uilib/controls/window_fixture.h"
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/posted_items.h"
 #include "uilib/controls/item_message.h"
+#include "uilib/controls/list_item.h"
+#include "uilib/controls/list_view.h"
 #include "uilib/controls/wnd_messages.h"
 
 using namespace std::chrono_literals;
@@ -78,6 +82,28 @@ TEST_F(UiHostTest, TakesItsOwnerAsNotifyWindowAndForwardsAnItemClick) {
   EXPECT_EQ(owner.notes[0].wParam, reinterpret_cast<WPARAM>(&item));
   EXPECT_EQ(owner.notes[0].lParam, reinterpret_cast<LPARAM>(host.m_hWnd));
   EXPECT_EQ(owner.taken, (std::vector<CxAncestor*>{&item}));
+  EXPECT_FALSE(IsPostedItemPinned(&item));
+}
+
+TEST_F(UiHostTest, ListItemClicksReachTheNotifyWindowAsItemsItCanTake) {
+  CreateHost();
+  ctrltest::CoreFixture fixture;
+  CxListView list;
+  CxListItem item;
+  item.SetParent(&list);
+  item.SetOwnerWindow(host.m_hWnd, &fixture.core);
+  const CxRect rect(0, 0, 200, 40);
+  item.SetRect(&rect, false);
+  int handled = 1;
+  item.OnMessage(WM_MOUSEMOVE, 0, listtest::At(50, 20), &handled);
+  item.OnMessage(WM_LBUTTONDOWN, MK_LBUTTON, listtest::At(50, 20), &handled);
+  item.OnMessage(WM_LBUTTONUP, 0, listtest::At(50, 20), &handled);
+  item.OnMessage(WM_RBUTTONUP, 0, listtest::At(50, 20), &handled);
+  ASSERT_TRUE(PumpUntil([&] { return !owner.taken.empty(); }));
+  PumpFor(100ms);
+  EXPECT_EQ(owner.notes[0].msg, WM_CXHOST_ITEMCLICK);
+  EXPECT_EQ(owner.taken, (std::vector<CxAncestor*>{&item}));
+  // The right click is not passed on, yet it must not keep the item pinned.
   EXPECT_FALSE(IsPostedItemPinned(&item));
 }
 
