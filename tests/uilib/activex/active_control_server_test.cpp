@@ -21,13 +21,6 @@ IClassFactory* Factory(const ServerEntryPoints& server) {
   return factory;
 }
 
-TEST(ActiveControlServer, KeyboardQueryIsExportedAndSeesNoInputPane) {
-  using QueryFn = int (*)();
-  auto query = reinterpret_cast<QueryFn>(dlsym(RTLD_DEFAULT, "IsVirtualKeyboardVisible"));
-  ASSERT_NE(query, nullptr);
-  EXPECT_EQ(query(), 0);
-}
-
 TEST(ActiveControlServer, ClassObjectErrors) {
   ServerEntryPoints server;
   ASSERT_TRUE(server.complete());

@@ -1,0 +1,137 @@
+#include "uilib/richedit/html_records.h"
+
+#include "uilib/base/text_convert.h"
+#include "uilib/richedit/html_entities.h"
+#include "uilib/richedit/html_tag_tree.h"
+#include "uilib/richedit/image_source_uri.h"
+
+#include <libxml/HTMLparser.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct XmlCharFree {
+  void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+constexpr int kParseOptions =
+    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+
+// Inner text of every "A" element is gathered separately; this bounds the total for nested
+// input made to multiply it.
+constexpr size_t kMaxGatheredBytes = 4 * kMaxPastedHtmlBytes;
+
+const char* NameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
+const char* ContentOf(const xmlNode* node) {
+  return node->content ? reinterpret_cast<const char*>(node->content) : "";
+}
+
+bool IsNamed(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && node->name && strcasecmp(NameOf(node), name) == 0;
+}
+
+// Script and style bodies are not text a user sees.
+bool HasHiddenContent(const xmlNode* node) {
+  return IsNamed(node, "script") || IsNamed(node, "style");
+}
+
+// Preorder successor of `node` that stays inside `root` (never `root` itself). Only elements
+// are descended into: other nodes' children (a DTD's declarations) lead elsewhere.
+const xmlNode* NextInside(const xmlNode* node, const xmlNode* root, bool descend) {
+  if (descend && node->type == XML_ELEMENT_NODE && node->children) return node->children;
+  while (node && node != root) {
+    if (node->next) return node->next;
+    node = node->parent;
+  }
+  return nullptr;
+}
+
+std::wstring UpperAscii(const char* name) {
+  std::wstring upper = Utf8ToWide(name ? name : "");
+  for (wchar_t& ch : upper) {
+    if (ch >= L'a' && ch <= L'z') ch = ch - L'a' + L'A';
+  }
+  return upper;
+}
+
+// Inner text: the text below the element with <BR> as CR LF, script and style left out.
+bool AppendInnerText(const xmlNode* element, std::string& text, size_t& budget) {
+  for (const xmlNode* node = element->children; node != nullptr;) {
+    bool descend = true;
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+      const size_t length = strlen(ContentOf(node));
+      if (length > budget) return false;
+      budget -= length;
+      text += ContentOf(node);
+    } else if (IsNamed(node, "br")) {
+      text += "\r\n";
+    } else if (HasHiddenContent(node)) {
+      descend = false;
+    }
+    node = NextInside(node, element, descend);
+  }
+  return true;
+}
+
+// Inner text equals inner HTML exactly when the element holds nothing but text that its HTML
+// form would write unchanged: the serializer escapes "&", "<", ">" and U+00A0.
+bool HoldsPlainTextOnly(const xmlNode* element) {
+  if (element->children && HasHiddenContent(element)) return false;
+  for (const xmlNode* child = element->children; child; child = child->next) {
+    if (child->type != XML_TEXT_NODE) return false;
+    const char* text = ContentOf(child);
+    if (strpbrk(text, "&<>") || strstr(text, "\xC2\xA0")) return false;
+  }
+  return true;
+}
+
+// Outer HTML of an image element: its start tag with every attribute value in double quotes,
+// "&" and the double quote escaped.
+std::wstring ImageOuterHtml(const xmlNode* element) {
+  std::wstring html = L"<IMG";
+  for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
+    std::unique_ptr<xmlChar, XmlCharFree> value(
+        xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attr)));
+    std::wstring text = Utf8ToWide(value ? reinterpret_cast<const char*>(value.get()) : "");
+    text = ReplaceAllText(ReplaceAllText(text, L"&", L"&amp;"), L"\"", L"&quot;");
+    html += L" " + Utf8ToWide(reinterpret_cast<const char*>(attr->name)) + L"=\"" + text + L"\"";
+  }
+  return html + L">";
+}
+
+std::wstring ImageSource(const xmlNode* element) {
+  std::wstring source = FindHtmlImageSource(ImageOuterHtml(element));
+  source = ReplaceAllText(ReplaceAllText(source, L"&quot;", L"\""), L"&amp;", L"&");
+  return PercentDecodeOnce(source);
+}
+
+}  // namespace
+
+void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records) {
+  const std::string bytes = WideToUtf8(html);
+  if (bytes.empty() || bytes.size() > kMaxPastedHtmlBytes) return;
+  const std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(
+      bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8", kParseOptions));
+  if (!doc) return;
+  const xmlNode* root = reinterpret_cast<const xmlNode*>(doc.get());
+  size_t budget = kMaxGatheredBytes;
+  for (const xmlNode* node = doc->children; node; node = NextInside(node, root, true)) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    std::wstring tag = UpperAscii(NameOf(node));
+    if (tag != L"A" && !HoldsPlainTextOnly(node)) continue;
+    std::wstring value;
+    if (tag == L"IMG") {
+      value = ImageSource(node);
+    } else {
+      std::string text;
+      if (!AppendInnerText(node, text, budget)) return;
+      value = ReplaceAllText(Utf8ToWide(text), L"\u00A0", L" ");
+    }
+    if (!value.empty()) records.push_back(HtmlRecord{std::move(tag), std::move(value)});
+  }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One element of pasted HTML as the rich text control inserts it: the tag name in upper case
+// and its value (the element's text, or for "IMG" the picture's source).
+struct HtmlRecord {
+  std::wstring tag;
+  std::wstring value;
+  bool operator==(const HtmlRecord&) const = default;
+};
+using HtmlRecords = std::vector<HtmlRecord>;
+
+// Pasted HTML is untrusted; larger input yields no records.
+inline constexpr size_t kMaxPastedHtmlBytes = size_t{16} << 20;
+
+// Appends a record for every element, in document order, that is an "A" element or holds
+// plain text only (its inner text equals its inner HTML; an image is such an element). The
+// value of an "A" or plain element is its text with U+00A0 as a blank and <BR> as CR LF; the
+// value of an "IMG" is its "src" with every "%XX" decoded. Character references are decoded
+// exactly once, by the parser. Empty values add nothing. Parsed with libxml2's HTML parser with
+// the network off; nothing is fetched or run.
+void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records);
