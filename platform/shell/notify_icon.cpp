@@ -10,7 +10,6 @@
 
 #include "platform/gfx/gdiplus.h"
 #include "platform/shell/resources.h"
-#include "platform/win/input_state.h"
 #include "platform/win/win.h"
 
 // The status icon is deprecated in GTK 3 but is the toolkit's XEmbed tray client.
@@ -36,10 +35,6 @@ std::map<IconKey, std::unique_ptr<Icon>>& Icons() {
 
 gboolean OnRelease(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
   const Icon* icon = static_cast<const Icon*>(data);
-  // The icon is not one of our host windows, whose events keep the cursor position that
-  // GetCursorPos answers; the owner reads it to place its menu at the click.
-  Input().cursor_pos = POINT{static_cast<LONG>(event->x_root), static_cast<LONG>(event->y_root)};
-  Input().cursor_known = true;
   UINT mouse = 0;
   if (event->button == 1) mouse = WM_LBUTTONUP;
   if (event->button == 3) mouse = WM_RBUTTONUP;

@@ -292,20 +292,16 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
 
 BOOL GetCursorPos(POINT* point) {
   if (point == nullptr) return FALSE;
-  InputState& input = Input();
-  if (!input.cursor_known) {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) return FALSE;
-    GdkSeat* seat = gdk_display_get_default_seat(display);
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer == nullptr) return FALSE;
-    int x = 0;
-    int y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    *point = POINT{x, y};
-    return TRUE;
-  }
-  *point = input.cursor_pos;
+  // Ask the server: the pointer may be over windows that are not ours.
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return FALSE;
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return FALSE;
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  *point = POINT{x, y};
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
+#include "uilib/controls/item_message.h"
 #include "uilib/controls/mouse_point.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/controls/wnd_messages.h"
@@ -267,8 +268,7 @@ int CxListItem::ForwardToHotChild(UINT msg, WPARAM wParam, LPARAM lParam, int* h
 }
 
 void CxListItem::Post(UINT msg, LPARAM lParam) {
-  PostMessageW(GetOwnerHwnd(), msg, reinterpret_cast<WPARAM>(static_cast<CxAncestor*>(this)),
-               lParam);
+  PostItemMessage(GetOwnerHwnd(), msg, this, lParam);
 }
 
 int CxListItem::OnMouseMove(WPARAM wParam, LPARAM lParam, int* handled) {

@@ -1,15 +1,10 @@
 #include <algorithm>
 
+#include "uilib/controls/item_message.h"
 #include "uilib/controls/list_view.h"
 #include "uilib/controls/mouse_point.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/controls/wnd_messages.h"
-
-namespace {
-
-WPARAM AsWParam(CxAncestor* control) { return reinterpret_cast<WPARAM>(control); }
-
-}  // namespace
 
 CxAncestor* CxListView::ItemAt(const POINT& point, bool itemsOnly) {
   if (!itemsOnly) {
@@ -41,10 +36,10 @@ void CxListView::SetHotItem(CxAncestor* child) {
     switchingHot_ = true;
     old->OnMessage(WM_MOUSELEAVE, 0, 0, &handled);
     switchingHot_ = false;
-    PostMessageW(GetOwnerHwnd(), WM_CXLIST_HOTITEM, AsWParam(old), 0);
+    PostItemMessage(GetOwnerHwnd(), WM_CXLIST_HOTITEM, old, 0);
   }
   hot_ = child;
-  if (hot_ != nullptr) PostMessageW(GetOwnerHwnd(), WM_CXLIST_HOTITEM, AsWParam(hot_), 1);
+  if (hot_ != nullptr) PostItemMessage(GetOwnerHwnd(), WM_CXLIST_HOTITEM, hot_, 1);
 }
 
 void CxListView::UpdateHotItem(LPARAM lParam) { SetHotItem(ItemAt(PointOfLParam(lParam), false)); }

@@ -136,10 +136,9 @@ bool CxMenu::HideIfCursorOutside() {
 }
 
 CxListItem* CxMenu::TakenItem(WPARAM wParam) {
-  // Items and lists post their messages without a pin; the menu trusts a pointer only when it
-  // names one of its own items, compared by value before it is used.
-  TakeItemMessage(m_hWnd, wParam);
-  return FindItem(reinterpret_cast<CxAncestor*>(wParam));
+  // Only a pinned item is used, and only one of this menu's own (the menu's items are list items).
+  CxAncestor* taken = TakeItemMessage(m_hWnd, wParam);
+  return taken != nullptr ? FindItem(taken) : nullptr;
 }
 
 CxListItem* CxMenu::FindItem(CxAncestor* control) const {

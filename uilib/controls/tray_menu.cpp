@@ -21,12 +21,7 @@ CxTrayMenu::~CxTrayMenu() {
 bool CxTrayMenu::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                       LRESULT& result, DWORD mapId) {
   if (mapId == 0 && msg == WM_CXLIST_CLICK) {
-    // Takes a pin when the item posted one; either way only an item of this menu is used.
-    TakeItemMessage(m_hWnd, wParam);
-    CxAncestor* item = nullptr;
-    for (const auto& own : items_) {
-      if (reinterpret_cast<WPARAM>(static_cast<CxAncestor*>(own.get())) == wParam) item = own.get();
-    }
+    CxAncestor* item = TakeItemMessage(m_hWnd, wParam);
     Hide();
     result = receiver_ && item != nullptr ? receiver_(WM_CXHOST_ITEMCLICK, item) : 0;
     return true;

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
+#include "tests/uilib/controls/control_fixtures.h"
+#include "tests/uilib/controls/list_fixtures.h"
 #include "tests/uilib/controls/window_fixture.h"
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/posted_items.h"
 #include "uilib/controls/item_message.h"
+#include "uilib/controls/list_item.h"
+#include "uilib/controls/list_view.h"
 #include "uilib/controls/wnd_messages.h"
 
 using namespace std::chrono_literals;
@@ -78,6 +83,28 @@ TEST_F(UiHostTest, TakesItsOwnerAsNotifyWindowAndForwardsAnItemClick) {
   EXPECT_EQ(owner.notes[0].wParam, reinterpret_cast<WPARAM>(&item));
   EXPECT_EQ(owner.notes[0].lParam, reinterpret_cast<LPARAM>(host.m_hWnd));
   EXPECT_EQ(owner.taken, (std::vector<CxAncestor*>{&item}));
+  EXPECT_FALSE(IsPostedItemPinned(&item));
+}
+
+TEST_F(UiHostTest, ListItemClicksReachTheNotifyWindowAsItemsItCanTake) {
+  CreateHost();
+  ctrltest::CoreFixture fixture;
+  CxListView list;
+  CxListItem item;
+  item.SetParent(&list);
+  item.SetOwnerWindow(host.m_hWnd, &fixture.core);
+  const CxRect rect(0, 0, 200, 40);
+  item.SetRect(&rect, false);
+  int handled = 1;
+  item.OnMessage(WM_MOUSEMOVE, 0, listtest::At(50, 20), &handled);
+  item.OnMessage(WM_LBUTTONDOWN, MK_LBUTTON, listtest::At(50, 20), &handled);
+  item.OnMessage(WM_LBUTTONUP, 0, listtest::At(50, 20), &handled);
+  item.OnMessage(WM_RBUTTONUP, 0, listtest::At(50, 20), &handled);
+  ASSERT_TRUE(PumpUntil([&] { return !owner.taken.empty(); }));
+  PumpFor(100ms);
+  EXPECT_EQ(owner.notes[0].msg, WM_CXHOST_ITEMCLICK);
+  EXPECT_EQ(owner.taken, (std::vector<CxAncestor*>{&item}));
+  // The right click is not passed on, yet it must not keep the item pinned.
   EXPECT_FALSE(IsPostedItemPinned(&item));
 }
 
@@ -186,6 +213,42 @@ TEST_F(UiHostTest, PaintsItsColourControlsAndBorder) {
   EXPECT_LT(edge & 0xFF, 0xC0u);  // the border, darker than the white fill
   SaveArtifactPng(shot, "ui_host_paint");
   cairo_surface_destroy(shot);
+}
+
+TEST_F(UiHostTest, LayeredHostHiddenAndShownAgainShowsItsControlsAndTakesClicks) {
+  for (const int command : {SW_SHOW, SW_SHOWNOACTIVATE}) {
+    SCOPED_TRACE(command);
+    Probe<CxUiHost> layered;
+    layered.SetLayered(true);
+    Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 128, 0), Gdiplus::Color(255, 0, 128, 0));
+    swatch.PlaceAt(0, 0, 100, 80);
+    layered.AddControl(&swatch, false);
+    ASSERT_NE(layered.Create(nullptr, RECT{600, 300, 700, 380}, L"layered", WS_POPUP | WS_VISIBLE,
+                             WS_EX_TOOLWINDOW),
+              nullptr);
+    const auto shown = [] {
+      cairo_surface_t* shot = CaptureScreenArea(600, 300, 100, 80);
+      // The frame's alpha (254) lets a trace of the desktop through.
+      const uint32_t pixel = shot != nullptr ? SurfacePixel(shot, 50, 40) : 0;
+      const bool green =
+          ((pixel >> 8) & 0xFF) > 100 && ((pixel >> 16) & 0xFF) < 30 && (pixel & 0xFF) < 30;
+      if (shot != nullptr) cairo_surface_destroy(shot);
+      return green;
+    };
+    ASSERT_TRUE(PumpUntil(shown));
+    ShowWindow(layered.m_hWnd, SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return !shown(); }));
+    ShowWindow(layered.m_hWnd, command);
+    EXPECT_TRUE(PumpUntil(shown));
+    swatch.messages.clear();
+    ASSERT_TRUE(test_input::Click(650, 340));
+    EXPECT_TRUE(PumpUntil([&] {
+      return std::find(swatch.messages.begin(), swatch.messages.end(), WM_LBUTTONUP) !=
+             swatch.messages.end();
+    }));
+    DestroyWindow(layered.m_hWnd);
+    PumpFor(100ms);
+  }
 }
 
 }  // namespace

@@ -283,6 +283,21 @@ TEST_F(HostInputTest, MotionAsksForTheCursorAndTheWindowMaySetIt) {
   EXPECT_EQ(p.y, 250);
 }
 
+TEST_F(HostInputTest, CursorPositionFollowsThePointerOutsideOurWindows) {
+  const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
+  ASSERT_TRUE(test_input::MoveTo(310, 260));
+  ASSERT_TRUE(WaitForMessage(WM_MOUSEMOVE, hwnd));
+  // Over the bare desktop no window of ours sees the pointer, yet the position must be current.
+  for (const POINT target : {POINT{1500, 900}, POINT{5, 7}}) {
+    ASSERT_TRUE(test_input::MoveTo(target.x, target.y));
+    PumpFor(std::chrono::milliseconds(100));
+    POINT p{};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, target.x);
+    EXPECT_EQ(p.y, target.y);
+  }
+}
+
 TEST_F(HostInputTest, ClientMessagesFromOtherClientsNeverBecomeWindowMessages) {
   const HWND hwnd = Keep(ShowWindowAt(200, 150, 300, 200));
   SetWindowTextW(hwnd, L"outside-input");

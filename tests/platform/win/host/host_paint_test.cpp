@@ -174,5 +174,57 @@ TEST_F(HostPaintTest, LayeredWindowShowsItsFrameOnTheScreen) {
   DeleteObject(bitmap);
 }
 
+// Presents an opaque frame of one colour at `at`.
+bool PresentSolidFrame(HWND hwnd, POINT at, SIZE size, double r, double g, double b) {
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, size.cx, size.cy);
+  SelectObject(memory, bitmap);
+  cairo_t* cr = cairo_create(GetDCSurface(memory));
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  POINT source{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const BOOL ok =
+      UpdateLayeredWindow(hwnd, nullptr, &at, &size, memory, &source, 0, &blend, ULW_ALPHA);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  return ok != FALSE;
+}
+
+TEST_F(HostPaintTest, HiddenLayeredWindowShownAgainShowsItsFrameAndTakesInput) {
+  struct Case {
+    int command;
+    bool new_frame_while_hidden;  // a popup placed and painted anew before it shows
+  };
+  for (const Case c : {Case{SW_SHOW, false}, Case{SW_SHOWNOACTIVATE, false},
+                       Case{SW_SHOWNOACTIVATE, true}, Case{SW_SHOW, true}}) {
+    SCOPED_TRACE(testing::Message() << c.command << " " << c.new_frame_while_hidden);
+    const HWND hwnd = Keep(ShowWindowAt(100, 100, 10, 10, WS_POPUP, WS_EX_LAYERED));
+    ASSERT_TRUE(PresentSolidFrame(hwnd, POINT{700, 300}, SIZE{60, 40}, 0, 0.5, 1));
+    const auto blue_at = [](int x, int y) {
+      return [x, y] { return (ScreenPixel(x, y) & 0xFFFFFF) == 0x0080FF; };
+    };
+    ASSERT_TRUE(PumpUntil(blue_at(730, 320)));
+    ShowWindow(hwnd, SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return !blue_at(730, 320)(); }));
+    POINT centre{730, 320};
+    if (c.new_frame_while_hidden) {
+      ASSERT_TRUE(PresentSolidFrame(hwnd, POINT{900, 500}, SIZE{80, 60}, 0, 0.5, 1));
+      centre = POINT{940, 530};
+      PumpFor(milliseconds(100));
+      EXPECT_FALSE(blue_at(centre.x, centre.y)()) << "a hidden window shows nothing";
+    }
+    ShowWindow(hwnd, c.command);
+    EXPECT_TRUE(PumpUntil(blue_at(centre.x, centre.y)))
+        << std::hex << ScreenPixel(centre.x, centre.y);
+    const size_t presses = Logged(WM_LBUTTONDOWN, hwnd).size();
+    ASSERT_TRUE(test_input::Click(centre.x, centre.y));
+    EXPECT_TRUE(WaitForMessage(WM_LBUTTONDOWN, hwnd, presses + 1));
+    DestroyWindow(hwnd);
+    PumpFor(milliseconds(100));
+  }
+}
+
 }  // namespace
 }  // namespace hosttest
