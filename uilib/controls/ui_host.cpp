@@ -2,6 +2,7 @@
 
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
+#include "uilib/controls/item_message.h"
 #include "uilib/controls/wnd_messages.h"
 
 CxUiHost::CxUiHost(bool layered) { SetLayered(layered); }
