@@ -5,6 +5,7 @@
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/ancestor.h"
+#include "uilib/controls/list_item.h"
 #include "uilib/controls/msg_map.h"
 
 namespace {
@@ -42,7 +43,7 @@ void CxTray::CreateMenu() {
     };
     for (const Entry& entry : {Entry{kTrayCommandOpenPanel, L"打开面板", L""},
                                Entry{kTrayCommandExit, L"退出", L"ScreenShot"}}) {
-      auto item = std::make_unique<CxListItem>();
+      auto* item = new CxListItem();
       item->SetId(entry.id);
       item->SetText(entry.text, false);
       item->SetName(entry.name);
@@ -50,15 +51,17 @@ void CxTray::CreateMenu() {
       item->SetRect(&rect, true);
       item->SetImageMode(4);
       item->SetTextRect(CxRect(30, 0, 0, 0), true);
+      if (entry.id == kTrayCommandExit) item->SetIconPos(5, 0);
       // Only the hovered, pressed or disabled item shows the light blue, from 22 px in.
       item->SetBkColors(0x003CB8FE, 0xFE3CB8FE, 0xFE3CB8FE, 0xFE3CB8FE);
       item->SetBkMargins(CxRect(22, 0, 0, 0));
-      menu_impl_.AddItem(std::move(item));
+      menu_.AddItem(item);
     }
-    menu_impl_.SetReceiver(
-        [this](int message, CxAncestor* item) { return OnMenuNotify(message, item); });
-    menu_impl_.SetBkImage(111, L"PNG");
-    menu_impl_.SetBkImageMode(7);
+    menu_.SetCallBack(this);
+    menu_.SetBkImage(111, L"PNG");
+    menu_.SetBkImageMode(7);
+    // The menu opens above the icon, which sits at the screen's edge.
+    menu_.SetKeepOnScreen(false);
   }
   CreateWindowOnce();
 }
@@ -103,21 +106,22 @@ LRESULT CxTray::OnTrayNotify(UINT, WPARAM wParam, LPARAM lParam, bool& handled) 
   } else if (lParam == WM_RBUTTONUP) {
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
-    if (menu_ != nullptr) menu_->TrackPopup(MenuRectAt(cursor), m_hWnd, 1);
+    menu_.TrackPopup(MenuRectAt(cursor), m_hWnd, true, nullptr);
   }
   return 0;
 }
 
-int CxTray::OnMenuNotify(int message, CxAncestor* item) {
-  if (message == static_cast<int>(WM_CXHOST_ITEMCLICK)) {
+LRESULT CxTray::OnMenuNotify(UINT msg, WPARAM wParam, LPARAM, bool&) {
+  if (msg == kMenuNotifyChosen) {
+    auto* item = reinterpret_cast<CxAncestor*>(wParam);
     if (item == nullptr) return 0;
     // Commands go by control id, never by name.
     const int id = item->GetId();
     if ((id == kTrayCommandOpenPanel || id == kTrayCommandExit) && owner_ != nullptr) {
       owner_->OnTrayCommand(id);
     }
-  } else if (message == static_cast<int>(WM_CXHOST_KILLFOCUS) && menu_ != nullptr) {
-    menu_->Hide();
+  } else if (msg == kMenuNotifyFocusLost) {
+    menu_.Show(false, CxRect(), false, nullptr);
   }
   return 1;
 }

@@ -4,10 +4,9 @@
 
 #include "platform/shell/notify_icon.h"
 #include "uilib/controls/core_ui.h"
-#include "uilib/controls/tray_menu.h"
+#include "uilib/controls/menu.h"
+#include "uilib/controls/menu_callback.h"
 #include "uilib/controls/wnd_messages.h"
-
-class CxAncestor;
 
 // The tray icon's id (its callback message is WM_CXTRAY) and the two commands of its menu.
 inline constexpr UINT kTrayIconId = 108;
@@ -26,7 +25,7 @@ class ITray {
 // The program's icon in the notification area: a hidden window that receives the icon's
 // clicks, turns a left click into command 257 for its owner and opens its menu at the cursor
 // on a right click; a chosen menu item gives its control id as the command. UI thread only.
-class CxTray : public CxCoreUi {
+class CxTray : public CxCoreUi, public IMenuCallBack {
  public:
   CxTray();
   ~CxTray() override;
@@ -46,15 +45,13 @@ class CxTray : public CxCoreUi {
   // FALSE when no icon was added.
   BOOL DeleteIcon();
   void SetOwner(ITray* owner) { owner_ = owner; }
-  // Replaces the menu a right click opens (not owned); the tray's own by default.
-  void SetMenu(ITrayMenu* menu) { menu_ = menu; }
-  CxTrayMenu& GetMenu() { return menu_impl_; }
+  CxMenu& GetMenu() { return menu_; }
 
   // WM_CXTRAY: always handled; 1 for another icon id, else 0.
   LRESULT OnTrayNotify(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-  // A notification of the menu (WM_CXHOST_ITEMCLICK, WM_CXHOST_KILLFOCUS): 0 for a chosen null
-  // item, else 1.
-  int OnMenuNotify(int message, CxAncestor* item);
+  // The menu's notices: a chosen item (kMenuNotifyChosen, wParam the item) sends its command,
+  // the focus loss (kMenuNotifyFocusLost) hides the menu. 0 for a chosen null item, else 1.
+  LRESULT OnMenuNotify(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   // Where the menu opens for a cursor at (x, y) in screen pixels.
   static CxRect MenuRectAt(POINT cursor);
 
@@ -65,8 +62,7 @@ class CxTray : public CxCoreUi {
   NOTIFYICONDATAW MakeRecord();
 
   ITray* owner_ = nullptr;
-  CxTrayMenu menu_impl_;
-  ITrayMenu* menu_ = &menu_impl_;
+  CxMenu menu_;
   bool menu_built_ = false;
   std::unique_ptr<GdiIcon, IconDeleter> icon_;
 };

@@ -11,6 +11,9 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/button.h"
+#include "uilib/controls/list_view.h"
+#include "uilib/controls/menu_callback.h"
+#include "uilib/controls/ui_menu.h"
 
 namespace {
 
@@ -21,18 +24,18 @@ struct RecordingOwner : ITray {
   std::vector<int> commands;
 };
 
-struct RecordingMenu : ITrayMenu {
-  void TrackPopup(const CxRect& rect, HWND owner, int data) override {
-    rects.push_back(rect);
-    owners.push_back(owner);
-    datas.push_back(data);
-  }
-  void Hide() override { ++hides; }
-  std::vector<CxRect> rects;
-  std::vector<HWND> owners;
-  std::vector<int> datas;
-  int hides = 0;
-};
+// The open menu window's rect on screen.
+bool MenuWindowRect(CxTray& tray, RECT* rect) {
+  CxUiMenu* window = tray.GetMenu().GetMenuWindow();
+  return window != nullptr && IsWindowVisible(window->m_hWnd) &&
+         GetWindowRect(window->m_hWnd, rect);
+}
+
+CxListView* MenuList(CxTray& tray) {
+  CxUiMenu* window = tray.GetMenu().GetMenuWindow();
+  if (window == nullptr) return nullptr;
+  return dynamic_cast<CxListView*>(window->FindByName(L"CxMenuListView", false));
+}
 
 // trayer at the bottom left of the screen, so a menu opened above and right of the cursor stays
 // on it.
@@ -59,7 +62,6 @@ class TrayTest : public ::testing::Test {
  protected:
   void TearDown() override { SetScreenDpiForTesting(96); }
   RecordingOwner owner;
-  RecordingMenu menu;
 };
 
 TEST_F(TrayTest, NotificationsByIconIdAndMouseMessage) {
@@ -70,28 +72,30 @@ TEST_F(TrayTest, NotificationsByIconIdAndMouseMessage) {
     bool withOwner;
     LRESULT result;
     std::vector<int> commands;
-    size_t popups;
+    bool opensMenu;
   };
   const std::vector<Case> cases = {
-      {"left click", 108, WM_LBUTTONUP, true, 0, {257}, 0},
-      {"left click before the owner is set", 108, WM_LBUTTONUP, false, 0, {}, 0},
-      {"right click opens the menu", 108, WM_RBUTTONUP, true, 0, {}, 1},
-      {"double click message itself does nothing", 108, WM_LBUTTONDBLCLK, true, 0, {}, 0},
-      {"another icon", 109, WM_LBUTTONUP, true, 1, {}, 0},
+      {"left click", 108, WM_LBUTTONUP, true, 0, {257}, false},
+      {"left click before the owner is set", 108, WM_LBUTTONUP, false, 0, {}, false},
+      {"right click opens the menu", 108, WM_RBUTTONUP, true, 0, {}, true},
+      {"double click message itself does nothing", 108, WM_LBUTTONDBLCLK, true, 0, {}, false},
+      {"another icon", 109, WM_LBUTTONUP, true, 1, {}, false},
+      {"right click on another icon", 109, WM_RBUTTONUP, true, 1, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CxTray tray;
+    tray.CreateMenu();
     RecordingOwner fresh;
-    RecordingMenu freshMenu;
     if (c.withOwner) tray.SetOwner(&fresh);
-    tray.SetMenu(&freshMenu);
     bool handled = false;
     EXPECT_EQ(tray.OnTrayNotify(WM_CXTRAY, c.id, c.mouse, handled), c.result);
     EXPECT_TRUE(handled);
     EXPECT_EQ(fresh.commands, c.commands);
-    EXPECT_EQ(freshMenu.rects.size(), c.popups);
-    if (!freshMenu.datas.empty()) EXPECT_EQ(freshMenu.datas[0], 1);
+    RECT rect{};
+    EXPECT_EQ(MenuWindowRect(tray, &rect), c.opensMenu);
+    tray.GetMenu().Hide();
+    DestroyWindow(tray.GetHwnd());
   }
 }
 
@@ -114,21 +118,57 @@ TEST_F(TrayTest, MenuOpensAboveAndRightOfTheCursorScaledByDpi) {
 
 TEST_F(TrayTest, MenuChoicesGoByControlId) {
   CxTray tray;
-  tray.SetMenu(&menu);
   CxButton exit;
   exit.SetId(kTrayCommandExit);
   exit.SetName(L"ScreenShot");
   CxButton other;
   other.SetId(300);
-  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_ITEMCLICK, &exit), 1);
+  const auto notify = [&](UINT msg, CxAncestor* item) {
+    bool handled = true;
+    return tray.OnMenuNotify(msg, reinterpret_cast<WPARAM>(item), 0, handled);
+  };
+  EXPECT_EQ(notify(kMenuNotifyChosen, &exit), 1);
   EXPECT_TRUE(owner.commands.empty());  // no owner yet
   tray.SetOwner(&owner);
-  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_ITEMCLICK, nullptr), 0);
-  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_ITEMCLICK, &exit), 1);
-  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_ITEMCLICK, &other), 1);
+  EXPECT_EQ(notify(kMenuNotifyChosen, nullptr), 0);
+  EXPECT_EQ(notify(kMenuNotifyChosen, &exit), 1);
+  EXPECT_EQ(notify(kMenuNotifyChosen, &other), 1);
+  EXPECT_EQ(notify(kMenuNotifyHotItem, &exit), 1);
   EXPECT_EQ(owner.commands, std::vector<int>{kTrayCommandExit});
-  EXPECT_EQ(tray.OnMenuNotify(WM_CXHOST_KILLFOCUS, nullptr), 1);
-  EXPECT_EQ(menu.hides, 1);
+}
+
+TEST_F(TrayTest, TheMenuIsBuiltOnceAndHidesWhenItLosesTheFocus) {
+  CxTray tray;
+  tray.CreateMenu();
+  tray.CreateMenu();
+  CxMenu& menu = tray.GetMenu();
+  ASSERT_EQ(menu.GetItemCount(), 2);
+  EXPECT_EQ(menu.GetBkImageMode(), 7);
+  menu.TrackPopup(CxTray::MenuRectAt(POINT{300, 400}), tray.GetHwnd(), true, nullptr);
+  RECT rect{};
+  ASSERT_TRUE(MenuWindowRect(tray, &rect));
+  CxListView* list = MenuList(tray);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  struct Expected {
+    int id;
+    std::wstring text;
+    std::wstring name;
+  };
+  const Expected expected[] = {{257, L"打开面板", L""}, {258, L"退出", L"ScreenShot"}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    CxAncestor* item = list->GetItem(i);
+    EXPECT_EQ(item->GetId(), expected[i].id);
+    EXPECT_EQ(item->GetText(), expected[i].text);
+    EXPECT_EQ(item->GetName(), expected[i].name);
+  }
+  bool handled = true;
+  EXPECT_EQ(tray.OnMenuNotify(kMenuNotifyFocusLost, 0, 0, handled), 1);
+  EXPECT_EQ(menu.GetMenuWindow(), nullptr);
+  EXPECT_TRUE(owner.commands.empty());
+  DestroyWindow(tray.GetHwnd());
+  PumpFor(100ms);
 }
 
 TEST_F(TrayTest, DeleteBeforeAddFails) {
@@ -149,7 +189,6 @@ TEST_F(TrayTest, IconInATrayHostTakesClicks) {
   TrayHost host;
   ASSERT_TRUE(host.running()) << "no XEmbed tray host";
   CxTray tray;
-  tray.SetMenu(&menu);
   tray.Create();
   tray.SetOwner(&owner);
   const HWND hwnd = tray.GetHwnd();
@@ -172,11 +211,14 @@ TEST_F(TrayTest, IconInATrayHostTakesClicks) {
   EXPECT_EQ(owner.commands[2], kTrayCommandOpenPanel);
 
   ASSERT_TRUE(test_input::Click(x, y, 3));
-  ASSERT_TRUE(PumpUntil([&] { return menu.rects.size() == 1; }));
-  EXPECT_EQ(menu.rects[0].left, x);
-  EXPECT_EQ(menu.rects[0].top, y - 72);
-  EXPECT_EQ(menu.owners[0], hwnd);
+  RECT menuRect{};
+  ASSERT_TRUE(PumpUntil([&] { return MenuWindowRect(tray, &menuRect); }));
+  // The menu reaches 5 pixels left of the cursor and ends at it.
+  EXPECT_EQ(menuRect.left, x - 5);
+  EXPECT_EQ(menuRect.top, y - 72);
+  EXPECT_EQ(menuRect.bottom, y);
   EXPECT_EQ(owner.commands.size(), 3u);
+  tray.GetMenu().Hide();
 
   EXPECT_TRUE(tray.DeleteIcon());
   EXPECT_FALSE(IsNotifyIconEmbedded(hwnd, kTrayIconId));
@@ -196,26 +238,25 @@ TEST_F(TrayTest, MenuOpensAtTheIconAndItsChoicesReachTheOwner) {
   ASSERT_TRUE(WaitForIcon(hwnd, &area));
   const int x = (area.left + area.right) / 2;
   const int y = (area.top + area.bottom) / 2;
-  CxTrayMenu& trayMenu = tray.GetMenu();
-  ASSERT_EQ(trayMenu.GetItemCount(), 2);
-  EXPECT_EQ(trayMenu.GetItem(0)->GetText(), L"打开面板");
-  EXPECT_EQ(trayMenu.GetItem(1)->GetName(), L"ScreenShot");
 
   // Choose each item in turn; commands go by control id.
   for (int index : {1, 0}) {
     SCOPED_TRACE(index);
     ASSERT_TRUE(test_input::MoveTo(x - 2, y));
     ASSERT_TRUE(test_input::Click(x, y, 3));
-    ASSERT_TRUE(PumpUntil([&] { return trayMenu.IsOpen(); }));
     RECT menuRect{};
-    GetWindowRect(trayMenu.m_hWnd, &menuRect);
-    EXPECT_EQ(menuRect.left, x);
+    ASSERT_TRUE(PumpUntil([&] { return MenuWindowRect(tray, &menuRect); }));
+    EXPECT_EQ(menuRect.left, x - 5);
     EXPECT_EQ(menuRect.top, y - 72);
-    EXPECT_EQ(menuRect.right - menuRect.left, 120);
+    EXPECT_EQ(menuRect.right, x + 120);
+    EXPECT_EQ(menuRect.bottom, y);
     PumpFor(300ms);
-    const CxRect item = *trayMenu.GetItem(index)->GetRect();
+    CxListView* list = MenuList(tray);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const CxRect item = *list->GetItem(index)->GetRect();
     POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-    ClientToScreen(trayMenu.m_hWnd, &at);
+    ClientToScreen(tray.GetMenu().GetMenuWindow()->m_hWnd, &at);
     ASSERT_TRUE(test_input::MoveTo(at.x - 3, at.y));
     ASSERT_TRUE(test_input::MoveTo(at.x, at.y));
     PumpFor(300ms);
@@ -225,7 +266,11 @@ TEST_F(TrayTest, MenuOpensAtTheIconAndItsChoicesReachTheOwner) {
     ASSERT_TRUE(test_input::Click(at.x, at.y, 1));
     ASSERT_TRUE(PumpUntil([&] { return owner.commands.size() == before + 1; }));
     EXPECT_EQ(owner.commands.back(), index == 0 ? kTrayCommandOpenPanel : kTrayCommandExit);
-    EXPECT_TRUE(PumpUntil([&] { return !trayMenu.IsOpen(); }));
+    // The owner's answer to a command takes the focus, and with it the menu goes.
+    bool handled = true;
+    tray.OnMenuNotify(kMenuNotifyFocusLost, 0, 0, handled);
+    EXPECT_EQ(tray.GetMenu().GetMenuWindow(), nullptr);
+    PumpFor(300ms);
   }
   EXPECT_TRUE(tray.DeleteIcon());
   DestroyWindow(hwnd);
