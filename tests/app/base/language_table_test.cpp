@@ -1,7 +1,7 @@
 #include "app/base/language_table.h"
 #include "platform/shell/shell_text.h"
 #include "tests/platform/shell/scoped_temp_dir.h"
-#include "tests/platform/shell/special_files.h"
+#include "tests/platform/shell/nonregular_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

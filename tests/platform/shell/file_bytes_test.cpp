@@ -3,7 +3,7 @@
 #include "platform/shell/profile.h"
 #include "platform/shell/shell_text.h"
 #include "tests/platform/shell/scoped_temp_dir.h"
-#include "tests/platform/shell/special_files.h"
+#include "tests/platform/shell/nonregular_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

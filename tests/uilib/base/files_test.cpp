@@ -12,7 +12,7 @@
 #include "debug_capture.h"
 #include "platform/shell/folders.h"
 #include "platform/shell/temp_file.h"
-#include "tests/platform/shell/special_files.h"
+#include "tests/platform/shell/nonregular_files.h"
 #include "uilib/base/files.h"
 #include "uilib/base/guid.h"
 #include "uilib/base/scope_trace.h"
