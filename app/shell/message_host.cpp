@@ -72,6 +72,7 @@ void MessageHost::Build(CxDlgHost& host, HWND mainWindow, const std::wstring& ti
 
   auto* message = new CxStatic();
   message->Create(nullptr, CxRect(0, 0, 140, 40), 0);
+  message->SetName(L"message");
   message->SetTextColor(kTextColor);
   message->SetFontSize(13);
   message->SetFontWeight(500);
