@@ -99,7 +99,9 @@ void Conductor::ConnectToPeer(const std::string& guid, bool retry) {
     return;
   }
   if (retry && clock_.Now() - device.rename_time < kRetryGuard) {
-    PostEnd(kReasonRetryTooSoon);
+    // The device answered an attempt moments ago and that attempt is still being set up: a
+    // new request now would only disturb it. Skipped; the next retry asks again.
+    RTC_LOG(LS_INFO) << "ConnectToPeer: retry skipped, the last reply is under 5 s old";
     return;
   }
   // One watchdog at a time: the previous request's must not resend or give up into this one.

@@ -18,7 +18,7 @@ enum SessionEndReason : int {
   kReasonPeerConnectionFailed = 10,  // peer connection could not be made
   kReasonInvalidSession = 11,        // device sent "InvalideSession"
   kReasonStopped = 12,               // user stop, or the device's "ScreenSharedEndRS"
-  kReasonRetryTooSoon = 13,          // retry within 5 s of the device's last reply
+  kReasonRetryTooSoon = 13,          // never posted: a retry that soon is skipped instead
 };
 
 // The message box a reason shows.

@@ -181,7 +181,9 @@ TEST_F(ConductorTest, UnknownDeviceEndsWithReasonOneAndItsMessage) {
   EXPECT_EQ(window_.boxes[0].kind, 1);
 }
 
-TEST_F(ConductorTest, RetryWithinFiveSecondsOfTheLastReplyIsRefusedQuietly) {
+// A retry while the attempt the device just answered is still being set up is skipped: the
+// share goes on and the next retry asks again.
+TEST_F(ConductorTest, RetryWithinFiveSecondsOfTheLastReplyIsSkippedAndTheShareGoesOn) {
   struct Case {
     int seconds_after_reply;
     bool sent;
@@ -195,9 +197,11 @@ TEST_F(ConductorTest, RetryWithinFiveSecondsOfTheLastReplyIsRefusedQuietly) {
     std::vector<std::string> sent = Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "ScreenSharedRQ"), c.sent ? 1 : 0);
     EXPECT_TRUE(window_.boxes.empty());
+    EXPECT_TRUE(window_.ended.empty());
     conductor_->Close();
     Pump();
     Sent();
+    window_.ended.clear();
   }
 }
 

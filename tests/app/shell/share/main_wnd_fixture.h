@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/engine/conductor.h"
+#include "app/engine/group_talk_manager.h"
+#include "app/shell/main_wnd.h"
+#include "tests/app/engine/share/share_harness.h"
+#include "tests/support/netns.h"
+#include "webrtc/base/ref_count.h"
+
+namespace mainwndtest {
+
+using Side = testsupport::NetnsPair::Side;
+
+// The main window as the program builds it, recording the boxes the engine asks for.
+class RecordingMainWnd : public MainWnd {
+ public:
+  RecordingMainWnd() : MainWnd(nullptr) {}
+  int ShowMessage(const std::wstring& title, const std::wstring& text, int kind, bool modal,
+                  const MsgBoxButton* button) override {
+    shown.push_back(text);
+    return MainWnd::ShowMessage(title, text, kind, modal, button);
+  }
+  // Every text a box or notice showed, oldest first.
+  std::vector<std::wstring> shown;
+};
+
+// The program's main window and engine on this thread, inside namespace A of a fresh pair, on
+// the test display; the simulated receiver in namespace B. Each test starts the pieces it needs.
+class MainWndTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // share-receiver in B with these options; fatal failure when it does not start.
+  void StartReceiver(const std::vector<std::string>& options);
+  // The window and engine as start-up makes them; the window is created hidden.
+  void StartProgram();
+  // Waits for the splash to end: the window shown, the first search under way.
+  void WaitForMainWindow();
+  // Waits until the receiver is listed and selected, and clicks the start button as a user.
+  void StartShareByClick();
+  // Waits until the share runs: the window hidden, the floating stop button shown, video
+  // decoded by the receiver.
+  void WaitForSharing();
+  // Sets the state of A's end of the link ("up" / "down").
+  void SetLink(const char* state);
+  // Saves the main window (or, hidden, the floating window) as <name>.png among the artefacts.
+  void Screenshot(HWND window, const std::string& name);
+
+  // The list item's text of the device, "" when it has no item.
+  std::wstring ItemText(const std::string& guid);
+  // The centre of the main window's start button on the screen.
+  POINT StartButtonCentre();
+
+  std::unique_ptr<testsupport::NetnsPair> pair_;
+  std::unique_ptr<sharetest::ReceiverProcess> receiver_;
+  std::unique_ptr<GroupTalkManager> manager_;
+  std::unique_ptr<RecordingMainWnd> window_;
+  rtc::scoped_refptr<Conductor> conductor_;
+
+ private:
+  int original_namespace_ = -1;
+};
+
+// The simulated receiver's GUID and name.
+inline constexpr char kGuid[] = "receiver-sim-0001";
+inline constexpr char kName[] = "客厅电视";
+
+}  // namespace mainwndtest
