@@ -268,7 +268,8 @@ void CGroupTalk::SenderLoop() {
         send_condition_.wait(lock);
         TalkDebugOutput("pending_send_message_queue is empty, need wait to send........\n");
       }
-      if (stop_) return;
+      // What was queued before the stop still goes out (a share's end request at exit).
+      if (pending_queue_.empty()) return;
       record = std::move(pending_queue_.front());
       pending_queue_.pop_front();
     }

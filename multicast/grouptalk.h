@@ -69,8 +69,8 @@ class CGroupTalk {
   int SendTo(const char* data, int length, const sockaddr_in& destination);
   // Any thread. Frees every queued record; one the sender has already taken is still sent.
   void ClearQueue();
-  // Owner's thread, never a socket thread. Ends and joins both threads and frees what is
-  // queued. A second call does nothing.
+  // Owner's thread, never a socket thread. Sends what is already queued, then ends and joins
+  // both threads. A second call does nothing.
   void Stop();
 
   // The owner's bookkeeping of address scans; the socket never reads it. Owner's thread only.

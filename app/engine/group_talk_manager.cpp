@@ -36,7 +36,9 @@ GroupTalkManager::GroupTalkManager(const EngineClock& clock,
                                    InterfaceSocketFactory make_socket)
     : addresses_(std::move(addresses)), make_socket_(std::move(make_socket)), devices_(clock) {}
 
-GroupTalkManager::~GroupTalkManager() {
+GroupTalkManager::~GroupTalkManager() { Stop(); }
+
+void GroupTalkManager::Stop() {
   running_ = false;
   if (watch_.joinable()) watch_.join();
   {

@@ -34,9 +34,12 @@ class GroupTalkManager : public CGroupTalkObserver {
                    InterfaceSocketFactory make_socket);
   GroupTalkManager(const GroupTalkManager&) = delete;
   GroupTalkManager& operator=(const GroupTalkManager&) = delete;
-  // Main thread at exit: ends the watch, stops every socket, joins the worker. The observer must
-  // still be alive.
+  // Main thread at exit: Stop. The observer must still be alive.
   ~GroupTalkManager();
+  // Main thread: ends the watch, stops every socket (what is queued is sent first), joins the
+  // worker and forgets the observer; from then on no thread of the manager calls the observer,
+  // so it may go. Again: nothing more.
+  void Stop();
 
   // Set once by the session controller before Init; not owned.
   void SetObserver(GroupTalkManagerObserver* observer);

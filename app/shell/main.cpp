@@ -1,6 +1,4 @@
-#include <cstdio>
+#include "app/shell/program_run.h"
 
-int main() {
-  std::puts("projection-sender: the main window is not built yet; nothing to show.");
-  return 0;
-}
+// The command line is not read; GTK takes its own options from the environment.
+int main() { return RunProgram(); }

@@ -1,0 +1,103 @@
+#include "app/shell/program_run.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/base/language_table.h"
+#include "app/engine/conductor.h"
+#include "app/engine/group_talk_manager.h"
+#include "app/shell/add_device_wnd.h"
+#include "app/shell/info_wnd.h"
+#include "app/shell/log_setup.h"
+#include "app/shell/main_wnd.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/updater_launch.h"
+#include "app/shell/wait_thread.h"
+#include "platform/win/win.h"
+#include "webrtc/base/logging.h"
+#include "webrtc/base/ref_count.h"
+
+namespace {
+
+// The windows the main window opens: the add-device dialog and the about window.
+MainWndDialogs ShellDialogs(InfoWnd& about) {
+  MainWndDialogs dialogs;
+  dialogs.add_device = [](HWND owner, std::string* address) {
+    *address = AskDeviceAddress(owner);
+    return !address->empty();
+  };
+  dialogs.show_about = [&about](HWND owner) {
+    if (about.m_hWnd == nullptr && about.CreateInfoWindow(owner) == nullptr) return;
+    about.Show();
+  };
+  return dialogs;
+}
+
+void StopWaitThread(WaitThread& wait) {
+  wait.SignalStop(true);
+  wait.Wake();
+  wait.Join();
+}
+
+}  // namespace
+
+void RunMessageLoop(MainWnd& window) {
+  MSG msg;
+  // -1 (an error) ends the loop like WM_QUIT.
+  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+    if (window.PreTranslateMessage(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+bool EndShareAtExit(Conductor& conductor, MainWnd& window, std::chrono::milliseconds limit) {
+  if (conductor.current_guid().empty()) return true;
+  RTC_LOG(LS_INFO) << "a share still runs at exit: ending it";
+  conductor.DisconnectFromCurrentPeer();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  MSG msg;
+  while (!conductor.current_guid().empty() && std::chrono::steady_clock::now() < deadline) {
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (msg.message == WM_QUIT || window.PreTranslateMessage(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return conductor.current_guid().empty();
+}
+
+int RunProgram() {
+  CheckForUpdate();
+  if (CheckSingleInstance()) return 0;
+  g_LanguageTable.Load("#532", "assistant");
+
+  MainWnd window(nullptr);
+  GroupTalkManager manager;
+  InitLogging();
+  rtc::scoped_refptr<Conductor> conductor(new rtc::RefCountedObject<Conductor>(&manager, &window));
+  InfoWnd about;
+  window.SetDialogs(ShellDialogs(about));
+  if (window.CreateMainWindow() == nullptr) {
+    RTC_LOG(LS_ERROR) << "the main window cannot be created";
+    manager.Stop();
+    conductor = nullptr;
+    return -1;
+  }
+  conductor->InitializePeerConnectionFactory();
+  WaitThread wait;
+  wait.SetUiThreadId(GetCurrentThreadId());
+  wait.Start();
+
+  RunMessageLoop(window);
+
+  StopWaitThread(wait);
+  EndShareAtExit(*conductor, window);
+  // No engine thread may call the controller once it is gone.
+  manager.Stop();
+  conductor = nullptr;
+  return 0;
+}
