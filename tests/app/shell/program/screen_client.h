@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+// The test display as another client sees it: the program's windows found by their UTF-8 title
+// and size, whether they are shown, where they are, and the desktop's close request.
+
+using XWindowId = unsigned long;
+
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+};
+
+class ScreenClient {
+ public:
+  ScreenClient();
+  ~ScreenClient();
+  ScreenClient(const ScreenClient&) = delete;
+  ScreenClient& operator=(const ScreenClient&) = delete;
+  bool ok() const { return display_ != nullptr; }
+
+  // The top-level window of that title and size, 0 when none.
+  XWindowId Find(const std::string& title, int width, int height);
+  bool Viewable(XWindowId window);
+  // The window's top-left corner on the screen.
+  ScreenPoint Origin(XWindowId window);
+  // What the desktop sends when the user closes the window from outside (a window manager's
+  // close, a session's end).
+  void AskToClose(XWindowId window);
+
+ private:
+  std::string Title(XWindowId window);
+  XWindowId FindBelow(XWindowId window, const std::string& title, int width, int height, int depth);
+
+  struct _XDisplay* display_;
+};
