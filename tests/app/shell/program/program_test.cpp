@@ -205,4 +205,60 @@ TEST_F(ProgramTest, TrayIconShowsTheWindowAndItsMenuExits) {
   EXPECT_EQ(program.WaitForExit(30s), 0);
 }
 
+// A share still running when the program ends: through the exit confirmation, or closed from
+// outside (the desktop's close, which never asks). Either way the device is told the share has
+// ended and the program ends with 0.
+TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
+  if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << reason;
+  enum class Exit { kConfirmed, kClosedFromOutside };
+  const std::pair<const char*, Exit> cases[] = {{"confirmed exit", Exit::kConfirmed},
+                                                {"closed from outside", Exit::kClosedFromOutside}};
+  for (const auto& [what, exit] : cases) {
+    SCOPED_TRACE(what);
+    std::string error;
+    std::unique_ptr<testsupport::NetnsPair> pair = testsupport::NetnsPair::Create(&error);
+    ASSERT_TRUE(pair) << error;
+    std::unique_ptr<sharetest::ReceiverProcess> receiver = sharetest::ReceiverProcess::Start(
+        *pair, Side::kB, pair->link(0).address_b, {"--name", "会议室"}, &error);
+    ASSERT_TRUE(receiver) << error;
+    std::unique_ptr<testsupport::ChildProcess> program =
+        pair->Spawn(Side::kA, {PROGRAM_PATH}, &error);
+    ASSERT_TRUE(program) << error;
+
+    const XWindowId window = WaitForMainWindow();
+    ASSERT_NE(window, XWindowId{0});
+    // The device is listed and selected within a few reports; start is clicked once enabled.
+    const ScreenPoint start = At(window, kMainWidth / 2, 366 + 17);
+    bool requested = false;
+    for (int attempt = 0; attempt < 15 && !requested; ++attempt) {
+      ASSERT_TRUE(test_input::Click(start.x, start.y));
+      requested = receiver->WaitForRecord("in", "ScreenSharedRQ", 2s).has_value();
+    }
+    ASSERT_TRUE(requested) << "start never asked the device for a share";
+    const sharetest::ReceiverProcess::Status status =
+        receiver->WaitForStatus([](const auto& s) { return s.frames >= 3; }, 60s);
+    ASSERT_GE(status.frames, 3) << "the device decoded no video";
+    SaveScreenArtifact(
+        0, 0, 1920, 1080,
+        std::string("program/sharing-before-") + (exit == Exit::kConfirmed ? "confirm" : "close"));
+
+    if (exit == Exit::kConfirmed) {
+      // The window hides while sharing; a later start brings it back.
+      Process later({PROGRAM_PATH});
+      EXPECT_EQ(later.WaitForExit(60s), 0);
+      ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(window); }, 10s));
+      ExitThroughConfirmation(window);
+    } else {
+      screen_.AskToClose(window);
+    }
+    EXPECT_TRUE(receiver->WaitForRecord("in", "ScreenSharedEndRQ", 20s))
+        << "the device was not told the share ended";
+    int wait_status = 0;
+    ASSERT_TRUE(program->Wait(30000, &wait_status)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(wait_status));
+    EXPECT_EQ(WEXITSTATUS(wait_status), 0);
+  }
+}
+
 }  // namespace
