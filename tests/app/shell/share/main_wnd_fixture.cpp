@@ -104,6 +104,20 @@ void MainWndTest::SetLink(const char* state) {
       << output;
 }
 
+void MainWndTest::ClickFloatingStop() {
+  HWND floating = window_->floating_window().m_hWnd;
+  ASSERT_TRUE(IsWindowVisible(floating));
+  RECT rect{};
+  GetWindowRect(floating, &rect);
+  ASSERT_TRUE(test_input::Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+}
+
+bool MainWndTest::Shown(const std::wstring& text) {
+  for (const std::wstring& shown : window_->shown)
+    if (shown == text) return true;
+  return false;
+}
+
 void MainWndTest::Screenshot(HWND window, const std::string& name) {
   PumpFor(300ms);
   EXPECT_FALSE(SaveWindowArtifact(window, "main-wnd/" + name).empty()) << name;

@@ -18,10 +18,43 @@ namespace mainwndtest {
 
 using Side = testsupport::NetnsPair::Side;
 
-// The main window as the program builds it, recording the boxes the engine asks for.
+// The engine as the window calls it, counting the reconnection attempts on the way.
+class CountingCallback : public MainWndCallback {
+ public:
+  void StartSearch() override { inner->StartSearch(); }
+  void ConnectToPeer(const std::string& guid, bool retry) override {
+    if (retry) ++retries;
+    inner->ConnectToPeer(guid, retry);
+  }
+  bool StartSharing(const std::string& guid) override { return inner->StartSharing(guid); }
+  void DisconnectFromCurrentPeer() override { inner->DisconnectFromCurrentPeer(); }
+  void UIThreadCallback(int msg_id, void* data) override { inner->UIThreadCallback(msg_id, data); }
+  void Close() override { inner->Close(); }
+  void GetDeviceInfo(STRU_Peer& out, const std::string& guid) override {
+    inner->GetDeviceInfo(out, guid);
+  }
+  void ForEachDevice(const std::function<void(DeviceMap&)>& function) override {
+    inner->ForEachDevice(function);
+  }
+  int32_t GetDeviceCount(bool include_manual) override {
+    return inner->GetDeviceCount(include_manual);
+  }
+  void AddManualDevice(const std::string& ip) override { inner->AddManualDevice(ip); }
+  void RemoveManualDevice() override { inner->RemoveManualDevice(); }
+
+  MainWndCallback* inner = nullptr;
+  int retries = 0;
+};
+
+// The main window as the program builds it, recording the boxes it shows and the reconnection
+// attempts it makes.
 class RecordingMainWnd : public MainWnd {
  public:
   RecordingMainWnd() : MainWnd(nullptr) {}
+  void RegisterObserver(MainWndCallback* callback) override {
+    engine.inner = callback;
+    MainWnd::RegisterObserver(&engine);
+  }
   int ShowMessage(const std::wstring& title, const std::wstring& text, int kind, bool modal,
                   const MsgBoxButton* button) override {
     shown.push_back(text);
@@ -29,6 +62,7 @@ class RecordingMainWnd : public MainWnd {
   }
   // Every text a box or notice showed, oldest first.
   std::vector<std::wstring> shown;
+  CountingCallback engine;
 };
 
 // The program's main window and engine on this thread, inside namespace A of a fresh pair, on
@@ -51,6 +85,10 @@ class MainWndTest : public ::testing::Test {
   void WaitForSharing();
   // Sets the state of A's end of the link ("up" / "down").
   void SetLink(const char* state);
+  // Clicks the floating stop button (the window shown while sharing).
+  void ClickFloatingStop();
+  // Whether a box or notice showed this text.
+  bool Shown(const std::wstring& text);
   // Saves the main window (or, hidden, the floating window) as <name>.png among the artefacts.
   void Screenshot(HWND window, const std::string& name);
 
