@@ -17,7 +17,8 @@ class IDropDataToDeal {
   ~IDropDataToDeal() = default;
 };
 
-// The windows' drop targets, one per window; the table holds a reference. UI thread.
+// The windows' drop targets, one per window; the table holds a reference. A host window's
+// target receives the drags of this and other programs over it. UI thread.
 HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND window);
 // The target registered for the window (no reference added), or null.
