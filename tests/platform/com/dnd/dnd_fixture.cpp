@@ -6,7 +6,6 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -87,35 +86,6 @@ std::string Peer::WaitForLine(const std::string& prefix) {
   };
   PumpUntil(seek, std::chrono::seconds(20));
   return found;
-}
-
-SlowDrag::SlowDrag(POINT from, POINT to, bool press) {
-  thread_ = std::thread([from, to, press, done = done_] {
-    using namespace std::chrono_literals;
-    if (press) {
-      test_input::MoveTo(from.x, from.y);
-      std::this_thread::sleep_for(150ms);
-      test_input::Press(1);
-    }
-    std::this_thread::sleep_for(250ms);
-    constexpr int kSteps = 16;
-    for (int i = 1; i <= kSteps; ++i) {
-      test_input::MoveTo(from.x + (to.x - from.x) * i / kSteps,
-                         from.y + (to.y - from.y) * i / kSteps);
-      std::this_thread::sleep_for(40ms);
-    }
-    // A few wiggles over the target, so that it has answered before the release.
-    for (int i = 0; i < 4; ++i) {
-      test_input::MoveTo(to.x + (i % 2), to.y);
-      std::this_thread::sleep_for(80ms);
-    }
-    test_input::Release(1);
-    *done = true;
-  });
-}
-
-SlowDrag::~SlowDrag() {
-  if (thread_.joinable()) thread_.join();
 }
 
 std::string Hex(const std::string& bytes) {

@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace dndtest {
@@ -33,20 +32,6 @@ class Peer {
   void* process_ = nullptr;
   std::string out_path_;
   bool ready_ = false;
-};
-
-// A drag by the pointer from one screen point to another, on a thread of its own so that the
-// calling thread can serve the drag meanwhile: press, small steps with pauses, release.
-class SlowDrag {
- public:
-  // With press false the button is taken as already down.
-  SlowDrag(POINT from, POINT to, bool press = true);
-  ~SlowDrag();
-  bool done() const { return *done_; }
-
- private:
-  std::shared_ptr<bool> done_ = std::make_shared<bool>(false);
-  std::thread thread_;
 };
 
 std::string Hex(const std::string& bytes);

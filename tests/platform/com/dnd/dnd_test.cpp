@@ -6,6 +6,7 @@
 #include "platform/com/html_clipboard.h"
 #include "platform/win/win.h"
 #include "tests/platform/com/dnd/dnd_fixture.h"
+#include "tests/support/slow_drag.h"
 #include "tests/support/xtest_input.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ class DragDropTest : public ::testing::Test {
     PumpFor(100ms);
     test_input::Press(1);
     PumpFor(200ms);
-    SlowDrag drag(kSourceCentre, to, /*press=*/false);
+    SlowDrag drag(kSourceCentre.x, kSourceCentre.y, to.x, to.y, /*press=*/false);
     HRESULT hr = DoDragDrop(data.DataObject(), static_cast<IDropSource*>(&data), allowed, effect);
     PumpUntil([&] { return drag.done(); });
     PumpFor(300ms);
@@ -207,7 +208,7 @@ TEST_F(DragDropTest, DropsFromAnotherProgramArriveAsData) {
     Peer peer({"source", "100", "100", c.target, WriteTempFile("dnd-offer", c.offered)});
     ASSERT_TRUE(peer.ready());
     {
-      SlowDrag drag(kPeerCentre, kTargetCentre);
+      SlowDrag drag(kPeerCentre.x, kPeerCentre.y, kTargetCentre.x, kTargetCentre.y);
       PumpUntil([&] { return drag.done(); });
     }
     std::string end = peer.WaitForLine("end ");
