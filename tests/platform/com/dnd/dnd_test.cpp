@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -116,13 +117,14 @@ class DragDropTest : public ::testing::Test {
   }
   // Presses on the source window and runs a drag of `data` from it to `to`.
   HRESULT DragFromOurWindow(CComObjectStack2<CxDragDropSource>& data, POINT to, DWORD allowed,
-                            DWORD* effect) {
+                            DWORD* effect, IDropSource* source = nullptr) {
     test_input::MoveTo(kSourceCentre.x, kSourceCentre.y);
     PumpFor(100ms);
     test_input::Press(1);
     PumpFor(200ms);
     SlowDrag drag(kSourceCentre.x, kSourceCentre.y, to.x, to.y, /*press=*/false);
-    HRESULT hr = DoDragDrop(data.DataObject(), static_cast<IDropSource*>(&data), allowed, effect);
+    HRESULT hr = DoDragDrop(data.DataObject(), source ? source : static_cast<IDropSource*>(&data),
+                            allowed, effect);
     PumpUntil([&] { return drag.done(); });
     PumpFor(300ms);
     return hr;
@@ -174,6 +176,51 @@ TEST_F(DragDropTest, DragBetweenOurWindowsHandsTheTargetTheSourceObject) {
     }
     EXPECT_EQ(target.refs, 0u);  // the registration and the drag let go of it
   }
+}
+
+// A source that is told each answer and calls the drag off once a target would take a copy.
+class CancellingSource : public IDropSource {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT QueryContinueDrag(BOOL, DWORD keys) override {
+    ++queries;
+    held = held || (keys & MK_LBUTTON);
+    return !feedback.empty() && feedback.back() == DROPEFFECT_COPY ? DRAGDROP_S_CANCEL : S_OK;
+  }
+  HRESULT GiveFeedback(DWORD effect) override {
+    feedback.push_back(effect);
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
+  std::vector<DWORD> feedback;
+  int queries = 0;
+  bool held = false;
+};
+
+TEST_F(DragDropTest, SourceHearsTheTargetAndMayCallTheDragOff) {
+  Window(100, 100);
+  HWND target_window = Window(500, 100);
+  RecordingTarget target(DROPEFFECT_COPY);
+  ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
+  CComObjectStack2<CxDragDropSource> data;
+  Put(data.DataObject(), CF_UNICODETEXT, WideBytes(L"called off"));
+  CancellingSource source;
+  DWORD effect = 0xFF;
+  HRESULT hr =
+      DragFromOurWindow(data, kTargetCentre, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect, &source);
+  RevokeDragDrop(target_window);
+  EXPECT_EQ(hr, DRAGDROP_S_CANCEL);
+  EXPECT_EQ(effect, DROPEFFECT_NONE);
+  ASSERT_FALSE(source.feedback.empty());
+  EXPECT_EQ(source.feedback.front(), DROPEFFECT_NONE);  // before any target answered
+  EXPECT_EQ(source.feedback.back(), DROPEFFECT_COPY);
+  EXPECT_TRUE(source.held);
+  auto names = target.Names();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names.front(), "enter");
+  EXPECT_EQ(names.back(), "leave");  // called off over the target: it never sees a drop
+  EXPECT_EQ(std::count(names.begin(), names.end(), "drop"), 0);
 }
 
 TEST_F(DragDropTest, DropsFromAnotherProgramArriveAsData) {
