@@ -249,7 +249,8 @@ gboolean OnDrop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time,
   if (host.dropping) return FALSE;
   DWORD keys = DragKeyState(gdk_drag_context_get_device(context));
   POINTL point = ScreenPoint(host, x, y);
-  if (host.context != context) Enter(host, context, keys, point, DROPEFFECT_COPY);
+  if (host.context != context)
+    Enter(host, context, keys, point, EffectsForActions(gdk_drag_context_get_actions(context)));
   host.keys = keys & ~(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
   host.point = point;
   host.dropping = true;
