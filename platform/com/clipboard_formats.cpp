@@ -1,5 +1,6 @@
 #include "platform/com/clipboard_formats.h"
 
+#include "platform/com/file_list.h"
 #include "platform/com/html_clipboard.h"
 #include "platform/gfx/dib_codec.h"
 #include "platform/gfx/image_codec.h"
@@ -17,6 +18,7 @@ constexpr size_t kMaxRegistered = 0x3FFF;
 constexpr size_t kMaxNameLength = 255;
 const char* const kHtmlTarget = "text/html";
 const char* const kHtmlFormatName = "HTML Format";
+const char* const kUriListTarget = "text/uri-list";
 
 std::vector<std::wstring>& RegisteredNames() {
   static std::vector<std::wstring> names;
@@ -158,6 +160,7 @@ std::vector<std::string> TargetsForFormat(CLIPFORMAT format) {
   if (format == CF_UNICODETEXT) return {"UTF8_STRING", "text/plain;charset=utf-8"};
   if (format == CF_TEXT) return {"text/plain"};
   if (format == CF_DIB) return {"image/png"};
+  if (format == CF_HDROP) return {kUriListTarget};
   if (format == HtmlClipboardFormat()) return {kHtmlTarget};
   std::wstring name = RegisteredName(format);
   if (name.empty()) return {};
@@ -168,6 +171,7 @@ CLIPFORMAT FormatForTarget(const std::string& target) {
   if (target == "UTF8_STRING" || target == "text/plain;charset=utf-8") return CF_UNICODETEXT;
   if (target == "text/plain") return CF_TEXT;
   if (target == "image/png") return CF_DIB;
+  if (target == kUriListTarget) return CF_HDROP;
   if (target == kHtmlTarget || target == kHtmlFormatName) return HtmlClipboardFormat();
   // Only names this process registered itself: outside names never grow the table.
   auto& names = RegisteredNames();
@@ -182,6 +186,7 @@ std::optional<std::vector<uint8_t>> ExportFormatBytes(CLIPFORMAT format, const s
   if (format == CF_TEXT)
     return Utf8Bytes(reinterpret_cast<const char*>(stored.data()), TextLength(stored));
   if (format == CF_DIB) return DibToPng(stored);
+  if (format == CF_HDROP) return UriListFromDropFiles(stored);
   if (format == HtmlClipboardFormat()) {
     auto html = HtmlFromClipboardFormat(stored);
     if (!html) return std::nullopt;
@@ -201,6 +206,7 @@ std::optional<std::vector<uint8_t>> ImportFormatBytes(CLIPFORMAT format, const s
     return WithZero(std::move(*text));
   }
   if (format == CF_DIB) return PngToDib(outside);
+  if (format == CF_HDROP) return DropFilesFromUriList(outside);
   if (format == HtmlClipboardFormat()) {
     std::optional<std::string> html =
         target == kHtmlFormatName ? HtmlFromClipboardFormat(outside) : OutsideHtml(outside);

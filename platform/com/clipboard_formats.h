@@ -15,6 +15,7 @@ inline constexpr CLIPFORMAT CF_TEXT = 1;
 inline constexpr CLIPFORMAT CF_BITMAP = 2;
 inline constexpr CLIPFORMAT CF_DIB = 8;
 inline constexpr CLIPFORMAT CF_UNICODETEXT = 13;
+inline constexpr CLIPFORMAT CF_HDROP = 15;
 
 // Outside data larger than this is refused rather than copied in.
 inline constexpr size_t kMaxTransferBytes = size_t{32} << 20;
@@ -29,7 +30,8 @@ int GetClipboardFormatNameW(UINT format, wchar_t* name, int capacity);
 CLIPFORMAT HtmlClipboardFormat();
 
 // The host's target names for a format, preferred first: Unicode and plain text as UTF-8 text,
-// "HTML Format" as text/html, bitmaps as image/png, a registered format by its own name.
+// "HTML Format" as text/html, bitmaps as image/png, dropped files as a uri-list, a registered
+// format by its own name.
 // Empty for a format the host cannot carry.
 std::vector<std::string> TargetsForFormat(CLIPFORMAT format);
 // The format a host target name brings in; 0 when none.

@@ -1,6 +1,7 @@
 #include "platform/com/drop_target.h"
 
 #include "platform/com/clipboard_formats.h"
+#include "platform/com/drop_host.h"
 
 #include <algorithm>
 #include <map>
@@ -23,6 +24,7 @@ HRESULT RegisterDragDrop(HWND window, IDropTarget* target) {
   if (Targets().count(window)) return DRAGDROP_E_ALREADYREGISTERED;
   target->AddRef();
   Targets()[window] = target;
+  AttachDropHost(window, target);
   return S_OK;
 }
 
@@ -31,6 +33,7 @@ HRESULT RevokeDragDrop(HWND window) {
   if (found == Targets().end()) return DRAGDROP_E_NOTREGISTERED;
   IDropTarget* target = found->second;
   Targets().erase(found);
+  DetachDropHost(window);
   target->Release();
   return S_OK;
 }

@@ -10,14 +10,17 @@ constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED = static_cast<HRESULT>(0x80040101
 // The window part that takes dropped data to the control under the cursor.
 class IDropDataToDeal {
  public:
-  // True when a control took the data; the medium stays the caller's.
+  // The window's own use of data no control took; false here.
+  virtual bool DealDropData(CLIPFORMAT format, STGMEDIUM* medium) { return false; }
+  // True when a control (or the window) took the data; the medium stays the caller's.
   virtual bool DropToControl(CLIPFORMAT format, STGMEDIUM* medium) = 0;
 
  protected:
   ~IDropDataToDeal() = default;
 };
 
-// The windows' drop targets, one per window; the table holds a reference. UI thread.
+// The windows' drop targets, one per window; the table holds a reference. A host window's
+// target receives the drags of this and other programs over it. UI thread.
 HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND window);
 // The target registered for the window (no reference added), or null.

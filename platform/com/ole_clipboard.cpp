@@ -17,6 +17,8 @@ struct ClipboardCopy {
 };
 
 ClipboardCopy* current_copy = nullptr;
+// The identity of the object the current copy was made from; compared, never called.
+const void* current_source = nullptr;
 
 GtkClipboard* SystemClipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
@@ -30,8 +32,19 @@ void ServeTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpointe
 
 void DropCopy(GtkClipboard*, gpointer data) {
   auto* copy = static_cast<ClipboardCopy*>(data);
-  if (current_copy == copy) current_copy = nullptr;
+  if (current_copy == copy) {
+    current_copy = nullptr;
+    current_source = nullptr;
+  }
   delete copy;
+}
+
+const void* IdentityOf(IDataObject* data) {
+  IUnknown* identity = nullptr;
+  if (data->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)) != S_OK || !identity)
+    return data;
+  identity->Release();
+  return identity;
 }
 
 // "HTML Format" under its own name is read only when text/html is not offered.
@@ -71,6 +84,17 @@ HRESULT OleSetClipboard(IDataObject* data) {
     return E_FAIL;
   }
   current_copy = copy;
+  current_source = IdentityOf(data);
+  return S_OK;
+}
+
+HRESULT OleIsCurrentClipboard(IDataObject* data) {
+  return data && current_copy && current_source == IdentityOf(data) ? S_OK : S_FALSE;
+}
+
+HRESULT OleFlushClipboard() {
+  if (current_copy) gtk_clipboard_store(SystemClipboard());
+  current_source = nullptr;
   return S_OK;
 }
 

@@ -13,3 +13,11 @@ HRESULT OleSetClipboard(IDataObject* data);
 // formats of this layer (outside data parsed as its target says, within size caps; malformed
 // offers are left out). E_POINTER for a null out pointer.
 HRESULT OleGetClipboard(IDataObject** out);
+
+// S_OK while the clipboard still holds the copy last made from `data` by OleSetClipboard (the
+// object is compared by identity, never called), S_FALSE otherwise.
+HRESULT OleIsCurrentClipboard(IDataObject* data);
+
+// The clipboard already holds copies, so flushing only hands them to a clipboard manager when
+// the desktop runs one, and forgets the object: OleIsCurrentClipboard answers S_FALSE after.
+HRESULT OleFlushClipboard();

@@ -408,6 +408,7 @@ LRESULT CxCoreUi::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
     d3d9_.SetWindow(m_hWnd);
     d3d9_.Create();
   }
+  if (accept_drops_ && drop_target_ == nullptr) CreateDropTarget();
   return 0;
 }
 
@@ -467,6 +468,7 @@ LRESULT CxCoreUi::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
   if (previous_proc_ != nullptr) {
     SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
   }
+  DestroyDropTarget();
   CxWndCore::DropFocusOfWindow(m_hWnd);
   KillTimer(m_hWnd, kAnimateTimerId);
   RemoveAll();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/com/drop_target.h"
 #include "platform/gfx/gdi_types.h"
 #include "uilib/base/ctrl_data.h"
 #include "uilib/render/cx_d2d.h"
@@ -30,7 +31,8 @@ class CxCoreUi : public CxWindowImpl,
                  public IWnd,
                  public CxContainer,
                  public CxWndSet,
-                 public ICtrlData {
+                 public ICtrlData,
+                 public IDropDataToDeal {
  public:
   // WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, taken for a style of 0.
   static constexpr DWORD kDefaultStyle = 0x56000000;
@@ -78,7 +80,10 @@ class CxCoreUi : public CxWindowImpl,
   bool SetBkImageFile(const std::wstring& path);
   bool SetBkImagePng(int id);
   CxImg& GetBkImage() { return bk_image_; }
+  // Read at WM_CREATE: with it on the window registers a drop target for itself.
   void SetAcceptDrops(bool accept) { accept_drops_ = accept; }
+  // IDropDataToDeal: dropped data goes to the control under the cursor.
+  bool DropToControl(CLIPFORMAT format, STGMEDIUM* medium) override;
   CxDcBuffer* GetBackBuffer() { return &buffer_; }
 
   // Layered windows: one WM_CXPAINT until it has run.
@@ -147,6 +152,10 @@ class CxCoreUi : public CxWindowImpl,
   // The frame from the Direct3D device; without a frame or a present, Direct3D is dropped.
   void PaintDirect3DFrame(const CxPresentFrame& present);
   CxPresentFrame MakePresent(HDC windowDc);
+  // The window's drop target: made and registered at creation, revoked and deleted at
+  // destruction.
+  void CreateDropTarget();
+  void DestroyDropTarget();
 
   CxWndCore core_;
   CxCoreUi** owner_pointer_ = nullptr;
@@ -157,6 +166,7 @@ class CxCoreUi : public CxWindowImpl,
   bool forwarding_wheel_ = false;
   WNDPROC previous_proc_ = nullptr;
   bool accept_drops_ = false;
+  CxIDropTargetImpl* drop_target_ = nullptr;
   CxD3D9Device d3d9_;
   CxD2DTarget d2d_;
 };

@@ -1,5 +1,6 @@
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/drag_drop_source.h"
+#include "platform/com/file_list.h"
 #include "platform/com/html_clipboard.h"
 #include "platform/com/ole_clipboard.h"
 #include "platform/gfx/dib_codec.h"
@@ -111,6 +112,15 @@ class OleClipboardTest : public ::testing::Test {
       }
     }
     return false;
+  }
+  // Turns the main context until the object is no longer the clipboard's.
+  bool PumpUntilNotCurrent(IDataObject* data) {
+    for (int i = 0; i < 2500 && OleIsCurrentClipboard(data) == S_OK; ++i) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      g_usleep(2000);
+    }
+    return OleIsCurrentClipboard(data) == S_FALSE;
   }
   std::string folder_;
 };
@@ -227,6 +237,61 @@ TEST_F(OleClipboardTest, OutsidePngBecomesABitmap) {
   EXPECT_EQ(pixels->width, 2);
   EXPECT_EQ(pixels->At(0, 0), 0xFFFF0000u);
   pasted->Release();
+}
+
+TEST_F(OleClipboardTest, CurrentObjectIsKnownUntilReplacedOrFlushed) {
+  CComObjectStack2<CxDragDropSource> first;
+  PutWide(first.DataObject(), L"first");
+  CComObjectStack2<CxDragDropSource> second;
+  PutWide(second.DataObject(), L"second");
+  EXPECT_EQ(OleIsCurrentClipboard(first.DataObject()), S_FALSE);
+  ASSERT_EQ(OleSetClipboard(first.DataObject()), S_OK);
+  EXPECT_EQ(OleIsCurrentClipboard(first.DataObject()), S_OK);
+  EXPECT_EQ(OleIsCurrentClipboard(second.DataObject()), S_FALSE);
+  EXPECT_EQ(OleIsCurrentClipboard(nullptr), S_FALSE);
+
+  ASSERT_EQ(OleSetClipboard(second.DataObject()), S_OK);
+  EXPECT_EQ(OleIsCurrentClipboard(first.DataObject()), S_FALSE);
+  EXPECT_EQ(OleIsCurrentClipboard(second.DataObject()), S_OK);
+
+  // A flush lets go of the object; what was copied stays on offer.
+  EXPECT_EQ(OleFlushClipboard(), S_OK);
+  EXPECT_EQ(OleIsCurrentClipboard(second.DataObject()), S_FALSE);
+  EXPECT_EQ(Xclip("UTF8_STRING"), "second");
+
+  // Another program taking the clipboard ends it too.
+  ASSERT_EQ(OleSetClipboard(first.DataObject()), S_OK);
+  ClipboardOwnerPeer peer("UTF8_STRING", WriteFile("other", "other"));
+  ASSERT_TRUE(WaitForTarget("UTF8_STRING"));
+  ASSERT_TRUE(PumpUntilNotCurrent(first.DataObject()));
+}
+
+TEST_F(OleClipboardTest, FilesTravelAsUriLists) {
+  CComObjectStack2<CxDragDropSource> source;
+  Put(source.DataObject(), CF_HDROP, DropFilesFromPaths({L"/tmp/a b.png", L"/tmp/c"}));
+  ASSERT_EQ(OleSetClipboard(source.DataObject()), S_OK);
+  EXPECT_EQ(Xclip("text/uri-list"), "file:///tmp/a%20b.png\r\nfile:///tmp/c\r\n");
+
+  struct Case {
+    std::string offered;
+    std::vector<std::wstring> paths;  // empty: left out
+  } cases[] = {
+      {"file:///srv/x.png\r\n", {L"/srv/x.png"}},
+      {"file://elsewhere/srv/x.png\r\n", {}},
+      {"ftp://example.invalid/x\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered);
+    TakeClipboard();
+    ClipboardOwnerPeer peer("text/uri-list", WriteFile("files", c.offered));
+    ASSERT_TRUE(WaitForTarget("text/uri-list"));
+    IDataObject* pasted = nullptr;
+    ASSERT_EQ(OleGetClipboard(&pasted), S_OK);
+    auto block = Read(pasted, CF_HDROP);
+    EXPECT_EQ(block.has_value(), !c.paths.empty());
+    if (block) EXPECT_EQ(PathsFromDropFiles(*block), c.paths);
+    pasted->Release();
+  }
 }
 
 }  // namespace
