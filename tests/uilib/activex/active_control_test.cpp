@@ -170,7 +170,7 @@ TEST_F(ActiveControlTest, FitToWidthScalesTheExtentAndNeverDividesByZero) {
 
 TEST_F(ActiveControlTest, DrawsThePictureWhereTheTextPlacesIt) {
   Load(img_testing::PngBytes(4, 4, kGreen), L"green-square");
-  control_->SetHost(&host_);
+  control_->SetRichEdit(&host_);
   host_.client = RECT{10, 0, 100, 80};
   ASSERT_EQ(DrawView(RECT{5, 5, 25, 15}), S_OK);
   EXPECT_EQ(PixelAt(20, 10), kGreen);  // moved by the client rect's left edge
@@ -187,7 +187,7 @@ TEST_F(ActiveControlTest, AnimatedGifStepsOnlyWhenDrawnAndAtMostEveryHundredMs) 
   Load(img_testing::GifBytes(3, {2, 2, 2}), L"three-frames");
   auto* control = static_cast<CxActiveControl*>(control_);
   ASSERT_TRUE(active_control_animation::Contains(control));
-  control_->SetHost(&host_);
+  control_->SetRichEdit(&host_);
   DrawView(RECT{0, 0, 20, 20});
   EXPECT_EQ(PixelAt(5, 5), kRed);
   uint32_t now = 1000;
@@ -244,7 +244,7 @@ TEST_F(ActiveControlTest, LabelOffsetsPlaceTheTextAndTheFillCoversTheObject) {
   v.vt = VT_BYREF;
   v.byref = &label;
   control_->SetLabel(&v);
-  control_->SetHost(&host_);
+  control_->SetRichEdit(&host_);
   ASSERT_EQ(DrawView(RECT{0, 0, 80, 60}), S_OK);
   // From 10 right of the left edge and 20 above the bottom edge.
   EXPECT_FALSE(AnyInk(this, 0, 0, 80, 40, &ActiveControlTest::PixelAt));
@@ -290,7 +290,7 @@ TEST_F(ActiveControlTest, BrokenPicturesLeaveAnEmptyImage) {
   Load({1, 2, 3}, L"junk");
   control_->GetImageSize(&width, &height);
   EXPECT_EQ(width, 0);
-  control_->SetHost(&host_);
+  control_->SetRichEdit(&host_);
   EXPECT_EQ(DrawView(RECT{0, 0, 10, 10}), S_OK);
 }
 
