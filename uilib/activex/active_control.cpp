@@ -68,33 +68,29 @@ void CxActiveControl::AfterLoad() {
 
 HRESULT CxActiveControl::LoadFile(BSTR path) {
   path_ = TextOf(path);
-  image_.LoadFile(path_, true);
+  // A picture that cannot be read leaves the object empty, never showing the one before.
+  if (!image_.LoadFile(path_, true)) image_.Clear();
   AfterLoad();
   return S_OK;
 }
 
 HRESULT CxActiveControl::LoadResource(HMODULE module, int id, BSTR type) {
   path_.clear();
-  image_.LoadResource(module, TextOf(type), id);
+  if (!image_.LoadResource(module, TextOf(type), id)) image_.Clear();
   AfterLoad();
   return S_OK;
 }
 
 HRESULT CxActiveControl::LoadHBitmap(HBITMAP bitmap, BSTR key) {
   path_.clear();
-  if (bitmap)
-    image_.LoadHBitmap(bitmap, TextOf(key));
-  else
-    image_.Clear();
+  if (!bitmap || !image_.LoadHBitmap(bitmap, TextOf(key))) image_.Clear();
   AfterLoad();
   return S_OK;
 }
 
 HRESULT CxActiveControl::LoadMemory(const uint8_t* bytes, int length, BSTR key) {
   path_.clear();
-  if (bytes && length > 0)
-    image_.LoadMemory(bytes, static_cast<size_t>(length), TextOf(key));
-  else
+  if (!bytes || length <= 0 || !image_.LoadMemory(bytes, static_cast<size_t>(length), TextOf(key)))
     image_.Clear();
   AfterLoad();
   return S_OK;
