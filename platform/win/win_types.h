@@ -10,6 +10,7 @@ using HWND = HWND__*;  // opaque; never dereferenced, looked up in the window ta
 
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;  // unused by this layer; kept for the Win32 signatures
+using HMODULE = HINSTANCE;
 struct HMENU__;
 using HMENU = HMENU__*;  // only ever carries a child window id
 struct HCURSOR__;

@@ -48,12 +48,9 @@ CxActiveControl::CxActiveControl(IUnknown* outer) : ComObjectRoot(outer) {}
 CxActiveControl::~CxActiveControl() {
   active_control_animation::Remove(this);
   if (host_) host_->SetHoverObject(static_cast<IOleObject*>(this), false);
-}
-
-void* CxActiveControl::FindInterface(REFIID iid) {
-  if (iid == IID_IActiveControl || iid == IID_IDispatch) return static_cast<IActiveControl*>(this);
-  if (iid == IID_IOleObject) return static_cast<IOleObject*>(this);
-  return nullptr;
+  InPlaceDeactivate();
+  ReleaseInterface(client_site_);
+  ReleaseInterface(view_sink_);
 }
 
 HRESULT CxActiveControl::GetTypeInfoCount(UINT* count) {
@@ -71,16 +68,29 @@ void CxActiveControl::AfterLoad() {
 
 HRESULT CxActiveControl::LoadFile(BSTR path) {
   path_ = TextOf(path);
-  image_.LoadFile(path_, true);
+  // A picture that cannot be read leaves the object empty, never showing the one before.
+  if (!image_.LoadFile(path_, true)) image_.Clear();
+  AfterLoad();
+  return S_OK;
+}
+
+HRESULT CxActiveControl::LoadResource(HMODULE module, int id, BSTR type) {
+  path_.clear();
+  if (!image_.LoadResource(module, TextOf(type), id)) image_.Clear();
+  AfterLoad();
+  return S_OK;
+}
+
+HRESULT CxActiveControl::LoadHBitmap(HBITMAP bitmap, BSTR key) {
+  path_.clear();
+  if (!bitmap || !image_.LoadHBitmap(bitmap, TextOf(key))) image_.Clear();
   AfterLoad();
   return S_OK;
 }
 
 HRESULT CxActiveControl::LoadMemory(const uint8_t* bytes, int length, BSTR key) {
   path_.clear();
-  if (bytes && length > 0)
-    image_.LoadMemory(bytes, static_cast<size_t>(length), TextOf(key));
-  else
+  if (!bytes || length <= 0 || !image_.LoadMemory(bytes, static_cast<size_t>(length), TextOf(key)))
     image_.Clear();
   AfterLoad();
   return S_OK;
@@ -111,7 +121,7 @@ HRESULT CxActiveControl::SetTag(BSTR tag) {
 HRESULT CxActiveControl::GetTag(BSTR* tag) { return CopyOut(tag_, tag); }
 HRESULT CxActiveControl::GetPath(BSTR* path) { return CopyOut(path_, path); }
 
-HRESULT CxActiveControl::SetHost(IActiveControlHost* host) {
+HRESULT CxActiveControl::SetRichEdit(IActiveControlHost* host) {
   host_ = host;
   return S_OK;
 }
@@ -156,6 +166,12 @@ HRESULT CxActiveControl::SetMargins(VARIANT* margins) {
     margin_right_ = values[1];
   }
   return S_OK;
+}
+
+HRESULT CxActiveControl::HitTestCorner(MSG*) {
+  if (IsEmpty(rect_)) return S_FALSE;
+  if (!host_) return S_OK;
+  return S_FALSE;
 }
 
 HRESULT CxActiveControl::GetWidth(int* width) {
@@ -243,7 +259,10 @@ HRESULT CxActiveControl::SetHostedControl(VARIANT* control) {
   auto* hosted = static_cast<CxAncestor*>(control->byref);
   if (hosted != hosted_.get()) {
     hosted_.reset(hosted);
-    if (host_) host_->InvalidateRect(host_->GetClientRect());
+    if (host_)
+      Repaint(host_->GetClientRect());
+    else if (!IsEmpty(rect_))
+      Repaint(rect_);
   }
   if (hosted_) hosted_->SetAlign(12);
   return S_OK;
@@ -292,8 +311,8 @@ HRESULT CxActiveControl::SetInsetFlag(int flag) {
 }
 
 HRESULT CxActiveControl::Draw(CxGraphics* graphics) {
-  if (!graphics || IsEmpty(rect_) || !host_) return S_OK;
-  const RECT client = host_->GetClientRect();
+  if (!graphics || IsEmpty(rect_)) return S_OK;
+  const RECT client = HostClientRect();
   RECT target = {rect_.left + client.left, rect_.top + client.top, rect_.right + client.left,
                  rect_.bottom + client.top};
   RECT clip = {std::max(target.left, client.left), std::max(target.top, client.top),
@@ -319,46 +338,13 @@ HRESULT CxActiveControl::ClearRect(int) {
 
 HRESULT CxActiveControl::DrawView(HDC dc, const RECT& bounds) {
   rect_ = bounds;
-  if (!host_ || host_->IsLayered()) return S_OK;
-  CxGraphics graphics(dc, host_->GetClientRect());
+  if (host_ ? host_->IsLayered() : !in_place_site_) return S_OK;
+  CxGraphics graphics(dc, HostClientRect());
   return Draw(&graphics);
 }
 
-HRESULT CxActiveControl::GetMiscStatus(DWORD, DWORD* status) {
-  if (!status) return E_POINTER;
-  *status = 0;
-  return S_OK;
-}
-
-HRESULT CxActiveControl::SetExtent(DWORD aspect, SIZEL* size) {
-  if (!size) return E_POINTER;
-  if (aspect != DVASPECT_CONTENT) return E_FAIL;
-  extent_ = *size;
-  return S_OK;
-}
-
-HRESULT CxActiveControl::GetExtent(DWORD aspect, SIZEL* size) {
-  if (!size) return E_POINTER;
-  if (aspect != DVASPECT_CONTENT) return E_FAIL;
-  *size = extent_;
-  return S_OK;
-}
-
-HRESULT CxActiveControl::Update() {
-  // A view change: the host repaints the object where it was last drawn.
-  if (extent_.cx > 0 && extent_.cy > 0 && host_ && !IsEmpty(rect_)) host_->InvalidateRect(rect_);
-  return S_OK;
-}
-
-HRESULT CxActiveControl::GetUserClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_CxActiveControl;
-  return S_OK;
-}
-
 bool CxActiveControl::AdvanceAnimation(uint32_t elapsed, RECT* repaint) {
-  if (!host_ || !host_->IsOwnerWindowVisible() || IsEmpty(rect_) || !image_.IsLoaded())
-    return false;
+  if (!IsHostShown() || IsEmpty(rect_) || !image_.IsLoaded()) return false;
   elapsed_ += elapsed;
   if (elapsed_ < std::max(image_.GetFrameDelay(), kMinFrameDelay)) return false;
   *repaint = rect_;

@@ -3,7 +3,6 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/timers.h"
 #include "uilib/activex/active_control.h"
-#include "uilib/activex/active_control_host.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,12 +57,12 @@ void Tick(uint32_t now) {
   uint32_t elapsed = state.clock_started ? now - state.last_tick : 0;
   state.clock_started = true;
   state.last_tick = now;
-  std::vector<std::pair<IActiveControlHost*, RECT>> repaints;
+  std::vector<std::pair<CxActiveControl*, RECT>> repaints;
   for (CxActiveControl* control : state.controls) {
     RECT rect{};
-    if (control->AdvanceAnimation(elapsed, &rect)) repaints.emplace_back(control->GetHost(), rect);
+    if (control->AdvanceAnimation(elapsed, &rect)) repaints.emplace_back(control, rect);
   }
-  for (const auto& [host, rect] : repaints) host->InvalidateRect(rect);
+  for (const auto& [control, rect] : repaints) control->Repaint(rect);
 }
 
 }  // namespace active_control_animation

@@ -28,6 +28,16 @@ POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 CxCoreDlg::CxCoreDlg() {
   core_.SetWndInterface(this);
   SetWindow(this);
+  container_.SetInvalidator([this](const RECT& rect) { InvalidateRect(&rect); });
+}
+
+void CxCoreDlg::PaintHostedObjects(CxGraphics& g) {
+  if (container_.GetSiteCount() == 0) return;
+  const RECT clip = g.GetPaintRect().ToRect();
+  HDC dc = g.GetHdc();
+  if (dc == nullptr) return;
+  container_.PaintSites(dc, &clip);
+  g.ReleaseHdc(dc);
 }
 
 CxCoreDlg::~CxCoreDlg() {
@@ -40,7 +50,10 @@ CxCoreDlg::~CxCoreDlg() {
 
 bool CxCoreDlg::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                                      DWORD mapId) {
+  // Map 1 is the OLE container site's; map 0 offers it every message first.
+  if (mapId == 1) return container_.OnWindowMessage(msg);
   if (mapId != 0) return false;
+  if (container_.OnWindowMessage(msg)) return true;
   CxMsgMap map(msg, wParam, lParam, result);
   return map.On(WM_INITDIALOG, this, &CxCoreDlg::OnInitDialog) ||
          map.On(WM_NCCALCSIZE, this, &CxCoreDlg::OnNcCalcSize) ||
@@ -158,6 +171,7 @@ LRESULT CxCoreDlg::CallPrevious(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CxCoreDlg::PreDispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+  container_.ForwardToSites(msg, wParam, lParam);
   int handled = 0;
   return core_.RunMessageFilters(msg, wParam, lParam, &handled);
 }
@@ -224,6 +238,7 @@ LRESULT CxCoreDlg::SubclassDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 
 LRESULT CxCoreDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
+  container_.SetWindow(m_hWnd);
   own_dpi_ = !SetDialogDpiChangeBehaviorDyn(m_hWnd, 1, 1);
   RegisterUiThread(GetCurrentThreadId());
   RECT w{};

@@ -10,6 +10,7 @@
 #include "uilib/controls/wnd_corner.h"
 #include "uilib/controls/wnd_impl.h"
 #include "uilib/controls/wnd_set.h"
+#include "uilib/olesite/activex_container.h"
 
 class CxGraphics;
 
@@ -33,6 +34,10 @@ class CxCoreDlg : public CxDialogImpl,
   void OnFinalMessage(HWND hwnd) override;
   virtual void OnPaintBuffer(CxDcBuffer* buffer) {}
   virtual bool ToggleMaximize();
+
+  // The window's OLE container site: hosts windowless objects, painted with the controls.
+  ActiveXContainerImpl* GetContainer() { return &container_; }
+  void PaintHostedObjects(CxGraphics& g) override;
 
   // CxWndInterface, CxCorner, IWnd, CxWndSet.
   void InvalidateRgn(HRGN* region) override;
@@ -94,6 +99,7 @@ class CxCoreDlg : public CxDialogImpl,
 
   WNDPROC previous_proc_ = nullptr;
   CxWndCore core_;
+  ActiveXContainerImpl container_;
   bool own_dpi_ = false;
   HWND modal_parent_ = nullptr;
   CxSize requested_size_;

@@ -45,6 +45,7 @@ void CxCoreUi::DropLayeredStyleMask() { g_layeredMask = 0; }
 CxCoreUi::CxCoreUi() {
   core_.SetWndInterface(this);
   SetWindow(this);
+  container_.SetInvalidator([this](const RECT& rect) { InvalidateRect(&rect); });
 }
 
 CxCoreUi::~CxCoreUi() {
@@ -60,8 +61,10 @@ CxCoreUi::~CxCoreUi() {
 
 bool CxCoreUi::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                     LRESULT& result, DWORD mapId) {
-  // Map 1 belongs to the OLE container site, which has nothing to do here.
+  // Map 1 is the OLE container site's; map 0 offers it every message first.
+  if (mapId == 1) return container_.OnWindowMessage(msg);
   if (mapId != 0) return false;
+  if (container_.OnWindowMessage(msg)) return true;
   CxMsgMap map(msg, wParam, lParam, result);
   return map.On(WM_CREATE, this, &CxCoreUi::OnCreate) ||
          map.On(WM_CLOSE, this, &CxCoreUi::OnClose) || map.On(WM_SIZE, this, &CxCoreUi::OnSize) ||
@@ -337,6 +340,7 @@ void CxCoreUi::TouchScroll(LPARAM lParam) {
 }
 
 LRESULT CxCoreUi::DefaultPath(UINT msg, WPARAM wParam, LPARAM lParam) {
+  container_.ForwardToSites(msg, wParam, lParam);
   int handled = 0;
   LRESULT result = PreDispatch(msg, wParam, lParam, &handled);
   if (handled == 0 && msg == WM_KEYDOWN) {
@@ -372,6 +376,7 @@ LRESULT CxCoreUi::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
   ApplyLayeredStyle();
   CxInvalidateBatch batch(&core_);
+  container_.SetWindow(m_hWnd);
   RECT window{};
   GetWindowRect(m_hWnd, &window);
   CxRect wanted(window, false);

@@ -16,6 +16,7 @@
 #include "uilib/controls/wnd_corner.h"
 #include "uilib/controls/wnd_impl.h"
 #include "uilib/controls/wnd_set.h"
+#include "uilib/olesite/activex_container.h"
 
 class CxGraphics;
 
@@ -56,6 +57,10 @@ class CxCoreUi : public CxWindowImpl,
   virtual bool OverridePaint(const CxPresentFrame& present) { return false; }
   // Posts SC_RESTORE when maximized, else SC_MAXIMIZE; true when it asked to maximize.
   virtual bool ToggleMaximize();
+
+  // The window's OLE container site: hosts windowless objects, painted with the controls.
+  ActiveXContainerImpl* GetContainer() { return &container_; }
+  void PaintHostedObjects(CxGraphics& g) override;
 
   // CxWndInterface, CxCorner, IWnd, CxWndSet.
   void InvalidateRgn(HRGN* region) override;
@@ -158,6 +163,7 @@ class CxCoreUi : public CxWindowImpl,
   void DestroyDropTarget();
 
   CxWndCore core_;
+  ActiveXContainerImpl container_;
   CxCoreUi** owner_pointer_ = nullptr;
   CxDcBuffer buffer_;
   BLENDFUNCTION blend_{0 /*AC_SRC_OVER*/, 0, 254, 1 /*AC_SRC_ALPHA*/};

@@ -31,6 +31,8 @@ class CxContainer {
   virtual void OnBeginBufferPaint(CxDcBuffer* buffer) {}
   virtual void OnEndBufferPaint(CxDcBuffer* buffer) {}
   virtual void OnPostPaint(CxGraphics& g) {}
+  // The window's hosted OLE objects, painted over the controls; none here.
+  virtual void PaintHostedObjects(CxGraphics& g) {}
 
   // Set once by the window's constructor; not owned.
   void SetWindow(IWnd* window) { window_ = window; }
@@ -58,7 +60,8 @@ class CxContainer {
   bool HasControlAt(int x, int y) const;
   // Routes one message; true when no control handled it.
   bool Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
-  // Paints every visible control into the context's paint rect, then clears layout-pending.
+  // Paints every visible control into the context's paint rect, then the hosted objects, then
+  // clears layout-pending.
   void PaintControls(CxGraphics& g);
 
   void SetMouseDownRect(const CxRect& rect) { mouse_down_rect_ = rect; }

@@ -56,7 +56,29 @@ TEST(ActiveControlServer, QueryInterfaceIdentityRules) {
   ASSERT_EQ(
       factory->CreateInstance(nullptr, IID_IActiveControl, reinterpret_cast<void**>(&control)),
       S_OK);
-  const IID* interfaces[] = {&IID_IActiveControl, &IID_IDispatch, &IID_IOleObject, &IID_IUnknown};
+  // Every interface the object answers, in the order it answers them.
+  const IID* interfaces[] = {&IID_IActiveControl,
+                             &IID_IDispatch,
+                             &IID_IPersistPropertyBag,
+                             &IID_IPersist,
+                             &IID_IOleControl,
+                             &IID_IOleObject,
+                             &IID_IOleInPlaceActiveObject,
+                             &IID_IOleWindow,
+                             &IID_IViewObjectEx,
+                             &IID_IViewObject2,
+                             &IID_IViewObject,
+                             &IID_IOleInPlaceObjectWindowless,
+                             &IID_IOleInPlaceObject,
+                             &IID_IPersistStorage,
+                             &IID_ISpecifyPropertyPages,
+                             &IID_IQuickActivate,
+                             &IID_IDataObject,
+                             &IID_IConnectionPointContainer,
+                             &IID_ISupportErrorInfo,
+                             &IID_IProvideClassInfo2,
+                             &IID_IProvideClassInfo,
+                             &IID_IUnknown};
   IUnknown* identity = nullptr;
   ASSERT_EQ(control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
   for (const IID* iid : interfaces) {
@@ -73,8 +95,18 @@ TEST(ActiveControlServer, QueryInterfaceIdentityRules) {
     back->Release();
     p->Release();
   }
-  void* none = nullptr;
+  // Reflexive: asking an interface for itself gives the same pointer.
+  IViewObject2* view2 = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&view2)), S_OK);
+  IViewObject2* again = nullptr;
+  ASSERT_EQ(view2->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&again)), S_OK);
+  EXPECT_EQ(again, view2);
+  again->Release();
+  view2->Release();
+  void* none = reinterpret_cast<void*>(1);
   EXPECT_EQ(control->QueryInterface(IID_IClassFactory, &none), E_NOINTERFACE);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(control->QueryInterface(IID_IOleInPlaceSite, &none), E_NOINTERFACE);
   identity->Release();
   EXPECT_EQ(control->Release(), 0u);
   factory->Release();

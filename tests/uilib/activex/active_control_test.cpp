@@ -128,6 +128,78 @@ TEST_F(ActiveControlTest, ImageDataIsAPngOrNothing) {
   EXPECT_EQ(decoded->At(0, 0), kBlue);
 }
 
+TEST_F(ActiveControlTest, ImageDataFailsWhenThePictureCannotBeEncoded) {
+  // A vector picture has no pixels to encode: the call must say so, not hand back nothing as
+  // if it were an image.
+  img_testing::TempFolder folder;
+  std::wstring path = folder.Write(
+      "square.svg", std::string("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                                "<rect width='8' height='8' fill='red'/></svg>"));
+  BSTR p = SysAllocString(path.c_str());
+  control_->LoadFile(p);
+  SysFreeString(p);
+  void* data = reinterpret_cast<void*>(1);
+  int length = -1, format = -1;
+  EXPECT_EQ(control_->GetImageData(&data, &length, &format), E_FAIL);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(format, -1);
+  EXPECT_EQ(control_->GetImageData(nullptr, &length, &format), E_POINTER);
+}
+
+TEST_F(ActiveControlTest, LoadsFromResourcesAndBitmaps) {
+  auto* control = static_cast<CxActiveControl*>(control_);
+  img_testing::TempFolder folder;
+  std::wstring path = folder.Write("still.png", img_testing::PngBytes(3, 3, kRed));
+  BSTR p = SysAllocString(path.c_str());
+  control_->LoadFile(p);
+  SysFreeString(p);
+  BSTR gif = SysAllocString(L"GIF");
+  // The program's animated loading picture: the object joins the animation, the path empties.
+  EXPECT_EQ(control_->LoadResource(nullptr, 132, gif), S_OK);
+  int width = 0, height = 0;
+  control_->GetImageSize(&width, &height);
+  EXPECT_GT(width, 0);
+  EXPECT_TRUE(active_control_animation::Contains(control));
+  BSTR out = nullptr;
+  control_->GetPath(&out);
+  EXPECT_EQ(SysStringLen(out), 0u);
+  SysFreeString(out);
+  // An unknown resource leaves an empty picture and the object out of the animation.
+  EXPECT_EQ(control_->LoadResource(nullptr, 9999, gif), S_OK);
+  control_->GetImageSize(&width, &height);
+  EXPECT_EQ(width, 0);
+  EXPECT_FALSE(active_control_animation::Contains(control));
+  SysFreeString(gif);
+
+  // A bitmap's pixels are copied: the bitmap may go at once.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 7, 5);
+  BSTR key = SysAllocString(L"seven-by-five");
+  EXPECT_EQ(control_->LoadHBitmap(bitmap, key), S_OK);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  control_->GetImageSize(&width, &height);
+  EXPECT_EQ(width, 7);
+  EXPECT_EQ(height, 5);
+  EXPECT_EQ(control_->LoadHBitmap(nullptr, key), S_OK);
+  control_->GetImageSize(&width, &height);
+  EXPECT_EQ(width, 0);
+  SysFreeString(key);
+}
+
+TEST_F(ActiveControlTest, CornerHitTestNeverHitsAPlacedObject) {
+  MSG msg{};
+  EXPECT_EQ(control_->HitTestCorner(&msg), S_FALSE);  // never drawn: no rect
+  control_->SetRichEdit(&host_);
+  DrawView(RECT{0, 0, 10, 10});
+  EXPECT_EQ(control_->HitTestCorner(&msg), S_FALSE);
+  control_->SetRichEdit(nullptr);
+  EXPECT_EQ(control_->HitTestCorner(&msg), S_OK);  // placed but without a rich text host
+  control_->ClearRect(0);
+  EXPECT_EQ(control_->HitTestCorner(&msg), S_FALSE);
+}
+
 TEST_F(ActiveControlTest, FitToWidthScalesTheExtentAndNeverDividesByZero) {
   SetHostScreenDpiForTesting(96);
   int record[3] = {0, 0, 200};
@@ -170,7 +242,7 @@ TEST_F(ActiveControlTest, FitToWidthScalesTheExtentAndNeverDividesByZero) {
 
 TEST_F(ActiveControlTest, DrawsThePictureWhereTheTextPlacesIt) {
   Load(img_testing::PngBytes(4, 4, kGreen), L"green-square");
-  control_->SetHost(&host_);
+  control_->SetRichEdit(&host_);
   host_.client = RECT{10, 0, 100, 80};
   ASSERT_EQ(DrawView(RECT{5, 5, 25, 15}), S_OK);
   EXPECT_EQ(PixelAt(20, 10), kGreen);  // moved by the client rect's left edge
@@ -187,7 +259,7 @@ TEST_F(ActiveControlTest, AnimatedGifStepsOnlyWhenDrawnAndAtMostEveryHundredMs) 
   Load(img_testing::GifBytes(3, {2, 2, 2}), L"three-frames");
   auto* control = static_cast<CxActiveControl*>(control_);
   ASSERT_TRUE(active_control_animation::Contains(control));
-  control_->SetHost(&host_);
+  control_->SetRichEdit(&host_);
   DrawView(RECT{0, 0, 20, 20});
   EXPECT_EQ(PixelAt(5, 5), kRed);
   uint32_t now = 1000;
@@ -244,7 +316,7 @@ TEST_F(ActiveControlTest, LabelOffsetsPlaceTheTextAndTheFillCoversTheObject) {
   v.vt = VT_BYREF;
   v.byref = &label;
   control_->SetLabel(&v);
-  control_->SetHost(&host_);
+  control_->SetRichEdit(&host_);
   ASSERT_EQ(DrawView(RECT{0, 0, 80, 60}), S_OK);
   // From 10 right of the left edge and 20 above the bottom edge.
   EXPECT_FALSE(AnyInk(this, 0, 0, 80, 40, &ActiveControlTest::PixelAt));
@@ -290,7 +362,7 @@ TEST_F(ActiveControlTest, BrokenPicturesLeaveAnEmptyImage) {
   Load({1, 2, 3}, L"junk");
   control_->GetImageSize(&width, &height);
   EXPECT_EQ(width, 0);
-  control_->SetHost(&host_);
+  control_->SetRichEdit(&host_);
   EXPECT_EQ(DrawView(RECT{0, 0, 10, 10}), S_OK);
 }
 

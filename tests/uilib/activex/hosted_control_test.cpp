@@ -37,7 +37,7 @@ class HostedControlTest : public ::testing::Test {
     ASSERT_EQ(CreateComObject<CxActiveControl>(nullptr, IID_IActiveControl,
                                                reinterpret_cast<void**>(&control_)),
               S_OK);
-    control_->SetHost(&host_);
+    control_->SetRichEdit(&host_);
   }
   void TearDown() override {
     if (control_) control_->Release();

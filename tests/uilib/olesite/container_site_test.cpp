@@ -1,7 +1,7 @@
 #include "platform/gfx/gdi_dc.h"
 #include "platform/win/win_messages.h"
-#include "uilib/activex/container_site.h"
-#include "uilib/activex/site_mem_dc.h"
+#include "uilib/olesite/container_site.h"
+#include "uilib/olesite/site_mem_dc.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ struct FakeObject : IViewObjectEx, IOleInPlaceObjectWindowless {
   HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }
-  HRESULT Draw(DWORD, LONG, void*, void*, HDC, HDC, const RECT*, const RECT*, void*,
-               DWORD_PTR) override {
+  HRESULT Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC, const RECTL*, const RECTL*,
+               ContinueDrawFn, ULONG_PTR) override {
     ++draws;
     return S_OK;
   }
@@ -33,6 +33,28 @@ struct FakeObject : IViewObjectEx, IOleInPlaceObjectWindowless {
     *result = 7;
     return S_OK;
   }
+  // The rest of the two interfaces is never called by the site pieces.
+  HRESULT GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT Unfreeze(DWORD) override { return E_NOTIMPL; }
+  HRESULT SetAdvise(DWORD, DWORD, IAdviseSink*) override { return E_NOTIMPL; }
+  HRESULT GetAdvise(DWORD*, DWORD*, IAdviseSink**) override { return E_NOTIMPL; }
+  HRESULT GetExtent(DWORD, LONG, DVTARGETDEVICE*, SIZEL*) override { return E_NOTIMPL; }
+  HRESULT GetRect(DWORD, RECTL*) override { return E_NOTIMPL; }
+  HRESULT GetViewStatus(DWORD*) override { return E_NOTIMPL; }
+  HRESULT QueryHitRect(DWORD, const RECT*, const RECT*, LONG, DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetNaturalExtent(DWORD, LONG, DVTARGETDEVICE*, HDC, DVEXTENTINFO*, SIZEL*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetWindow(HWND*) override { return E_NOTIMPL; }
+  HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  HRESULT InPlaceDeactivate() override { return E_NOTIMPL; }
+  HRESULT UIDeactivate() override { return E_NOTIMPL; }
+  HRESULT SetObjectRects(const RECT*, const RECT*) override { return E_NOTIMPL; }
+  HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
+  HRESULT GetDropTarget(IDropTarget**) override { return E_NOTIMPL; }
 };
 
 TEST(ContainerSite, OverlapMeansSharedArea) {

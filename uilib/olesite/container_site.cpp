@@ -1,6 +1,5 @@
-#include "uilib/activex/container_site.h"
+#include "uilib/olesite/container_site.h"
 
-#include "platform/com/data_object.h"
 #include "platform/win/win_messages.h"
 
 CxSite* g_captured_site = nullptr;
@@ -15,14 +14,14 @@ POINT PointOf(LPARAM lParam) {
                static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
 }
 
+}  // namespace
+
 bool IsSiteMessage(UINT message) {
   return (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) || message == WM_CAPTURECHANGED ||
          message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SETFOCUS ||
          message == WM_KILLFOCUS || message == WM_CANCELMODE || message == WM_SETCURSOR ||
          message == WM_PAINT;
 }
-
-}  // namespace
 
 bool CxSiteHitTest(const CxSite& site, POINT point) {
   if (site.view && site.state == 7) {

@@ -1,27 +1,11 @@
 #pragma once
 
-#include "platform/com/unknown.h"
+#include "platform/com/ole_control.h"
 #include "platform/gfx/gdi_types.h"
 #include "platform/win/win_types.h"
 
 // The pieces of a window's OLE container that deal with one hosted windowless control: hit
 // test, overlap, paint and message forwarding. UI thread.
-
-inline constexpr DWORD HITRESULT_HIT = 3;
-
-// The view of a hosted object: draws it and answers hit tests.
-struct IViewObjectEx : IUnknown {
-  virtual HRESULT Draw(DWORD aspect, LONG index, void* aspect_data, void* target_device,
-                       HDC target_dc, HDC dc, const RECT* bounds, const RECT* metafile_bounds,
-                       void* keep_going, DWORD_PTR keep_going_argument) = 0;
-  virtual HRESULT QueryHitPoint(DWORD aspect, const RECT* bounds, POINT point, LONG close_hint,
-                                DWORD* result) = 0;
-};
-
-// A windowless object's window messages.
-struct IOleInPlaceObjectWindowless : IUnknown {
-  virtual HRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
-};
 
 struct CxSite {
   bool shown = false;
@@ -44,3 +28,5 @@ bool CxSiteOverlaps(const CxSite& site, const RECT& other);
 HRESULT CxSitePaint(const CxSite& site, HDC dc, const RECT* clip);
 // Whether the message belongs to the site (and was handled there); its result into *result.
 bool CxSiteForward(CxSite& site, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Whether CxSiteForward takes the message at all.
+bool IsSiteMessage(UINT message);

@@ -1,5 +1,5 @@
 #include "platform/win/win_messages.h"
-#include "uilib/activex/activex_container.h"
+#include "uilib/olesite/activex_container.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,37 @@ TEST(ActiveXContainer, FixedAnswersAndTheWindowHandle) {
   EXPECT_EQ(site.TranslateAccelerator(nullptr, 0), S_FALSE);
   EXPECT_EQ(site.ContextSensitiveHelp(TRUE), E_NOTIMPL);
   EXPECT_EQ(site.LockContainer(TRUE), E_NOTIMPL);
+  EXPECT_EQ(site.ParseDisplayName(nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(site.EnumObjects(0, nullptr), E_NOTIMPL);
+}
+
+TEST(ActiveXContainer, BindHostMakesAndBindsNothing) {
+  ActiveXContainerImpl site;
+  IBindHost* bind = nullptr;
+  ASSERT_EQ(site.QueryInterface(IID_IBindHost, reinterpret_cast<void**>(&bind)), S_OK);
+  void* unknown = nullptr;
+  void* own = nullptr;
+  bind->QueryInterface(IID_IUnknown, &unknown);
+  site.QueryInterface(IID_IUnknown, &own);
+  EXPECT_EQ(unknown, own);
+  IMoniker* moniker = reinterpret_cast<IMoniker*>(1);
+  wchar_t url[] = L"http://192.0.2.1/x.png";
+  EXPECT_EQ(bind->CreateMoniker(url, nullptr, &moniker, 0), E_NOTIMPL);
+  EXPECT_EQ(moniker, nullptr);
+  void* storage = reinterpret_cast<void*>(1);
+  EXPECT_EQ(bind->MonikerBindToStorage(nullptr, nullptr, nullptr, IID_IUnknown, &storage),
+            E_NOTIMPL);
+  EXPECT_EQ(storage, nullptr);
+  EXPECT_EQ(bind->MonikerBindToObject(nullptr, nullptr, nullptr, IID_IUnknown, &storage),
+            E_NOTIMPL);
+}
+
+TEST(ActiveXContainer, HostsOnlyObjectsThatEmbed) {
+  ActiveXContainerImpl site;
+  // The container itself is a COM object without IOleObject: it cannot be hosted.
+  EXPECT_EQ(site.HostObject(static_cast<IOleContainer*>(&site), RECT{0, 0, 10, 10}), nullptr);
+  EXPECT_EQ(site.HostObject(nullptr, RECT{0, 0, 10, 10}), nullptr);
+  EXPECT_EQ(site.GetSiteCount(), 0u);
 }
 
 }  // namespace

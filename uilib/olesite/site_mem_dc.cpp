@@ -1,4 +1,4 @@
-#include "uilib/activex/site_mem_dc.h"
+#include "uilib/olesite/site_mem_dc.h"
 
 #include "platform/gfx/gdi_dc.h"
 
