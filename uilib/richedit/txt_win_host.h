@@ -26,6 +26,20 @@ class ITextEditControl : public rtx::IUnknown {
 inline constexpr rtx::IID IID_ITextEditControl = {
     0x5B3A7D1E, 0x92C4, 0x4F0A, {0x8E, 0x61, 0x3D, 0x27, 0xB9, 0x05, 0xC4, 0x7A}};
 
+// Messages the host handles itself, and the options of EM_SETOPTIONS.
+inline constexpr UINT EM_GETRECT = 0x00B2;
+inline constexpr UINT EM_SETRECT = 0x00B3;
+inline constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;
+inline constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67;
+inline constexpr UINT EM_SETOPTIONS = WM_USER + 77;
+inline constexpr UINT EM_GETOPTIONS = WM_USER + 78;
+inline constexpr WPARAM ECOOP_SET = 1;
+inline constexpr WPARAM ECOOP_OR = 2;
+inline constexpr WPARAM ECOOP_AND = 3;
+inline constexpr WPARAM ECOOP_XOR = 4;
+inline constexpr DWORD ECO_AUTOWORDSELECTION = 0x1;
+inline constexpr DWORD ECO_SELECTIONBAR = 0x01000000;
+
 // Style bits the host reads (edit and rich-edit values).
 inline constexpr DWORD kEsCenter = 0x1;
 inline constexpr DWORD kEsRight = 0x2;

@@ -19,20 +19,8 @@ using rtx::PARAFORMAT;
 
 namespace {
 
-constexpr UINT EM_GETRECT = 0x00B2;
-constexpr UINT EM_SETRECT = 0x00B3;
-constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;
-constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67;
-constexpr UINT EM_SETOPTIONS = WM_USER + 77;
-constexpr UINT EM_GETOPTIONS = WM_USER + 78;
 constexpr UINT DM_GETDEFID = WM_USER + 0;
 constexpr UINT WM_NEXTDLGCTL = 0x0028;
-constexpr WPARAM ECOOP_SET = 1;
-constexpr WPARAM ECOOP_OR = 2;
-constexpr WPARAM ECOOP_AND = 3;
-constexpr WPARAM ECOOP_XOR = 4;
-constexpr DWORD ECO_AUTOWORDSELECTION = 0x1;
-constexpr DWORD ECO_SELECTIONBAR = 0x01000000;
 constexpr DWORD kOptionBits = 0x010099C0;
 constexpr LONG kZeroLimit = 65536;
 constexpr LONG kSelectionBarWidth = 212;  // HIMETRIC
