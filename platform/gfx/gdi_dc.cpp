@@ -100,6 +100,11 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 int GetObjectW(HGDIOBJ object, int size, void* out) {
+  if (auto* font = dynamic_cast<GdiFont*>(object)) {
+    if (!out || size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+    std::memcpy(out, &font->logfont, sizeof(LOGFONTW));
+    return sizeof(LOGFONTW);
+  }
   auto* bitmap = dynamic_cast<GdiBitmap*>(object);
   if (!bitmap || !bitmap->surface || !out || size < static_cast<int>(sizeof(BITMAP))) return 0;
   cairo_surface_t* s = bitmap->surface.get();

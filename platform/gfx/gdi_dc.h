@@ -35,7 +35,8 @@ cairo_surface_t* GetBitmapSurface(HBITMAP bitmap);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Frees a bitmap, region or font; FALSE for null or while selected into a DC.
 BOOL DeleteObject(HGDIOBJ object);
-// Fills a BITMAP record for a bitmap; returns the bytes written, 0 on failure.
+// Fills a BITMAP record for a bitmap or a LOGFONTW for a font; returns the bytes written, 0 on
+// failure.
 int GetObjectW(HGDIOBJ object, int size, void* out);
 
 COLORREF SetBkColor(HDC dc, COLORREF colour);

@@ -42,7 +42,6 @@ HRESULT CreateTextServices(IUnknown* outer, ITextHost* host, IUnknown** out) {
 }
 
 TextEngine::TextEngine(ITextHost* host) : host_(host) {
-  host_->AddRef();
   default_format_ = StockDefaultFormat();
   ReadHost(true);
   ReadHostFormats(TXTBIT_CHARFORMATCHANGE | TXTBIT_PARAFORMATCHANGE);
@@ -52,7 +51,6 @@ TextEngine::TextEngine(ITextHost* host) : host_(host) {
 TextEngine::~TextEngine() {
   StopAutoScroll();
   ReleaseAllObjects();
-  host_->Release();
 }
 
 HRESULT TextEngine::QueryInterface(REFIID iid, void** out) {

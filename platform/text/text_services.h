@@ -75,8 +75,9 @@ struct ITextServices : IUnknown {
   virtual HRESULT OnTxPropertyBitsChange(DWORD mask, DWORD bits) = 0;
 };
 
-// The engine for `host` (AddRef'd; the engine releases it when its own count reaches zero).
-// `out` receives the services with one reference. E_INVALIDARG without a host or out pointer.
+// The engine for `host`. The host owns the services, so the engine keeps no reference to it:
+// the host must outlive them. `out` receives the services with one reference. E_INVALIDARG
+// without a host or out pointer.
 HRESULT CreateTextServices(IUnknown* outer, ITextHost* host, IUnknown** out);
 
 }  // namespace rtx

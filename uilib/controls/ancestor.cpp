@@ -255,7 +255,7 @@ void CxAncestor::Relayout() {
 
 void CxAncestor::SetNotifySink(ICtrlNotifySink* sink) { notifySink_ = sink; }
 
-int CxAncestor::SendNotify(uint32_t code, uint32_t wParam, uint32_t lParam) {
+int CxAncestor::SendNotify(uint32_t code, WPARAM wParam, LPARAM lParam) {
   if (notifySink_ == nullptr) return 0;
   return notifySink_->OnCtrlNotify(this, StNotifyRecord{code, wParam, lParam});
 }

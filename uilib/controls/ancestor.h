@@ -33,10 +33,11 @@ enum : int32_t {
 constexpr int kNotifyVisibilityChanged = 0xA001;
 
 // The record a control hands its notify sink.
+// The words are pointer-sized: the rich edit hands over texts and records by pointer.
 struct StNotifyRecord {
   uint32_t code = 0;
-  uint32_t wParam = 0;
-  uint32_t lParam = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
 };
 
 // Receiver of a control's notifications (rich edit, list view, scroll bar).
@@ -243,7 +244,7 @@ class CxAncestor : public CxAncestorHooks,
   void ConnectLButtonDown(std::function<void()> handler);
   bool HasNotifySink() const { return notifySink_ != nullptr; }
   // The sink's answer, 0 without a sink.
-  int SendNotify(uint32_t code, uint32_t wParam, uint32_t lParam);
+  int SendNotify(uint32_t code, WPARAM wParam, LPARAM lParam);
 
   // The size of text laid out as markup in rect with font and format, without drawing. The
   // window core is the caller's; measuring needs nothing of it. UI thread.
