@@ -20,7 +20,6 @@ void CxRichEdit::SetHoverObject(rtx::IUnknown* object, bool over) {
     hoverObject_ = nullptr;
   }
 }
-bool CxRichEdit::DealDropDrag(void*, DWORD, int, int) { return false; }
 
 CxRichEx* CxRichEdit::GetRichEx() { return nullptr; }
 void CxRichEdit::SetItemsOwner(HWND, CxWndCore*) {}
