@@ -3,23 +3,50 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace {
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The program makes and destroys windows while the test looks at them: a window gone between
+// listing and asking is no failure of the test.
+class WindowsMayVanish {
+ public:
+  explicit WindowsMayVanish(Display* display)
+      : display_(display), previous_(XSetErrorHandler(&IgnoreError)) {}
+  ~WindowsMayVanish() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
+
+}  // namespace
+
 ScreenClient::ScreenClient() : display_(XOpenDisplay(nullptr)) {}
 
 ScreenClient::~ScreenClient() {
-  if (display_ != nullptr) XCloseDisplay(display_);
+  if (display_ == nullptr) return;
+  RestoreRootBackground();
+  XCloseDisplay(display_);
 }
 
 XWindowId ScreenClient::Find(const std::string& title, int width, int height) {
+  const WindowsMayVanish guard(display_);
   return FindBelow(DefaultRootWindow(display_), title, width, height, 3);
 }
 
 bool ScreenClient::Viewable(XWindowId window) {
+  const WindowsMayVanish guard(display_);
   XWindowAttributes attributes{};
   return window != 0 && XGetWindowAttributes(display_, window, &attributes) &&
          attributes.map_state == IsViewable;
 }
 
 ScreenPoint ScreenClient::Origin(XWindowId window) {
+  const WindowsMayVanish guard(display_);
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
@@ -35,6 +62,38 @@ void ScreenClient::AskToClose(XWindowId window) {
   ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
   ev.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &ev);
+  XSync(display_, False);
+}
+
+void ScreenClient::PaintRootBackground(int x, int y, int width, int height, unsigned long rgb) {
+  const Window root = DefaultRootWindow(display_);
+  const int screen = DefaultScreen(display_);
+  if (root_picture_ == 0) {
+    root_picture_ = XCreatePixmap(display_, root, DisplayWidth(display_, screen),
+                                  DisplayHeight(display_, screen), DefaultDepth(display_, screen));
+    GC black = XCreateGC(display_, root_picture_, 0, nullptr);
+    XSetForeground(display_, black, BlackPixel(display_, screen));
+    XFillRectangle(display_, root_picture_, black, 0, 0, DisplayWidth(display_, screen),
+                   DisplayHeight(display_, screen));
+    XFreeGC(display_, black);
+  }
+  GC gc = XCreateGC(display_, root_picture_, 0, nullptr);
+  XSetForeground(display_, gc, rgb);
+  XFillRectangle(display_, root_picture_, gc, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
+  XFreeGC(display_, gc);
+  XSetWindowBackgroundPixmap(display_, root, root_picture_);
+  XClearWindow(display_, root);
+  XSync(display_, False);
+}
+
+void ScreenClient::RestoreRootBackground() {
+  if (root_picture_ == 0) return;
+  // None on the root brings back the server's default background.
+  XSetWindowBackgroundPixmap(display_, DefaultRootWindow(display_), None);
+  XClearWindow(display_, DefaultRootWindow(display_));
+  XFreePixmap(display_, root_picture_);
+  root_picture_ = 0;
   XSync(display_, False);
 }
 
