@@ -52,13 +52,15 @@ std::string Report(const std::string& guid, const std::string& name) {
 }
 
 // A box the engine or the window opens modally ends only by its button: a script that runs
-// inside its loop waits for it, keeps a picture of it and clicks the button as a user.
+// inside its loop waits for the box with that text (a notice shown before it is left alone),
+// keeps a picture of it and clicks the button as a user.
 struct BoxCloser {
-  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::string picture)
+  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::wstring text, std::string picture)
       : script(
-            {[window] {
+            {[window, text] {
                HWND box = window->messages().GetHwnd();
-               return box != nullptr && IsWindowVisible(box);
+               return box != nullptr && IsWindowVisible(box) && !window->shown.empty() &&
+                      window->shown.back() == text;
              },
              WaitStep(400),
              [window, picture] {
@@ -190,7 +192,7 @@ TEST_F(MainWndTest, ReceiverEndingTheShareShowsItsMessageAndResetsTheWindow) {
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
   ASSERT_NO_FATAL_FAILURE(StartShareByClick());
   ASSERT_NO_FATAL_FAILURE(WaitForSharing());
-  BoxCloser closer(this, window_.get(), "receiver-ended");
+  BoxCloser closer(this, window_.get(), kTakenOver, "receiver-ended");
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished() && !window_->sharing(); }, 60s));
   EXPECT_FALSE(closer.script.timed_out());
   EXPECT_TRUE(Shown(kTakenOver));
@@ -250,7 +252,7 @@ TEST_F(MainWndTest, ReceiverThatNeverReturnsIsGivenUpAfterSixteenAttempts) {
 
   ASSERT_NO_FATAL_FAILURE(SetLink("down"));
   ASSERT_TRUE(PumpUntil([&] { return window_->IsReconnecting(); }, 30s)) << "no reconnection";
-  BoxCloser closer(this, window_.get(), "given-up");
+  BoxCloser closer(this, window_.get(), kGivenUp, "given-up");
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished(); }, 90s)) << "never given up";
   EXPECT_FALSE(closer.script.timed_out());
   EXPECT_TRUE(Shown(kGivenUp));
