@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -97,6 +98,14 @@ void ScreenClient::RestoreRootBackground() {
   XSync(display_, False);
 }
 
+bool ScreenClient::IsClient(XWindowId window) {
+  XClassHint hint{};
+  if (!XGetClassHint(display_, window, &hint)) return false;
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return true;
+}
+
 std::string ScreenClient::Title(XWindowId window) {
   Atom type = None;
   int format = 0;
@@ -117,7 +126,7 @@ XWindowId ScreenClient::FindBelow(XWindowId window, const std::string& title, in
                                   int depth) {
   XWindowAttributes attributes{};
   if (Title(window) == title && XGetWindowAttributes(display_, window, &attributes) &&
-      attributes.width == width && attributes.height == height) {
+      attributes.width == width && attributes.height == height && IsClient(window)) {
     return window;
   }
   if (depth == 0) return 0;

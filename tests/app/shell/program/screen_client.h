@@ -21,7 +21,8 @@ class ScreenClient {
   ScreenClient& operator=(const ScreenClient&) = delete;
   bool ok() const { return display_ != nullptr; }
 
-  // The top-level window of that title and size, 0 when none.
+  // The program's top-level window of that title and size (never a window manager's frame
+  // around it, which may share both), 0 when none.
   XWindowId Find(const std::string& title, int width, int height);
   bool Viewable(XWindowId window);
   // The window's top-left corner on the screen.
@@ -37,6 +38,8 @@ class ScreenClient {
 
  private:
   std::string Title(XWindowId window);
+  // Whether the window is an application's own (it names its class), not a frame.
+  bool IsClient(XWindowId window);
   XWindowId FindBelow(XWindowId window, const std::string& title, int width, int height, int depth);
 
   struct _XDisplay* display_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,7 +55,11 @@ constexpr Area kFirstRow{20, 111, 260, 30};
 constexpr Area kSecondRow{20, 141, 260, 30};
 constexpr Area kStartButton{91, 366, 115, 34};
 
+// Areas of a message box or notice.
+constexpr Area kBoxTitle{6, 4, 60, 24};
+
 bool White(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
+bool Dark(int r, int g, int b) { return r < 100 && g < 100 && b < 100; }
 // The sharing marker's green and the stop text's red, as drawn (anti-aliased edges left out).
 bool MarkerGreen(int r, int g, int b) { return g > 180 && r < 90 && b < 90; }
 bool StopRed(int r, int g, int b) { return r > 180 && g < 80 && b < 80; }
@@ -176,7 +181,7 @@ class ShareFlowTest : public ProgramTest {
     ASSERT_TRUE(program_) << error;
   }
 
-  // A picture of an area of the main window.
+  // A picture of an area of a window.
   std::unique_ptr<Picture> Look(XWindowId window, Area area) {
     const ScreenPoint at = At(window, area.x, area.y);
     return std::make_unique<Picture>(at.x, at.y, area.width, area.height);
@@ -304,13 +309,18 @@ TEST_F(ShareFlowTest, SplashSearchShareStopAndTheDevicesOwnEnd) {
       30s))
       << "no splash";
   EXPECT_FALSE(screen_.Viewable(screen_.Find(kMainTitle, kMainWidth, kMainHeight)));
-  EXPECT_NEAR(screen_.Origin(splash).x, (1920 - kSplashWidth) / 2, 2);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return std::abs(screen_.Origin(splash).x - (1920 - kSplashWidth) / 2) <= 2; }, 2s))
+      << "the splash is not centred";
   Shot("flow-splash");
 
   // Then the main window, searching: the white search text and a turning spinner.
   const XWindowId window = WaitForMainWindow();
   ASSERT_NE(window, XWindowId{0});
   EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(splash); }, 5s)) << "the splash stayed";
+  EXPECT_TRUE(WaitUntil(
+      [&] { return std::abs(screen_.Origin(window).x - (1920 - kMainWidth) / 2) <= 2; }, 2s))
+      << "the main window is not centred";
   Shot("flow-searching");
   const std::unique_ptr<Picture> searching = Look(window, kStatusLine);
   EXPECT_GT(searching->Count(White), 20) << "no search text";
@@ -340,6 +350,9 @@ TEST_F(ShareFlowTest, SplashSearchShareStopAndTheDevicesOwnEnd) {
   XWindowId floating = WaitForSharing(window);
   ASSERT_NE(floating, XWindowId{0});
   ExpectDecodedQuadrants();
+  // The floating button stands near the bottom right corner.
+  EXPECT_GT(screen_.Origin(floating).x, 1920 - 120);
+  EXPECT_GT(screen_.Origin(floating).y, 1080 - 200);
   Shot("flow-sharing");
   const std::string frame = receiver_->SaveFrame(10s);
   ASSERT_FALSE(frame.empty()) << "no decoded frame";
@@ -382,6 +395,8 @@ TEST_F(ShareFlowTest, SplashSearchShareStopAndTheDevicesOwnEnd) {
   ASSERT_NE(box, XWindowId{0}) << "the device's end showed no message";
   EXPECT_TRUE(receiver_->WaitForRecord("out", "ScreenSharedEndRQ", 1s));
   Shot("flow-device-ended");
+  // The device's own end is told without a title.
+  EXPECT_EQ(Look(box, kBoxTitle)->Count(Dark), 0);
   // Taken over by another user: the device's reason 2.
   EXPECT_NE(ProgramLog().find("Disconnect reason : 6"), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(ClickBoxButton(box));
@@ -406,6 +421,7 @@ TEST_F(ShareFlowTest, CutLinkReconnectsAndADeviceThatNeverReturnsIsGivenUp) {
   const XWindowId notice = WaitForBox(40s);
   ASSERT_NE(notice, XWindowId{0}) << "the cut showed no reconnection notice";
   Shot("flow-reconnecting");
+  EXPECT_GT(Look(notice, kBoxTitle)->Count(Dark), 20) << "the notice has no title";
   EXPECT_TRUE(screen_.Viewable(floating));
   EXPECT_NE(ProgramLog().find("reason :8"), std::string::npos) << "the loss was not logged";
   const ReceiverProcess::Status cut = receiver_->ReadStatus();
@@ -429,6 +445,7 @@ TEST_F(ShareFlowTest, CutLinkReconnectsAndADeviceThatNeverReturnsIsGivenUp) {
   const XWindowId given_up = WaitForBox(90s, lost);
   ASSERT_NE(given_up, XWindowId{0}) << "never given up";
   Shot("flow-given-up");
+  EXPECT_GT(Look(given_up, kBoxTitle)->Count(Dark), 20) << "the give-up box has no title";
   EXPECT_EQ(dead.Requests(), 16);
   EXPECT_TRUE(WaitUntil([&] { return screen_.Viewable(window); }, 10s));
   EXPECT_FALSE(screen_.Viewable(floating));
