@@ -9,6 +9,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/uilib/richedit/rich_edit_paint_fixture.h"
 #include "uilib/controls/button.h"
+#include "uilib/controls/wnd_core.h"
 
 namespace {
 
@@ -206,6 +207,48 @@ TEST_F(RichEditScrollTest, RangesTheBarRefusesRaiseNothing) {
   EXPECT_EQ(edit_.SetScrollRange(rtx::SB_HORZ, 0, 300), 0);
   EXPECT_EQ(sink_.Count(kRichNotifyHScrollRange), 1);
   EXPECT_EQ(edit_.SetScrollRange(7, 0, 300), 7);
+}
+
+TEST_F(RichEditScrollTest, EnablingTheVerticalBarShowsItAndDisablingHidesIt) {
+  ASSERT_TRUE(CreateEdit(kScrollStyle));
+  CxScroll* bar = edit_.GetVScroll();
+  struct Case {
+    int bar;
+    int arrows;
+    bool visible;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {rtx::SB_VERT, 0, true, true},
+      {rtx::SB_VERT, static_cast<int>(rtx::ESB_DISABLE_BOTH), false, false},
+      {3, 0, true, true},                                                   // both bars
+      {rtx::SB_HORZ, static_cast<int>(rtx::ESB_DISABLE_BOTH), true, true},  // changes nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bar * 10 + c.arrows);
+    edit_.EnableScrollBar(c.bar, c.arrows);
+    EXPECT_EQ(bar->GetVisible(), c.visible);
+    EXPECT_EQ(bar->IsEnabled(), c.enabled);
+  }
+}
+
+// While the user drags the bar, the text services' echo of the drag leaves the bar where the
+// user holds it.
+TEST_F(RichEditScrollTest, ABarHeldByTheUserIsLeftAlone) {
+  ASSERT_TRUE(CreateEdit(kScrollStyle));
+  edit_.SetText(Lines(100), false);
+  PaintOnce();
+  CxScroll* bar = edit_.GetVScroll();
+  edit_.SendTextMessage(WM_VSCROLL, rtx::SB_BOTTOM, 0);
+  const int held = Bar().pos;
+  CxWndCore::SetCapture(bar);
+  edit_.SendTextMessage(WM_VSCROLL, rtx::SB_TOP, 0);
+  EXPECT_EQ(Engine().pos, 0);
+  EXPECT_EQ(Bar().pos, held);
+  CxWndCore::ReleaseCapture(bar);
+  edit_.SendTextMessage(rtx::EM_LINESCROLL, 0, 5);
+  EXPECT_GT(Engine().pos, 0);
+  EXPECT_EQ(Bar().pos, Engine().pos);
 }
 
 TEST_F(RichEditScrollTest, TheContentHeightFollowsTheText) {
