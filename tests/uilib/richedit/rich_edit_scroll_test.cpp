@@ -161,17 +161,21 @@ TEST_F(RichEditScrollTest, WithoutAVisibleBarTheWheelIsNotHandled) {
   EXPECT_EQ(idle.OnMouseWheel(WheelWord(-120), 0, &handled), 0);
 }
 
-TEST_F(RichEditScrollTest, GrowingTheControlPastTheTextsEndScrollsToTheEndAtTheNextPaint) {
+TEST_F(RichEditScrollTest, AScrollToTheEndWaitsForTheNextPaintAndForTheUsersHand) {
   ASSERT_TRUE(CreateEdit(kScrollStyle));
   edit_.SetText(Lines(40), false);
   PaintOnce();
-  edit_.SendTextMessage(WM_VSCROLL, rtx::SB_BOTTOM, 0);
-  const CxRect taller(kEditLeft, kEditTop, kEditLeft + kEditWidth, kEditTop + kEditHeight + 80);
-  edit_.SetRect(&taller, false);
+  ASSERT_EQ(Engine().pos, 0);
+  CxWndCore::SetCapture(edit_.GetVScroll());
+  edit_.ScrollToEndLater();
+  CxWndCore::ReleaseCapture(edit_.GetVScroll());
   PaintOnce();
-  const StScrollInfo after = Engine();
-  EXPECT_EQ(after.pos, after.max - after.page);
-  EXPECT_EQ(Bar().pos, after.pos);
+  EXPECT_EQ(Engine().pos, 0);
+  edit_.ScrollToEndLater();
+  EXPECT_EQ(Engine().pos, 0);
+  PaintOnce();
+  EXPECT_EQ(Engine().pos, Engine().max - Engine().page);
+  EXPECT_EQ(Bar().pos, Engine().pos);
 }
 
 TEST_F(RichEditScrollTest, AHorizontalBarTakesTheBottomStripAndShortensTheVerticalOne) {
