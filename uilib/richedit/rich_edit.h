@@ -286,6 +286,16 @@ class CxRichEdit : public CxAncestor,
   bool AcceptTouchTap(UINT msg, WPARAM wParam, LPARAM lParam);
   void DisableIme(bool on);
 
+ private:
+  // The control's own mouse operations, then the text services unless those took the message.
+  void PassMouseOn(UINT msg, WPARAM wParam, LPARAM lParam, int* handled);
+  // The input method's windows go to the caret.
+  void PlaceCandidateWindow();
+  void PlaceCompositionWindow();
+  void ShowContextMenu();
+  void RunMenuCommand(CxAncestor* item, WPARAM wParam);
+
+ public:
   // ---- Embedded image objects ----
   bool InsertImage(const std::wstring& path, const std::wstring& name, bool autoFit,
                    const std::wstring& resourceType, uintptr_t userData,
