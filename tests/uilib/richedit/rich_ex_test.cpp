@@ -269,3 +269,49 @@ TEST_F(RichExTest, PaintsVisibleBubblesBehindTheirTextAndTellsTheOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Painting walks from the last item back and stops at the first invisible one met after a
+// visible one: items scrolled out below are never painted.
+TEST_F(RichExTest, OnlyVisibleItemsArePainted) {
+  RecordingNotifySink sink;
+  edit_.SetNotifySink(&sink);
+  edit_.SetBubbleTracking(true);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(edit_.InsertText(L"message", true, false, true));
+  for (auto& item : *items_->GetItems()) item->notifyOnPaint = true;
+  edit_.SendTextMessage(WM_VSCROLL, rtx::SB_TOP, 0);
+  ASSERT_EQ(edit_.GetFirstVisibleLine(), 0);
+  gfx::CairoSurfacePtr surface = gfx::CreateArgbSurface(400, 300);
+  HDC dc = CreateDCForSurface(surface.get());
+  {
+    window_.GetWndCore()->SetPaintRect(CxRect(0, 0, 400, 300));
+    CxGraphics graphics(dc, RECT{0, 0, 400, 300});
+    items_->PaintItems(&graphics, edit_.GetHostRect(), RECT{0, 0, 400, 300});
+  }
+  DeleteDC(dc);
+  const int painted = sink.Count(kRichNotifyBubblePainted);
+  EXPECT_GT(painted, 0);
+  EXPECT_LT(painted, 40);
+  auto painted_item = [&](const StBubbleItem* item) {
+    for (const StNotifyRecord& r : sink.records)
+      if (r.code == kRichNotifyBubblePainted && r.wParam == reinterpret_cast<WPARAM>(item))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(painted_item(items_->GetItems()->front().get()));
+  EXPECT_FALSE(painted_item(items_->GetItems()->back().get()));
+}
+
+// Pictures are edits like text: a picture inserted before a bubble moves it.
+TEST_F(RichExTest, APictureInsertedBeforeABubbleMovesIt) {
+  PictureFolder folder;
+  edit_.SetBubbleTracking(true);
+  ASSERT_TRUE(edit_.InsertText(L"first", true, false, true));
+  ASSERT_TRUE(edit_.InsertText(L"second", true, false, true));
+  edit_.SetSel(6, 6);
+  ASSERT_TRUE(edit_.InsertImageFile(folder.Png("p.png", 8, 8, kRed), L"", false, 0, L""));
+  EXPECT_EQ(Ranges(), (std::vector<Range>{{0, 5}, {7, 13}}));
+}
+
+}  // namespace
