@@ -484,3 +484,39 @@ TEST_F(RichPictureTest, HoverShowsTheTooltipAndLeavingForTextTellsTheHoveredPict
 }
 
 }  // namespace
+
+namespace {
+
+class LayoutCounter : public CxAncestor {
+ public:
+  explicit LayoutCounter(std::vector<bool>* quiet) : quiet_(quiet) {}
+  void SetNeedLayout(bool value, bool quiet) override {
+    if (value) quiet_->push_back(quiet);
+    CxAncestor::SetNeedLayout(value, quiet);
+  }
+
+ private:
+  std::vector<bool>* quiet_;
+};
+
+TEST_F(RichPictureTest, RelayoutReachesTheControlHostedInEveryPicture) {
+  Make(kEsMultiline);
+  const std::wstring png = folder_.Png("red.png", 8, 8, kRed);
+  std::vector<bool> quiet;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(edit_.InsertImageFile(png, L"", false, 0, L""));
+    VARIANT hosted;
+    VariantInit(&hosted);
+    hosted.vt = VT_BYREF;
+    hosted.byref = new LayoutCounter(&quiet);
+    Control(ObjectCount() - 1)->SetHostedControl(&hosted);
+  }
+  quiet.clear();
+  edit_.RelayoutObjects(true);
+  EXPECT_EQ(quiet, (std::vector<bool>{true, true}));
+  quiet.clear();
+  edit_.RelayoutObjects(false);
+  EXPECT_EQ(quiet, (std::vector<bool>{false, false}));
+}
+
+}  // namespace
