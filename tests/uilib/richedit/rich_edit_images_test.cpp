@@ -520,3 +520,26 @@ TEST_F(RichPictureTest, RelayoutReachesTheControlHostedInEveryPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text services refuse a picture that would pass the length limit: the insertion says so.
+TEST_F(RichPictureTest, APictureTheTextHasNoRoomForIsReportedAsNotInserted) {
+  Make(kEsMultiline);
+  const std::wstring png = folder_.Png("red.png", 8, 8, kRed);
+  SetLimit(3);
+  edit_.SetText(L"abc", false);
+  edit_.SetSel(3, 3);
+  MessageBoxWatch watch;
+  EXPECT_FALSE(edit_.InsertImageFile(png, L"", false, 0, L""));
+  EXPECT_EQ(ObjectCount(), 0);
+  EXPECT_EQ(edit_.GetText(), L"abc");
+  EXPECT_EQ(watch.count(), 0);
+  // Replacing a selected character leaves room.
+  edit_.SetSel(2, 3);
+  EXPECT_TRUE(edit_.InsertImageFile(png, L"", false, 0, L""));
+  EXPECT_EQ(ObjectCount(), 1);
+  EXPECT_EQ(edit_.GetText(), L"ab\xFFFC");
+}
+
+}  // namespace
