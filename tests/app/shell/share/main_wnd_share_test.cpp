@@ -50,13 +50,16 @@ std::string Report(const std::string& guid, const std::string& name) {
 }
 
 // A box the engine or the window opens modally ends only by its button: a script that runs
-// inside its loop waits for it, keeps a picture of it and clicks the button as a user.
+// inside its loop waits for it (for the box of that text, when one is given: a notice shown
+// before it is not the box awaited), keeps a picture of it and clicks the button as a user.
 struct BoxCloser {
-  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::string picture)
+  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::string picture,
+            const wchar_t* text = nullptr)
       : script(
-            {[window] {
+            {[window, text] {
                HWND box = window->messages().GetHwnd();
-               return box != nullptr && IsWindowVisible(box);
+               return box != nullptr && IsWindowVisible(box) &&
+                      (text == nullptr || (!window->shown.empty() && window->shown.back() == text));
              },
              WaitStep(400),
              [window, picture] {
@@ -248,7 +251,7 @@ TEST_F(MainWndTest, ReceiverThatNeverReturnsIsGivenUpAfterSixteenAttempts) {
 
   ASSERT_NO_FATAL_FAILURE(SetLink("down"));
   ASSERT_TRUE(PumpUntil([&] { return window_->IsReconnecting(); }, 30s)) << "no reconnection";
-  BoxCloser closer(this, window_.get(), "given-up");
+  BoxCloser closer(this, window_.get(), "given-up", kGivenUp);
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished(); }, 90s)) << "never given up";
   EXPECT_FALSE(closer.script.timed_out());
   EXPECT_TRUE(Shown(kGivenUp));
