@@ -40,7 +40,7 @@ class RichEditScrollTest : public RichEditWindowTest {
   }
   // Lays the control out and paints it, as its window's next paint would.
   void PaintOnce() { canvas_.Paint(edit_, window_.GetWndCore()); }
-  // The wheel's result; `handled` gets the line scroll's answer, untouched at either end.
+  // The wheel's result; `handled` is set when the wheel was taken.
   int Wheel(int delta, int* handled) {
     return edit_.OnMouseWheel(WheelWord(delta), MAKELPARAM(150, 150), handled);
   }
@@ -136,7 +136,7 @@ TEST_F(RichEditScrollTest, TheWheelScrollsByLinesAndReportsBothEnds) {
     sink_.records.clear();
     int handled = -1;
     EXPECT_EQ(Wheel(c.delta, &handled), c.result);
-    EXPECT_EQ(handled, c.notice != 0 ? -1 : c.result);
+    EXPECT_EQ(handled, c.result);
     EXPECT_EQ(edit_.GetFirstVisibleLine() - before, c.linesMoved);
     if (c.notice != 0) {
       ASSERT_EQ(sink_.Count(c.notice), 1);
