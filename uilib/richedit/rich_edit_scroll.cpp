@@ -143,17 +143,17 @@ int CxRichEdit::OnMouseWheel(WPARAM wParam, LPARAM lParam, int* handled) {
   const int delta = SignedHighWord(wParam);
   // At either end the notification takes the wheel: left unhandled, the window would hand the
   // same turn to the control again and raise it twice.
-  if (delta > 0 && info.pos <= 0) {
-    SendNotify(kRichNotifyWheelAtTop, wParam, lParam);
+  if ((delta > 0 && info.pos <= 0) || (delta < 0 && info.pos >= scrollable)) {
+    wheelRemainder_ = 0;
+    SendNotify(delta > 0 ? kRichNotifyWheelAtTop : kRichNotifyWheelAtEnd, wParam, lParam);
     *handled = 1;
     return 1;
   }
-  if (delta < 0 && info.pos >= scrollable) {
-    SendNotify(kRichNotifyWheelAtEnd, wParam, lParam);
-    *handled = 1;
-    return 1;
-  }
-  const LRESULT result = SendTextMessage(rtx::EM_LINESCROLL, 0, -delta / kWheelDelta);
+  // Touchpads turn the wheel in small steps; whole lines scroll as the steps add up.
+  if ((wheelRemainder_ < 0) != (delta < 0)) wheelRemainder_ = 0;
+  const int turned = wheelRemainder_ + delta;
+  wheelRemainder_ = turned % kWheelDelta;
+  const LRESULT result = SendTextMessage(rtx::EM_LINESCROLL, 0, -turned / kWheelDelta);
   *handled = static_cast<int>(result);
   return static_cast<int>(result);
 }

@@ -149,6 +149,28 @@ TEST_F(RichEditScrollTest, TheWheelScrollsByLinesAndReportsBothEnds) {
   }
 }
 
+// A touchpad turns the wheel in small steps: they add up to whole lines in one direction, and
+// a turn the other way starts again.
+TEST_F(RichEditScrollTest, SmallWheelStepsAddUpToLines) {
+  ASSERT_TRUE(CreateEdit(kScrollStyle));
+  edit_.SetText(Lines(100), false);
+  PaintOnce();
+  edit_.SendTextMessage(rtx::EM_LINESCROLL, 0, 10);
+  struct Case {
+    int delta;
+    int linesMoved;
+  };
+  const Case steps[] = {{-60, 0}, {-60, 1}, {-100, 0}, {-100, 1}, {-40, 1},
+                        {-90, 0}, {60, 0},  {60, -1},  {-30, 0}};
+  for (const Case& c : steps) {
+    SCOPED_TRACE(c.delta);
+    const LONG before = edit_.GetFirstVisibleLine();
+    int handled = 0;
+    EXPECT_EQ(Wheel(c.delta, &handled), 1);
+    EXPECT_EQ(edit_.GetFirstVisibleLine() - before, c.linesMoved);
+  }
+}
+
 TEST_F(RichEditScrollTest, WithoutAVisibleBarTheWheelIsNotHandled) {
   ASSERT_TRUE(CreateEdit(kEsMultiline));  // no vertical bar style
   edit_.SetText(Lines(100), false);
