@@ -244,6 +244,26 @@ TEST_F(RichEditCaretTest, AnOwnerWindowTimerOfTheSameIdDoesNotBlinkTheCaret) {
   EXPECT_EQ(probe_.Flips(id, 0), 0);
 }
 
+// A caret moved repaints where it was and where it goes, and no more of the window.
+TEST_F(RichEditCaretTest, AMovedCaretRepaintsItsOldAndNewPlaces) {
+  ASSERT_TRUE(probe_.CreateCaret(nullptr, 2, 18));
+  probe_.SetCaretPos(kEditLeft + 20, kEditTop + 30);
+  PumpFor(std::chrono::milliseconds(20));
+  ValidateRect(hwnd_, nullptr);
+  probe_.SetCaretPos(kEditLeft + 60, kEditTop + 50);
+  RECT dirty{};
+  ASSERT_TRUE(GetUpdateRect(hwnd_, &dirty, FALSE));
+  EXPECT_EQ(dirty.left, kEditLeft + 20);
+  EXPECT_EQ(dirty.top, kEditTop + 30);
+  EXPECT_EQ(dirty.right, kEditLeft + 62);
+  EXPECT_EQ(dirty.bottom, kEditTop + 68);
+  // While updates are suspended the caret stays where it is.
+  probe_.SuspendUpdates(true, false);
+  probe_.SetCaretPos(kEditLeft + 100, kEditTop + 100);
+  probe_.SuspendUpdates(false, false);
+  EXPECT_EQ(probe_.GetCaret().x, kEditLeft + 60);
+}
+
 TEST_F(RichEditCaretTest, ADisabledCaretChangesNothingOnScreen) {
   probe_.SetCaretLook(false, kBlue);
   Focus();
