@@ -11,6 +11,8 @@
 #include "platform/win/ime.h"
 #include "tests/uilib/richedit/rich_edit_fixture.h"
 #include "uilib/controls/list_item.h"
+#include "uilib/controls/touch_keyboard.h"
+#include "uilib/richedit/touch_keyboard_show.h"
 
 using namespace std::chrono_literals;
 
@@ -304,6 +306,29 @@ TEST_F(RichEditInputTest, TheWindowLosingTheKeyboardTakesTheControlsFocus) {
   SendMessage(hwnd_, WM_KILLFOCUS, 0, 0);
   EXPECT_FALSE(edit_.IsFocused());
   EXPECT_FALSE(edit_.GetCaret().visible);
+}
+
+TEST_F(RichEditInputTest, ATouchFocusShowsTheTouchKeyboardAndLosingTheFocusClosesIt) {
+  ASSERT_TRUE(CreateEdit());
+  int shown = 0;
+  int closed = 0;
+  SetTouchKeyboardPresence([&] { return shown > 0; }, [&] { ++shown; });
+  SetTouchKeyboardCloser([&] { ++closed; });
+  SetFocus(hwnd_);
+  PumpFor(30ms);
+  CxWndCore::SetTouchInput(true);
+  edit_.SetFocus();
+  EXPECT_EQ(shown, 1);
+  const int closedAtShow = closed;
+  edit_.KillFocus();
+  EXPECT_TRUE(PumpUntil([&] { return closed == closedAtShow + 1; }, 3s));
+  // Hiding the control closes a keyboard its touch brought up.
+  edit_.SetFocus();
+  edit_.SetVisible(false);
+  EXPECT_TRUE(IsTouchKeyboardClosePending());
+  EXPECT_TRUE(PumpUntil([&] { return closed == closedAtShow + 2; }, 3s));
+  SetTouchKeyboardPresence(nullptr, nullptr);
+  SetTouchKeyboardCloser(nullptr);
 }
 
 TEST_F(RichEditInputTest, ADigitsFieldTakesTheInputMethodAwayWhileFocused) {
