@@ -45,6 +45,10 @@ inline constexpr uint32_t kRichNotifyWheelAtEnd = 0x50000001;
 // The style bit (WS_BORDER's) that makes a rich edit accept digits only.
 inline constexpr int kRichStyleDigitsOnly = 0x800000;
 
+// The caret's blink period (ms). The control-timer service hands a control's interval back in
+// lParam of each tick, which sets the tick apart from the owner window's own timers.
+inline constexpr DWORD kRichCaretBlinkInterval = 800;
+
 // The rich edit's drawn caret.
 struct StRichCaret {
   rtx::HBITMAP_CARET bitmap = nullptr;  // stored from the text services' request, not read
