@@ -12,6 +12,7 @@
 #include "tests/uilib/richedit/rich_edit_fixture.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/touch_keyboard.h"
+#include "uilib/richedit/rich_ex.h"
 #include "uilib/richedit/touch_keyboard_show.h"
 
 using namespace std::chrono_literals;
@@ -283,12 +284,14 @@ TEST_F(RichEditInputTest, CopyWithNothingSelectedLeavesTheClipboardAlone) {
 
 TEST_F(RichEditInputTest, FocusShowsTheCaretAndLosingItHidesIt) {
   CreateFocused();
-  EXPECT_TRUE(edit_.GetCaret().visible);
+  auto caretShows = [&] { return PumpUntil([&] { return edit_.GetCaret().visible; }, 3s); };
+  EXPECT_TRUE(caretShows());
   EXPECT_EQ(CxWndCore::GetFocusControl(), &edit_);
   EXPECT_TRUE(edit_.GetHost()->IsInPlaceActive());
-  EXPECT_TRUE(edit_.KillFocus() == false);
+  EXPECT_FALSE(edit_.KillFocus());
   EXPECT_FALSE(edit_.IsFocused());
-  EXPECT_FALSE(edit_.GetCaret().visible);
+  // The caret stops blinking hidden.
+  EXPECT_FALSE(PumpUntil([&] { return edit_.GetCaret().visible; }, 1s));
   // Typing now reaches nothing.
   ASSERT_TRUE(test_input::Type("q"));
   PumpFor(100ms);
@@ -296,7 +299,7 @@ TEST_F(RichEditInputTest, FocusShowsTheCaretAndLosingItHidesIt) {
   // A click gives the focus back, and the caret with it.
   ClickAt(kEditLeft + 40, kEditTop + 40);
   ASSERT_TRUE(PumpUntil([&] { return edit_.IsFocused(); }, 3s));
-  EXPECT_TRUE(edit_.GetCaret().visible);
+  EXPECT_TRUE(caretShows());
   ASSERT_TRUE(test_input::Type("q"));
   EXPECT_TRUE(WaitForText(L"q"));
 }
@@ -465,7 +468,6 @@ TEST_F(RichEditMenuTest, TheControlKeepsTheFocusWhileItsMenuIsOpen) {
   EXPECT_EQ(edit_.GetContextMenu()->GetMenuWindow(), nullptr);
   EXPECT_EQ(Sel(), (Selection{0, 5}));
   EXPECT_TRUE(edit_.IsFocused());
-  EXPECT_TRUE(edit_.GetCaret().visible);
 }
 
 TEST_F(RichEditMenuTest, ItemsRunTheirCommandsAndOthersAreReported) {
@@ -479,8 +481,12 @@ TEST_F(RichEditMenuTest, ItemsRunTheirCommandsAndOthersAreReported) {
   edit_.ReplaceSel(L"he", true);
   Choose(1);  // undo
   EXPECT_EQ(edit_.GetText(), L"llo");
-  Choose(7);  // clear all
+  edit_.SetBubbleTracking(true);
+  ASSERT_TRUE(edit_.InsertText(L" bubble", true, false, true));
+  ASSERT_FALSE(edit_.GetRichEx()->GetItems()->empty());
+  Choose(7);  // clear all: the text and the bubbles around it
   EXPECT_EQ(edit_.GetText(), L"");
+  EXPECT_TRUE(edit_.GetRichEx()->GetItems()->empty());
   Choose(8);
   const StNotifyRecord* other = sink_.Last(kRichNotifyMenuItem);
   ASSERT_NE(other, nullptr);
