@@ -9,7 +9,7 @@
 
 #include "platform/win/host_window_record.h"
 #include "platform/win/ime.h"
-#include "tests/uilib/richedit/rich_edit_fixture.h"
+#include "tests/uilib/richedit/rich_picture_fixture.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/touch_keyboard.h"
 #include "uilib/richedit/rich_ex.h"
@@ -557,6 +557,38 @@ INSTANTIATE_TEST_SUITE_P(Table, RichEditTouchTapTest,
                          [](const ::testing::TestParamInfo<TapCase>& info) {
                            return info.param.name;
                          });
+
+TEST_F(RichEditInputTest, ClicksOnAPictureReachItWithItsTagAndClicksOnTextDoNot) {
+  picture_test::PictureFolder folder;
+  picture_test::TagSink tags;
+  CreateFocused(kEsMultiline | kEsReadOnly);
+  edit_.SetNotifySink(&tags);
+  edit_.SetText(L"ab", false);
+  edit_.SetSel(1, 1);
+  ASSERT_TRUE(edit_.InsertImageFile(folder.Png("red.png", 40, 30, picture_test::kRed), L"pic",
+                                    false, 0, L""));
+  rtx::REOBJECT record;
+  rtx::IRichEditOle* ole = edit_.GetRichEditOle();
+  ASSERT_NE(ole, nullptr);
+  ASSERT_EQ(ole->GetObject(0, &record, rtx::REO_GETOBJ_POLEOBJ), S_OK);
+  const RECT r = edit_.GetObjectRect(record.cp, record.poleobj);
+  record.poleobj->Release();
+  ole->Release();
+  ASSERT_GT(r.right - r.left, 0);
+  const POINT text = edit_.PosFromChar(0);
+  ClickAt(text.x + 2, text.y + 2);
+  PumpFor(100ms);
+  EXPECT_EQ(tags.Count(kRichNotifyImageDown), 0);
+  ASSERT_TRUE(
+      test_input::Click(kWindowLeft + (r.left + r.right) / 2, kWindowTop + (r.top + r.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return tags.Count(kRichNotifyImageDown) == 1; }, 3s));
+  EXPECT_EQ(tags.LastTag(kRichNotifyImageDown), L"pic");
+  PumpFor(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ASSERT_TRUE(test_input::DoubleClick(kWindowLeft + (r.left + r.right) / 2,
+                                      kWindowTop + (r.top + r.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return tags.Count(kRichNotifyImageDblClk) == 1; }, 3s));
+  EXPECT_EQ(tags.LastTag(kRichNotifyImageDblClk), L"pic");
+}
 
 class RecordingKeyHook : public IRichKeyHook {
  public:
