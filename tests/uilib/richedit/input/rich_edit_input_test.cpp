@@ -9,6 +9,7 @@
 
 #include "platform/win/host_window_record.h"
 #include "platform/win/ime.h"
+#include "tests/uilib/richedit/rich_edit_paint_fixture.h"
 #include "tests/uilib/richedit/rich_picture_fixture.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/touch_keyboard.h"
@@ -588,6 +589,38 @@ TEST_F(RichEditInputTest, ClicksOnAPictureReachItWithItsTagAndClicksOnTextDoNot)
                                       kWindowTop + (r.top + r.bottom) / 2));
   ASSERT_TRUE(PumpUntil([&] { return tags.Count(kRichNotifyImageDblClk) == 1; }, 3s));
   EXPECT_EQ(tags.LastTag(kRichNotifyImageDblClk), L"pic");
+}
+
+TEST_F(RichEditInputTest, TheCursorIsAnIBeamOverTheTextOfTheFocusedControl) {
+  CreateFocused();
+  edit_.SetText(L"hello", false);
+  const POINT text = edit_.PosFromChar(1);
+  ASSERT_TRUE(test_input::MoveTo(kWindowLeft + text.x, kWindowTop + text.y + 3));
+  EXPECT_TRUE(PumpUntil([] { return GetCursor() == LoadCursorW(nullptr, IDC_IBEAM); }, 3s));
+}
+
+TEST_F(RichEditInputTest, APressOnTheBarIsTheBarsAndScrollsWithoutSelecting) {
+  CreateFocused(kEsMultiline | kWsVScroll | kEsAutoVScroll);
+  std::wstring lines;
+  for (int i = 0; i < 100; ++i) lines += L"line " + std::to_wstring(i) + L"\r";
+  edit_.SetText(lines, false);
+  edit_.SetSel(0, 0);
+  CxScroll* bar = edit_.GetVScroll();
+  ASSERT_TRUE(PumpUntil([&] { return bar->IsVisible(); }, 3s));
+  // The bar lays its parts out as the control paints.
+  OffscreenPaint canvas(400, 300);
+  canvas.Paint(edit_, window_.GetWndCore());
+  const CxRect strip = *bar->GetRect();
+  ASSERT_GT(strip.Width(), 0);
+  // Low on the track, well below the thumb at the top.
+  ASSERT_TRUE(test_input::MoveTo(kWindowLeft + (strip.left + strip.right) / 2,
+                                 kWindowTop + strip.bottom - 30));
+  ASSERT_TRUE(test_input::Press());
+  EXPECT_TRUE(PumpUntil([&] { return edit_.GetFirstVisibleLine() > 0; }, 3s));
+  ASSERT_TRUE(test_input::Release());
+  PumpFor(50ms);
+  EXPECT_EQ(Sel(), (Selection{0, 0}));
+  EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
 }
 
 class RecordingKeyHook : public IRichKeyHook {
