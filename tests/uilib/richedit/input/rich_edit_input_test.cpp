@@ -623,6 +623,40 @@ TEST_F(RichEditInputTest, APressOnTheBarIsTheBarsAndScrollsWithoutSelecting) {
   EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
 }
 
+// Without a drawn caret the selection change repaints the control and is not passed on.
+TEST_F(RichEditInputTest, SelectionChangesReachTheSinkOnlyWithADrawnCaret) {
+  ASSERT_TRUE(CreateEdit());
+  edit_.SetText(L"abcdef", false);
+  for (const bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn);
+    edit_.SetCaretLook(drawn, 0xFF000000);
+    sink_.records.clear();
+    edit_.SetSel(drawn ? 1 : 2, 4);
+    EXPECT_EQ(sink_.Count(rtx::EN_SELCHANGE) > 0, drawn);
+  }
+}
+
+// A second control that records its timer ticks; it outlives the window.
+class RichEditBlinkTest : public RichEditInputTest {
+ protected:
+  BlinkProbeEdit probe_;
+};
+
+TEST_F(RichEditBlinkTest, TheFirstBlinkAfterTheFocusShowsTheCaret) {
+  window_.AddControl(&probe_, false);
+  ASSERT_EQ(probe_.Create(hwnd_, CxRect(20, 20, 200, 100), kEsMultiline), 1);
+  SetFocus(hwnd_);
+  probe_.SetFocus();
+  const uint32_t id = probe_.GetCaret().timerId;
+  ASSERT_NE(id, 0u);
+  auto blinks = [&] {
+    return std::count_if(probe_.ticks.begin(), probe_.ticks.end(),
+                         [&](const auto& tick) { return tick.first == id; });
+  };
+  ASSERT_TRUE(PumpUntil([&] { return blinks() >= 1; }, 3s));
+  EXPECT_EQ(probe_.GetCaret().visible, blinks() % 2 == 1);
+}
+
 class RecordingKeyHook : public IRichKeyHook {
  public:
   int PreKeyMessage(CxRichEdit*, const CxMsg& message) override {
