@@ -88,8 +88,13 @@ TEST_F(ImeTest, TheCandidatePlacementIsKeptForItsContext) {
   COMPOSITIONFORM composition;
   composition.dwStyle = CFS_POINT;
   composition.ptCurrentPos = POINT{44, 52};
+  EXPECT_EQ(ImmGetCompositionWindow(context, &composition), FALSE);  // none set yet
   EXPECT_EQ(ImmSetCompositionWindow(context, &composition), TRUE);
   EXPECT_EQ(ImmSetCompositionWindow(nullptr, &composition), FALSE);
+  COMPOSITIONFORM kept;
+  ASSERT_EQ(ImmGetCompositionWindow(context, &kept), TRUE);
+  EXPECT_EQ(kept.ptCurrentPos.x, 44);
+  EXPECT_EQ(kept.ptCurrentPos.y, 52);
 }
 
 }  // namespace

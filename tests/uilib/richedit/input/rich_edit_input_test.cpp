@@ -362,6 +362,14 @@ TEST_F(RichEditInputTest, AnInputMethodCompositionOpensItsWindowAtTheCaretFoot) 
   EXPECT_EQ(form.dwStyle, CFS_FORCE_POSITION);
   EXPECT_EQ(form.ptCurrentPos.x, caret.x);
   EXPECT_EQ(form.ptCurrentPos.y, caret.y + caret.height);
+  // The composition starts at the caret of plain text.
+  g_signal_emit_by_name(InputMethod(), "preedit-changed");
+  COMPOSITIONFORM composition;
+  ASSERT_TRUE(
+      PumpUntil([&] { return ImmGetCompositionWindow(context, &composition) != FALSE; }, 3s));
+  EXPECT_EQ(composition.dwStyle, CFS_POINT);
+  EXPECT_EQ(composition.ptCurrentPos.x, caret.x);
+  EXPECT_EQ(composition.ptCurrentPos.y, caret.y);
 }
 
 // The menu items an owner adds; only their ids mean something to the control.
