@@ -644,10 +644,20 @@ TEST_F(RichEditInputTest, SelectionChangesReachTheSinkOnlyWithADrawnCaret) {
   }
 }
 
-// A second control that records its timer ticks; it outlives the window.
+// Records the timer ticks that reach it.
+class TickCountingEdit : public CxRichEdit {
+ public:
+  int OnTimer(WPARAM wParam, LPARAM lParam, int* handled) override {
+    ticks.push_back(wParam);
+    return CxRichEdit::OnTimer(wParam, lParam, handled);
+  }
+  std::vector<WPARAM> ticks;
+};
+
+// A second control, which outlives the window.
 class RichEditBlinkTest : public RichEditInputTest {
  protected:
-  BlinkProbeEdit probe_;
+  TickCountingEdit probe_;
 };
 
 TEST_F(RichEditBlinkTest, TheFirstBlinkAfterTheFocusShowsTheCaret) {
@@ -658,8 +668,7 @@ TEST_F(RichEditBlinkTest, TheFirstBlinkAfterTheFocusShowsTheCaret) {
   const uint32_t id = probe_.GetCaret().timerId;
   ASSERT_NE(id, 0u);
   auto blinks = [&] {
-    return std::count_if(probe_.ticks.begin(), probe_.ticks.end(),
-                         [&](const auto& tick) { return tick.first == id; });
+    return std::count(probe_.ticks.begin(), probe_.ticks.end(), static_cast<WPARAM>(id));
   };
   ASSERT_TRUE(PumpUntil([&] { return blinks() >= 1; }, 3s));
   EXPECT_EQ(probe_.GetCaret().visible, blinks() % 2 == 1);
