@@ -479,6 +479,23 @@ TEST_F(RichEditMenuTest, TheControlKeepsTheFocusWhileItsMenuIsOpen) {
   EXPECT_TRUE(edit_.IsFocused());
 }
 
+TEST_F(RichEditMenuTest, AMenuLosingTheKeyboardToAnotherWindowTakesTheControlsFocus) {
+  CreateFocused();
+  AddItems();
+  edit_.OnTxNotify(kRichNotifyContextMenu, 0, 0);
+  ASSERT_NE(edit_.GetContextMenu()->GetMenuWindow(), nullptr);
+  RichEditHostWindow other;
+  const HWND otherHwnd =
+      other.Create(nullptr, RECT{600, 100, 700, 200}, L"other", WS_POPUP | WS_VISIBLE, 0);
+  ASSERT_NE(otherHwnd, nullptr);
+  SetFocus(otherHwnd);
+  bool handled = true;
+  edit_.OnMenuNotify(kMenuNotifyFocusLost, 0, 0, handled);
+  EXPECT_EQ(edit_.GetContextMenu()->GetMenuWindow(), nullptr);
+  EXPECT_FALSE(edit_.IsFocused());
+  DestroyWindow(otherHwnd);
+}
+
 TEST_F(RichEditMenuTest, ItemsRunTheirCommandsAndOthersAreReported) {
   CreateFocused();
   AddItems();
