@@ -520,17 +520,28 @@ TEST_F(RichEditMenuTest, ItemsRunTheirCommandsAndOthersAreReported) {
 }
 
 TEST_F(RichEditInputTest, AWheelIsHitTestedAtItsClientPoint) {
-  CreateFocused();
-  edit_.SetText(L"abc", false);
-  edit_.SetSel(1, 1);
-  // Screen (50, 50) lies left of and above the window, though (50, 50) is inside the text as a
-  // client point.
+  CreateFocused(kEsMultiline | kWsVScroll | kEsAutoVScroll);
+  std::wstring lines;
+  for (int i = 0; i < 100; ++i) lines += L"line " + std::to_wstring(i) + L"\r";
+  edit_.SetText(lines, false);
+  ASSERT_TRUE(PumpUntil([&] { return edit_.GetVScroll()->IsVisible(); }, 3s));
+  const WPARAM down = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));
+  for (const UINT wheel : {WM_MOUSEWHEEL, WM_MOUSEHWHEEL}) {
+    SCOPED_TRACE(wheel);
+    // Screen (50, 50) lies left of and above the window, though (50, 50) is inside the text as
+    // a client point.
+    int handled = 0;
+    EXPECT_EQ(edit_.FilterMessage(wheel, down, MAKELPARAM(50, 50), &handled), 0);
+    EXPECT_EQ(handled, 0);
+    EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
+    EXPECT_EQ(edit_.GetFirstVisibleLine(), 0);
+  }
+  // The same turn over the text scrolls it.
   int handled = 0;
-  const LRESULT result = edit_.FilterMessage(
-      WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(50, 50), &handled);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(handled, 0);
-  EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
+  const LPARAM overText = MAKELPARAM(kWindowLeft + kEditLeft + 40, kWindowTop + kEditTop + 40);
+  EXPECT_EQ(edit_.FilterMessage(WM_MOUSEWHEEL, down, overText, &handled), 1);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(edit_.GetFirstVisibleLine(), 1);
 }
 
 TEST_F(RichEditInputTest, WhileTheBarHoldsTheCaptureEveryMessageIsItsAndHandled) {
