@@ -72,6 +72,28 @@ class RichEditInputTest : public RichEditWindowTest {
   }
 };
 
+// Without text services nothing takes the focus and no message is taken.
+TEST_F(RichEditInputTest, WithoutTextServicesFocusAndMessagesDoNothing) {
+  ASSERT_EQ(edit_.Create(nullptr, CxRect(kEditLeft, kEditTop, 200, 100), kEsMultiline), 0);
+  edit_.SetFocus();
+  EXPECT_FALSE(edit_.IsFocused());
+  EXPECT_FALSE(edit_.KillFocus());
+  const CxMsg messages[] = {
+      {WM_KEYDOWN, 'A', 0},
+      {WM_CHAR, 'a', 0},
+      {WM_LBUTTONDOWN, 0, MAKELPARAM(40, 40)},
+      {WM_MOUSEWHEEL, 0, MAKELPARAM(140, 140)},
+      {WM_IME_STARTCOMPOSITION, 0, 0},
+      {WM_PASTE, 0, 0},
+  };
+  for (const CxMsg& m : messages) {
+    int handled = 0;
+    EXPECT_EQ(edit_.FilterMessage(m.message, m.wParam, m.lParam, &handled), 0) << m.message;
+    EXPECT_EQ(handled, 0) << m.message;
+  }
+  EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
+}
+
 TEST_F(RichEditInputTest, TypedKeysBecomeText) {
   CreateFocused();
   ASSERT_TRUE(test_input::Type("Hi there"));
