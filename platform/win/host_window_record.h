@@ -128,11 +128,13 @@ class HostWindow : public WindowRecord {
   bool edit_silent_ = false;  // changes made by the host itself while it sends its own EN_CHANGE
 
   // Top-level windows: the input method, whether ImmAssociateContext took it away, and the
-  // last candidate placement (ime.cpp).
+  // last candidate and composition placements (ime.cpp).
   GtkIMContext* im_ = nullptr;
   bool im_taken_ = false;
   bool im_has_candidate_ = false;
   CANDIDATEFORM im_candidate_;
+  bool im_has_composition_ = false;
+  COMPOSITIONFORM im_composition_;
 
  private:
   std::shared_ptr<const WindowClassInfo> class_;
