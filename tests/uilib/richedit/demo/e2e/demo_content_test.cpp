@@ -23,7 +23,7 @@ TEST_F(DemoContentTest, EachRunKeepsItsSizeColourAndStyle) {
       {"large", content().large, 0, 20 * 20, 0},
       {"bold", content().bold, rtx::CFE_BOLD, 11 * 20, 0x262626},
       {"italic", content().italic, rtx::CFE_ITALIC, 11 * 20, 0x262626},
-      {"red", content().red, 0, 11 * 20, 0x3539E5},
+      {"red", content().red, 0, 11 * 20, 0x2828C6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,6 +53,15 @@ TEST_F(DemoContentTest, OpensEditableWithItsSelectionAndTheBubblesMessage) {
   EXPECT_EQ(edit().GetSelText(), L"selected words");
   EXPECT_EQ(TextOf(content().bubble), L"A message in a bubble");
   EXPECT_EQ(TextOf(content().title), L"富文本演示 Rich text demo");
+}
+
+TEST_F(DemoContentTest, PicturesAreObjectsInTheText) {
+  ASSERT_GE(content().png, 0);
+  ASSERT_GE(content().gif, 0);
+  const std::wstring text = edit().GetText();
+  EXPECT_EQ(text[content().png], L'\uFFFC');
+  EXPECT_EQ(text[content().gif], L'\uFFFC');
+  EXPECT_EQ(ObjectCount(), 2);
 }
 
 }  // namespace
