@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "uilib/controls/tab.h"
 #include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/rich_ex.h"
 
 namespace {
 
@@ -85,6 +87,10 @@ StDemoContent FillDemoContent(CxRichEdit& edit) {
   const LONG bubbleStart = edit.GetTextLength();
   edit.InsertText(message, false, false, true);
   content.bubble = rtx::CHARRANGE{bubbleStart, bubbleStart + static_cast<LONG>(message.size())};
+  if (CxBubbleCtrl* bubble = edit.GetRichEx()->GetItemControlAt(bubbleStart)) {
+    bubble->SetBkColors(kDemoBubbleColor, kDemoBubbleColor, kDemoBubbleColor, kDemoBubbleColor);
+    bubble->SetBorderColor(kDemoBubbleBorder, true);
+  }
   Append(edit, L"Some selected words in the last line.");
   const std::wstring text = edit.GetText();
   const LONG selected = static_cast<LONG>(text.rfind(L"selected words"));

@@ -31,6 +31,8 @@ inline constexpr uint32_t kDemoTextColor = 0xFF262626;
 inline constexpr uint32_t kDemoTitleColor = 0xFF1565C0;
 inline constexpr uint32_t kDemoRedColor = 0xFFC62828;
 inline constexpr uint32_t kDemoGreenColor = 0xFF2E7D32;
+inline constexpr uint32_t kDemoBubbleColor = 0xFFE3F2FD;
+inline constexpr uint32_t kDemoBubbleBorder = 0xFF90CAF9;
 
 // The demo's pictures: a 40 x 28 green PNG and a 24 x 24 GIF cycling through red, blue and
 // yellow.

@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr int kTrackImage = 137;
+constexpr int kThumbImage = 138;
+
 // Without a window manager nobody hands the keyboard to a new window, and the focus may still be
 // with a window of another program that has gone: ask the X server once the window is viewable.
 void TakeKeyboard(HWND hwnd) {
@@ -52,6 +55,11 @@ bool RichEditDemoWindow::Open(int x, int y, bool withContent) {
   // Created read-only, the control keeps rich text (runs in their own formats) once editable.
   const int style = kEsMultiline | kEsAutoVScroll | kWsVScroll | kEsWantReturn | kEsReadOnly;
   if (edit_.Create(m_hWnd, rect, style) != 1) return false;
+  // The bar's track and thumb are the program's own pictures.
+  edit_.GetVScroll()->SetPartImages(0, kTrackImage, L"PNG", kTrackImage, L"PNG", kTrackImage,
+                                    L"PNG", kTrackImage, L"PNG");
+  edit_.GetVScroll()->SetPartImages(3, kThumbImage, L"PNG", kThumbImage, L"PNG", kThumbImage,
+                                    L"PNG", -1, L"");
   edit_.SetBubbleTracking(true);
   if (withContent) content_ = FillDemoContent(edit_);
   edit_.GetHost()->HandleMessage(EM_SETREADONLY, FALSE, 0);

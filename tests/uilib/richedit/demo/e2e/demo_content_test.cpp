@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/uilib/richedit/demo/e2e/demo_fixture.h"
+#include "uilib/richedit/rich_ex.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ TEST_F(DemoContentTest, OpensEditableWithItsSelectionAndTheBubblesMessage) {
   EXPECT_FALSE(edit().GetHost()->IsReadOnly());
   EXPECT_EQ(edit().GetSelText(), L"selected words");
   EXPECT_EQ(TextOf(content().bubble), L"A message in a bubble");
+  // One bubble item over the whole message, none over the plain text after it.
+  StBubbleItem* item = edit().GetRichEx()->GetItemAt(content().bubble.cpMin);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->start, content().bubble.cpMin);
+  EXPECT_EQ(edit().GetRichEx()->GetItemAt(content().bubble.cpMax - 1), item);
+  EXPECT_EQ(edit().GetRichEx()->GetItemAt(content().selection.cpMin), nullptr);
   EXPECT_EQ(TextOf(content().title), L"富文本演示 Rich text demo");
 }
 
