@@ -128,10 +128,12 @@ bool Spin(const std::function<bool()>& done) {
   }
 }
 
-// One side: the screen rectangle right of its caret, and how to give it the keyboard.
+// One side: the screen rectangle right of its caret, how to give it the keyboard, and whether
+// its text now starts with the typed character (so a change on the screen was the character).
 struct Side {
   RECT probe{};
   std::function<void()> focus;
+  std::function<bool()> typed;
   std::vector<uint32_t> rest;  // the probe while the first line is empty
 };
 
@@ -141,14 +143,16 @@ double PressToScreenMs(ScreenProbe& screen, Side& side) {
   side.focus();
   if (!Spin([&] { return screen.Read(side.probe) == side.rest; })) return -1;
   const auto start = Clock::now();
+  // Released at once: a key held while the screen is read would repeat.
   screen.Key(XK_x, true);
+  screen.Key(XK_x, false);
   Clock::time_point seen;
   const bool changed = Spin([&] {
-    if (screen.Read(side.probe) == side.rest) return false;
-    seen = Clock::now();
-    return true;
-  });
-  screen.Key(XK_x, false);
+                         if (screen.Read(side.probe) == side.rest) return false;
+                         seen = Clock::now();
+                         return true;
+                       }) &&
+                       side.typed();
   screen.Key(XK_BackSpace, true);
   screen.Key(XK_BackSpace, false);
   if (!changed || !Spin([&] { return screen.Read(side.probe) == side.rest; })) return -1;
@@ -182,6 +186,8 @@ bool FillOurs(RichEditDemoWindow& window) {
     }
   }
   edit.SetSel(0, 0);
+  const POINT top{0, 0};
+  edit.SendTextMessage(rtx::EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&top));
   return edit.GetTextLength() == kCharacters + kPictures;
 }
 
@@ -217,6 +223,12 @@ GtkWidget* BuildGtk(int x, int y, GtkWidget** view) {
   gtk_container_add(GTK_CONTAINER(window), scrolled);
   gtk_widget_show_all(window);
   return window;
+}
+
+bool GtkTextStartsWithX(GtkWidget* view) {
+  GtkTextIter start;
+  gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), &start);
+  return gtk_text_iter_get_char(&start) == 'x';
 }
 
 // The GTK caret's screen position (its line's top left).
@@ -262,12 +274,15 @@ int main(int argc, char** argv) {
   RECT window{};
   GetWindowRect(ours.m_hWnd, &window);
   const POINT caret = ours.edit().PosFromChar(0);
-  Side ourSide{ProbeRight(window.left + caret.x, window.top + caret.y), [&] { ours.FocusEdit(); }};
+  Side ourSide{ProbeRight(window.left + caret.x, window.top + caret.y), [&] { ours.FocusEdit(); },
+               [&] { return ours.edit().GetText().starts_with(L'x'); }};
   const POINT gtkCaret = GtkCaret(view);
-  Side gtkSide{ProbeRight(gtkCaret.x, gtkCaret.y), [&] {
+  Side gtkSide{ProbeRight(gtkCaret.x, gtkCaret.y),
+               [&] {
                  gdk_window_focus(gtk_widget_get_window(gtkWindow), GDK_CURRENT_TIME);
                  gtk_widget_grab_focus(view);
-               }};
+               },
+               [&] { return GtkTextStartsWithX(view); }};
   for (Side* side : {&ourSide, &gtkSide}) {
     side->focus();
     Spin([] { return false; });
