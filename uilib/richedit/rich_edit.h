@@ -265,9 +265,6 @@ class CxRichEdit : public CxAncestor,
   void ScrollToEndLater();
 
  private:
-  // The next blink tick leaves a caret just shown as it is: the control-timer service ticks at
-  // once when the focus starts the blink, right after the caret was shown.
-  bool caretShownAfresh_ = false;
   // What the wheel turned short of a whole notch, kept for its next turn the same way.
   int wheelRemainder_ = 0;
 
