@@ -19,6 +19,11 @@ class IDropDataToDeal {
   ~IDropDataToDeal() = default;
 };
 
+// The first of the accepted formats [first, last) equal to `format`, or `last`.
+std::vector<CLIPFORMAT>::const_iterator FindClipFormat(
+    std::vector<CLIPFORMAT>::const_iterator first, std::vector<CLIPFORMAT>::const_iterator last,
+    CLIPFORMAT format);
+
 // The windows' drop targets, one per window; the table holds a reference. A host window's
 // target receives the drags of this and other programs over it. UI thread.
 HRESULT RegisterDragDrop(HWND window, IDropTarget* target);

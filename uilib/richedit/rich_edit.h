@@ -57,6 +57,10 @@ struct StCopyData {
 // The style bit (WS_BORDER's) that makes a rich edit accept digits only.
 inline constexpr int kRichStyleDigitsOnly = 0x800000;
 
+// The caret's blink period (ms). The control-timer service hands a control's interval back in
+// lParam of each tick, which sets the tick apart from the owner window's own timers.
+inline constexpr DWORD kRichCaretBlinkInterval = 800;
+
 // The rich edit's drawn caret.
 struct StRichCaret {
   rtx::HBITMAP_CARET bitmap = nullptr;  // stored from the text services' request, not read
@@ -294,6 +298,16 @@ class CxRichEdit : public CxAncestor,
   bool AcceptTouchTap(UINT msg, WPARAM wParam, LPARAM lParam);
   void DisableIme(bool on);
 
+ private:
+  // The control's own mouse operations, then the text services unless those took the message.
+  void PassMouseOn(UINT msg, WPARAM wParam, LPARAM lParam, int* handled);
+  // The input method's windows go to the caret.
+  void PlaceCandidateWindow();
+  void PlaceCompositionWindow();
+  void ShowContextMenu();
+  void RunMenuCommand(CxAncestor* item, WPARAM wParam);
+
+ public:
   // ---- Embedded image objects ----
   bool InsertImage(const std::wstring& path, const std::wstring& name, bool autoFit,
                    const std::wstring& resourceType, uintptr_t userData,

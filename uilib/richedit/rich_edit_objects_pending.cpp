@@ -4,23 +4,4 @@
 
 #include "uilib/richedit/rich_edit.h"
 
-StTextChangeGuard::StTextChangeGuard(CxRichEdit* owner, bool active)
-    : active_(active), owner_(owner) {}
-StTextChangeGuard::~StTextChangeGuard() = default;
-StBubbleAppendGuard::StBubbleAppendGuard(CxRichEdit* owner, bool active, bool atSelection)
-    : active_(active), atSelection_(atSelection), owner_(owner) {}
-StBubbleAppendGuard::~StBubbleAppendGuard() = default;
-
-RECT CxRichEdit::GetObjectRect(int, rtx::IOleObject*) { return RECT{}; }
-void CxRichEdit::SetHoverObject(rtx::IUnknown* object, bool over) {
-  if (object == nullptr) return;
-  if (over) {
-    hoverObject_ = object;
-  } else if (hoverObject_ == object) {
-    hoverObject_ = nullptr;
-  }
-}
-
-CxRichEx* CxRichEdit::GetRichEx() { return nullptr; }
-void CxRichEdit::SetItemsOwner(HWND, CxWndCore*) {}
 rtx::IRichEditOleCallback* CxRichEdit::MakeOleCallBack() { return nullptr; }

@@ -4,17 +4,9 @@
 
 #include "platform/com/bstr.h"
 #include "uilib/activex/active_control_interfaces.h"
+#include "uilib/richedit/rich_image_object.h"
 
 namespace {
-
-rtx::IID EngineIid(const IID& iid) {
-  rtx::IID out;
-  out.Data1 = iid.Data1;
-  out.Data2 = iid.Data2;
-  out.Data3 = iid.Data3;
-  for (int i = 0; i < 8; ++i) out.Data4[i] = iid.Data4[i];
-  return out;
-}
 
 // Reads one text property through its BSTR out parameter.
 template <typename Getter>
@@ -39,7 +31,7 @@ RichPictureAt::RichPictureAt(rtx::IRichEditOle* ole, LONG cp) {
   hasObject_ = true;
   if (object.poleobj == nullptr) return;
   void* control = nullptr;
-  if (object.poleobj->QueryInterface(EngineIid(IID_IActiveControl), &control) == S_OK) {
+  if (object.poleobj->QueryInterface(ToTextIid(IID_IActiveControl), &control) == S_OK) {
     control_ = static_cast<IActiveControl*>(control);
   }
   object.poleobj->Release();

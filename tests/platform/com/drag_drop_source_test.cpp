@@ -1,5 +1,6 @@
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/drag_drop_source.h"
+#include "platform/com/memory_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,9 @@ TEST(CxDragDropSource, DropSourceAnswers) {
   EXPECT_EQ(source.QueryInterface(IID_IUnknown, &p), S_OK);
   EXPECT_EQ(p, source.DataObject());
   EXPECT_EQ(source.QueryInterface(IID_IDropTarget, &p), E_NOINTERFACE);
+  p = &source;
+  EXPECT_EQ(source.QueryInterface(IID_IStream, &p), E_NOINTERFACE);
+  EXPECT_EQ(p, nullptr);
   EXPECT_EQ(source.AddRef(), 1u);
   EXPECT_EQ(source.Release(), 1u);
 }

@@ -69,6 +69,15 @@ TEST_F(RichEditDropTest, DroppedTextIsCutAtTheLimit) {
   EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), 1);
 }
 
+TEST_F(RichEditDropTest, DroppedHtmlPictureFileGoesInAsAPicture) {
+  TempFolder folder;
+  const std::string png = folder.Write("it's a.png", PngBytes(3, 3, 0xFF00FF00u));
+  EXPECT_TRUE(DropAt(
+      {{HtmlClipboardFormat(), HtmlBlock("<a>x</a><img src=\"file://" + png + "\"><a>y</a>")}},
+      AtChar(3)));
+  EXPECT_EQ(edit_.GetText(), L"abcx\uFFFCydef");
+}
+
 // Pictures named by dropped HTML are read only from regular local image files: devices,
 // folders, missing files, remote and foreign resource sources insert nothing (and never hang).
 TEST_F(RichEditDropTest, DroppedPicturesFromUnsafeSourcesAreLeftOut) {

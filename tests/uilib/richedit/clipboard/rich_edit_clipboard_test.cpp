@@ -207,7 +207,33 @@ TEST_F(RichEditClipboardTest, HtmlWithAPictureIsAppendedAtTheEnd) {
   edit_.SetText(L"abc", false);
   edit_.SetSel(1, 1);
   edit_.Paste();
-  EXPECT_EQ(TextOnly(edit_.GetText()), L"abcxy");
+  EXPECT_EQ(edit_.GetText(), L"abcx\uFFFCy");
+}
+
+// A picture another program copies is pasted as a picture, and the picture copied back out.
+TEST_F(RichEditClipboardTest, PictureFromAnotherProgramIsPastedAndCopiedBack) {
+  const std::vector<uint8_t> png = PngBytes(6, 5, 0xFF0000FFu);
+  ASSERT_TRUE(XclipPut("image/png", std::string(png.begin(), png.end())));
+  edit_.SetText(L"ab", false);
+  edit_.SetSel(1, 1);
+  edit_.Paste();
+  EXPECT_EQ(edit_.GetText(), L"a\uFFFCb");
+  edit_.SetSel(1, 2);
+  edit_.Copy();
+  const std::string copied = Xclip("image/png");
+  const auto pixels = gfx::DecodeImage(std::vector<uint8_t>(copied.begin(), copied.end()));
+  ASSERT_TRUE(pixels && !pixels->frames.empty());
+  EXPECT_EQ(pixels->frames[0].width, 6);
+  EXPECT_EQ(pixels->frames[0].At(3, 3), 0xFF0000FFu);
+}
+
+// Files another program copies go to the owner; nothing is inserted.
+TEST_F(RichEditClipboardTest, CopiedFilesAreHandedToTheOwner) {
+  ASSERT_TRUE(XclipPut("text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n"));
+  edit_.SetText(L"ab", false);
+  edit_.Paste();
+  EXPECT_EQ(edit_.GetText(), L"ab");
+  EXPECT_EQ(sink_.Count(kRichNotifyPasteFiles), 1);
 }
 
 // Two letters, an unnamed picture and two letters: the picture alone as a bitmap, and HTML
