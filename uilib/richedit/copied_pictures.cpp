@@ -56,9 +56,9 @@ std::string MakeFolder() {
 std::wstring CopiedPictureFolder() {
   // Made again when removed while the program runs; earlier runs' files go on first use.
   const std::string folder = MakeFolder();
-  static bool cleaned = false;
-  if (!folder.empty() && !cleaned) {
-    cleaned = true;
+  static pid_t cleanedBy = 0;
+  if (!folder.empty() && cleanedBy != getpid()) {
+    cleanedBy = getpid();
     RemoveEarlierFiles(folder, std::time(nullptr));
   }
   return Utf8ToWide(folder);
