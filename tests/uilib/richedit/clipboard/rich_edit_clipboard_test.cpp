@@ -92,6 +92,56 @@ TEST_F(RichEditClipboardTest, CopyThenPasteInsideOneControl) {
   EXPECT_EQ(edit_.GetText(), L"\rhellolo\rwo");
 }
 
+// A control made read-only holds rich text; it stays rich once made editable.
+class RichTextClipboardTest : public RichEditWindowTest {
+ protected:
+  void SetUp() override {
+    RichEditWindowTest::SetUp();
+    ASSERT_TRUE(CreateEdit(kEsMultiline | kEsReadOnly));
+    ASSERT_TRUE(edit_.IsRichText());
+    edit_.GetHost()->HandleMessage(EM_SETREADONLY, FALSE, 0);
+    OleSetClipboard(nullptr);
+  }
+  void TearDown() override {
+    OleSetClipboard(nullptr);
+    RichEditWindowTest::TearDown();
+  }
+};
+
+// The clipboard carries text, not the source's formatting: pasted text takes the formatting
+// where it goes in.
+TEST_F(RichTextClipboardTest, PastedTextTakesTheFormattingWhereItGoesIn) {
+  edit_.SetText(L"boldplain", false);
+  edit_.SetSel(0, 4);
+  rtx::CHARFORMATW bold;
+  bold.cbSize = sizeof bold;
+  bold.dwMask = rtx::CFM_BOLD;
+  bold.dwEffects = rtx::CFE_BOLD;
+  edit_.SendTextMessage(rtx::EM_SETCHARFORMAT, rtx::SCF_SELECTION, reinterpret_cast<LPARAM>(&bold));
+  const auto isBold = [&](LONG from, LONG to) {
+    edit_.SetSel(from, to);
+    rtx::CHARFORMATW format;
+    format.cbSize = sizeof format;
+    edit_.SendTextMessage(rtx::EM_GETCHARFORMAT, rtx::SCF_SELECTION,
+                          reinterpret_cast<LPARAM>(&format));
+    return (format.dwMask & rtx::CFM_BOLD) != 0 && (format.dwEffects & rtx::CFE_BOLD) != 0;
+  };
+  ASSERT_TRUE(isBold(0, 4));
+  ASSERT_FALSE(isBold(4, 9));
+  edit_.SetSel(0, 4);
+  edit_.Copy();
+  edit_.SetSel(9, 9);
+  edit_.Paste();
+  EXPECT_EQ(edit_.GetText(), L"boldplainbold");
+  EXPECT_FALSE(isBold(9, 13));
+  edit_.SetSel(4, 9);
+  edit_.Copy();
+  edit_.SetSel(2, 2);
+  edit_.Paste();
+  EXPECT_EQ(edit_.GetText(), L"boplainldplainbold");
+  EXPECT_TRUE(isBold(2, 7));
+}
+
 TEST_F(RichEditClipboardTest, CopyWithNothingSelectedLeavesTheClipboardAlone) {
   ASSERT_TRUE(XclipPut("UTF8_STRING", "kept"));
   edit_.SetText(L"text", false);
