@@ -343,9 +343,12 @@ class CxRichEdit : public CxAncestor,
   void Copy();
   // Nothing when read-only or a password control.
   void Cut();
+  // "HTML Format" holding a picture, else the text, else pictures and files.
   void Paste();
   bool PasteHtml();
   bool PasteText();
+  // Offered files are the owner's: kRichNotifyPasteFiles with the DROPFILES block (an HGLOBAL,
+  // valid during the call) in wParam.
   bool PasteClipboardImages();
   // dataObject: an IDataObject offering "HTML Format" or CF_UNICODETEXT; x, y in window pixels.
   bool DealDropDrag(void* dataObject, DWORD keyState, int x, int y) override;
