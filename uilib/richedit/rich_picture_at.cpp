@@ -30,10 +30,7 @@ RichPictureAt::RichPictureAt(rtx::IRichEditOle* ole, LONG cp) {
   if (ole->GetObject(rtx::REO_IOB_USE_CP, &object, rtx::REO_GETOBJ_POLEOBJ) != S_OK) return;
   hasObject_ = true;
   if (object.poleobj == nullptr) return;
-  void* control = nullptr;
-  if (object.poleobj->QueryInterface(ToTextIid(IID_IActiveControl), &control) == S_OK) {
-    control_ = static_cast<IActiveControl*>(control);
-  }
+  control_ = CxRichImageObject::QueryControl(object.poleobj);
   object.poleobj->Release();
 }
 
