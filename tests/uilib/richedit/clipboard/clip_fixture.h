@@ -1,8 +1,7 @@
 #pragma once
 
-// Pictures and data for the rich edit's copy, paste and drop tests: real image controls
-// embedded through the engine's own OLE interface (as the picture insertion does), real data
-// objects and real PNG files.
+// Pictures and data for the rich edit's copy, paste and drop tests: real pictures, data
+// objects and PNG files.
 
 #include <glib/gstdio.h>
 
@@ -19,18 +18,9 @@
 #include "platform/gfx/image_codec.h"
 #include "tests/uilib/richedit/rich_edit_fixture.h"
 #include "uilib/activex/active_control_interfaces.h"
-#include "uilib/activex/active_control_server.h"
+#include "uilib/richedit/rich_image_object.h"
 
 namespace cliptest {
-
-inline rtx::IID EngineIid(const IID& iid) {
-  rtx::IID out;
-  out.Data1 = iid.Data1;
-  out.Data2 = iid.Data2;
-  out.Data3 = iid.Data3;
-  std::memcpy(out.Data4, iid.Data4, 8);
-  return out;
-}
 
 // A w x h opaque picture of one colour, as PNG.
 inline std::vector<uint8_t> PngBytes(int w, int h, uint32_t argb) {
@@ -41,86 +31,37 @@ inline std::vector<uint8_t> PngBytes(int w, int h, uint32_t argb) {
   return gfx::EncodeImage(pixels, gfx::ImageFormat::kPng, 100).value_or(std::vector<uint8_t>());
 }
 
-// The engine's object for one image control: hands out the control's IActiveControl.
-class EmbeddedPicture final : public rtx::IOleObject {
- public:
-  explicit EmbeddedPicture(IActiveControl* control) : control_(control) {}
-  HRESULT QueryInterface(rtx::REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid == EngineIid(IID_IActiveControl)) {
-      control_->AddRef();
-      *out = control_;
-      return S_OK;
-    }
-    if (!(iid == rtx::IID_IUnknown)) return rtx::E_NOINTERFACE;
-    AddRef();
-    *out = this;
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT SetClientSite(rtx::IOleClientSite*) override { return S_OK; }
-  HRESULT GetExtent(DWORD, rtx::SIZEL* size) override {
-    *size = rtx::SIZEL{265, 265};
-    return S_OK;
-  }
-  HRESULT GetUserClassID(rtx::CLSID* clsid) override {
-    *clsid = rtx::CLSID{};
-    return S_OK;
-  }
-  HRESULT Close(DWORD) override { return S_OK; }
-
- private:
-  ~EmbeddedPicture() { control_->Release(); }
-  IActiveControl* control_;
-  std::uint32_t refs_ = 1;
-};
-
 struct PictureSpec {
   std::wstring tag;
   std::wstring alt;
-  std::wstring file;  // loaded from this file when set, else from `png`
   std::vector<uint8_t> png;
 };
 
-// Inserts an image control at the selection; false when any step fails.
+// Inserts a picture at the selection through the control's own insertion, then gives it its
+// alternative text; false when any step fails.
 inline bool InsertPicture(CxRichEdit& edit, const PictureSpec& spec) {
-  IClassFactory* factory = nullptr;
-  if (DllGetClassObject(CLSID_CxActiveControl, IID_IClassFactory,
-                        reinterpret_cast<void**>(&factory)) != S_OK)
+  LONG at = 0;
+  LONG end = 0;
+  edit.GetSel(&at, &end);
+  if (!edit.InsertImageData(spec.png.data(), spec.png.size(), spec.tag, false, 0, L""))
     return false;
-  IActiveControl* control = nullptr;
-  const HRESULT made =
-      factory->CreateInstance(nullptr, IID_IActiveControl, reinterpret_cast<void**>(&control));
-  factory->Release();
-  if (made != S_OK) return false;
-  BSTR tag = SysAllocString(spec.tag.c_str());
-  BSTR alt = SysAllocString(spec.alt.c_str());
-  BSTR file = SysAllocString(spec.file.c_str());
-  BSTR key = SysAllocString(L"test");
-  bool loaded =
-      spec.file.empty()
-          ? control->LoadMemory(spec.png.data(), static_cast<int>(spec.png.size()), key) == S_OK
-          : control->LoadFile(file) == S_OK;
-  loaded = loaded && control->SetTag(tag) == S_OK && control->SetCopyText(alt) == S_OK;
-  for (BSTR text : {tag, alt, file, key}) SysFreeString(text);
-  auto* object = new EmbeddedPicture(control);
   rtx::IRichEditOle* ole = edit.GetRichEditOle();
-  bool inserted = false;
-  if (loaded && ole != nullptr) {
-    rtx::REOBJECT reobject;
-    reobject.cp = rtx::REO_CP_SELECTION;
-    reobject.poleobj = object;
-    inserted = ole->InsertObject(&reobject) == S_OK;
+  if (ole == nullptr) return false;
+  rtx::REOBJECT object;
+  object.cp = at;
+  bool done = false;
+  if (ole->GetObject(rtx::REO_IOB_USE_CP, &object, rtx::REO_GETOBJ_POLEOBJ) == S_OK &&
+      object.poleobj != nullptr) {
+    if (IActiveControl* control = CxRichImageObject::QueryControl(object.poleobj)) {
+      BSTR alt = SysAllocString(spec.alt.c_str());
+      done = control->SetCopyText(alt) == S_OK;
+      SysFreeString(alt);
+      control->Release();
+    }
+    object.poleobj->Release();
   }
-  if (ole != nullptr) ole->Release();
-  object->Release();
-  return inserted;
+  ole->Release();
+  return done;
 }
 
 inline std::vector<uint8_t> WideBlock(const std::wstring& text) {

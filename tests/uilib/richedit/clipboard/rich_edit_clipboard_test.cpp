@@ -292,7 +292,7 @@ TEST_F(RichEditClipboardTest, UnnamedPictureIsCopiedAsBitmapAndAsPrivateFile) {
   edit_.SetText(L"ab", false);
   edit_.SetSel(2, 2);
   ASSERT_TRUE(InsertPicture(
-      edit_, {L"0123456789abcdef0123456789abcdef0123", L"", L"", PngBytes(5, 4, 0xFFFF0000u)}));
+      edit_, {L"0123456789abcdef0123456789abcdef0123", L"", PngBytes(5, 4, 0xFFFF0000u)}));
   edit_.SetSel(3, 3);
   edit_.ReplaceSel(L"cd", false);
   ASSERT_EQ(edit_.GetTextLength(), 5);
@@ -334,7 +334,7 @@ TEST_F(RichEditClipboardTest, NamedPicturesAreCopiedAsTheirTexts) {
   for (const Case& c : cases) {
     edit_.SetText(L"xyzw", false);
     edit_.SetSel(2, 2);
-    ASSERT_TRUE(InsertPicture(edit_, {c.tag, c.alt, L"", PngBytes(2, 2, 0xFF0000FFu)}));
+    ASSERT_TRUE(InsertPicture(edit_, {c.tag, c.alt, PngBytes(2, 2, 0xFF0000FFu)}));
     edit_.SelectAll();
     edit_.Copy();
     EXPECT_EQ(Xclip("UTF8_STRING"), c.text);
