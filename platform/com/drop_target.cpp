@@ -19,6 +19,12 @@ FORMATETC GlobalFormat(CLIPFORMAT format) {
 
 }  // namespace
 
+std::vector<CLIPFORMAT>::const_iterator FindClipFormat(
+    std::vector<CLIPFORMAT>::const_iterator first, std::vector<CLIPFORMAT>::const_iterator last,
+    CLIPFORMAT format) {
+  return std::find(first, last, format);
+}
+
 HRESULT RegisterDragDrop(HWND window, IDropTarget* target) {
   if (!window || !target) return E_INVALIDARG;
   if (Targets().count(window)) return DRAGDROP_E_ALREADYREGISTERED;
@@ -70,7 +76,7 @@ void CxIDropTargetImpl::Revoke() {
 }
 
 void CxIDropTargetImpl::AcceptFormat(CLIPFORMAT format) {
-  if (std::find(accepted_.begin(), accepted_.end(), format) == accepted_.end())
+  if (FindClipFormat(accepted_.begin(), accepted_.end(), format) == accepted_.end())
     accepted_.push_back(format);
 }
 

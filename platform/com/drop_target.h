@@ -11,13 +11,18 @@ constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED = static_cast<HRESULT>(0x80040101
 class IDropDataToDeal {
  public:
   // The window's own use of data no control took; false here.
-  virtual bool DealDropData(CLIPFORMAT format, STGMEDIUM* medium) { return false; }
+  virtual bool DealDropData(CLIPFORMAT, STGMEDIUM*) { return false; }
   // True when a control (or the window) took the data; the medium stays the caller's.
   virtual bool DropToControl(CLIPFORMAT format, STGMEDIUM* medium) = 0;
 
  protected:
   ~IDropDataToDeal() = default;
 };
+
+// The first of the accepted formats [first, last) equal to `format`, or `last`.
+std::vector<CLIPFORMAT>::const_iterator FindClipFormat(
+    std::vector<CLIPFORMAT>::const_iterator first, std::vector<CLIPFORMAT>::const_iterator last,
+    CLIPFORMAT format);
 
 // The windows' drop targets, one per window; the table holds a reference. A host window's
 // target receives the drags of this and other programs over it. UI thread.

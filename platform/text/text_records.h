@@ -307,8 +307,10 @@ inline constexpr LONG REO_IOB_USE_CP = -2;
 inline constexpr DWORD REO_GETOBJ_POLEOBJ = 0x00000001;
 inline constexpr DWORD REO_BELOWBASELINE = 0x00000002;
 inline constexpr DWORD RECO_PASTE = 0x00000000;
-inline constexpr DWORD RECO_CUT = 0x00000002;
-inline constexpr DWORD RECO_COPY = 0x00000003;
+inline constexpr DWORD RECO_DROP = 0x00000001;
+inline constexpr DWORD RECO_COPY = 0x00000002;
+inline constexpr DWORD RECO_CUT = 0x00000003;
+inline constexpr DWORD RECO_DRAG = 0x00000004;
 inline constexpr DWORD OLECLOSE_NOSAVE = 1;
 
 }  // namespace rtx

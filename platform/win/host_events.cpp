@@ -354,6 +354,21 @@ void OnImCommit(GtkIMContext*, const gchar* text, gpointer data) {
   for (wchar_t c : typed) Post(target, WM_CHAR, static_cast<WPARAM>(c), 1, GDK_CURRENT_TIME);
 }
 
+// The input method's own composition, reported so that its window can be placed at the caret.
+void OnImPreeditStart(GtkIMContext*, gpointer data) {
+  Post(KeyTarget(static_cast<HWND>(data)), WM_IME_STARTCOMPOSITION, 0, 0, GDK_CURRENT_TIME);
+}
+
+void OnImPreeditChanged(GtkIMContext*, gpointer data) {
+  constexpr LPARAM kCompositionString = 0x0008;
+  Post(KeyTarget(static_cast<HWND>(data)), WM_IME_COMPOSITION, 0, kCompositionString,
+       GDK_CURRENT_TIME);
+}
+
+void OnImPreeditEnd(GtkIMContext*, gpointer data) {
+  Post(KeyTarget(static_cast<HWND>(data)), WM_IME_ENDCOMPOSITION, 0, 0, GDK_CURRENT_TIME);
+}
+
 gboolean OnKey(GtkWidget* widget, GdkEventKey* ev, gpointer) {
   const HWND top = HandleOf(widget);
   if (top == nullptr) return FALSE;
@@ -379,7 +394,7 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* ev, gpointer) {
   char32_t character = 0;
   bool consumed_by_im = false;
   if (down && !host->is_edit()) {
-    if (top_host && top_host->im_ != nullptr && !control && !alt) {
+    if (top_host && top_host->im_ != nullptr && !top_host->im_taken_ && !control && !alt) {
       t_filtering_key = true;
       t_committed.clear();
       consumed_by_im = gtk_im_context_filter_keypress(top_host->im_, ev) != FALSE;
@@ -583,7 +598,12 @@ void ConnectHostEvents(HostWindow& window) {
   g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), nullptr);
   g_signal_connect(widget, "grab-broken-event", G_CALLBACK(OnGrabBroken), nullptr);
   window.im_ = gtk_im_multicontext_new();
+  // Nothing of ours draws a preedit: the input method shows it in its own window.
+  gtk_im_context_set_use_preedit(window.im_, FALSE);
   g_signal_connect(window.im_, "commit", G_CALLBACK(OnImCommit), window.handle());
+  g_signal_connect(window.im_, "preedit-start", G_CALLBACK(OnImPreeditStart), window.handle());
+  g_signal_connect(window.im_, "preedit-changed", G_CALLBACK(OnImPreeditChanged), window.handle());
+  g_signal_connect(window.im_, "preedit-end", G_CALLBACK(OnImPreeditEnd), window.handle());
 }
 
 void AttachInputMethod(HostWindow& window) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/ime.h"
 #include "platform/win/window_class_registry.h"
 
 struct GdiFont;
@@ -126,7 +127,14 @@ class HostWindow : public WindowRecord {
   std::string edit_css_text_;
   bool edit_silent_ = false;  // changes made by the host itself while it sends its own EN_CHANGE
 
+  // Top-level windows: the input method, whether ImmAssociateContext took it away, and the
+  // last candidate and composition placements (ime.cpp).
   GtkIMContext* im_ = nullptr;
+  bool im_taken_ = false;
+  bool im_has_candidate_ = false;
+  CANDIDATEFORM im_candidate_;
+  bool im_has_composition_ = false;
+  COMPOSITIONFORM im_composition_;
 
  private:
   std::shared_ptr<const WindowClassInfo> class_;

@@ -214,7 +214,7 @@ HWND SetFocus(HWND hwnd) {
     }
   }
   if (std::shared_ptr<HostWindow> top_host = HostWindow::Local(top)) {
-    if (top_host->im_ != nullptr) gtk_im_context_focus_in(top_host->im_);
+    if (top_host->im_ != nullptr && !top_host->im_taken_) gtk_im_context_focus_in(top_host->im_);
   }
   SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
   return previous;

@@ -186,6 +186,28 @@ bool Key(const std::string& keysymName) {
   return keysym != NoSymbol && TypeKeysym(c, keysym);
 }
 
+bool KeyChord(const std::vector<std::string>& held, const std::string& key) {
+  Connection& c = Get();
+  std::lock_guard lock(c.mutex);
+  Display* display = Open(c);
+  if (display == nullptr) return false;
+  std::vector<KeyCode> down;
+  for (const std::string& name : held) {
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+    if (code == 0) break;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    Settle(display);
+    down.push_back(code);
+  }
+  const KeySym keysym = XStringToKeysym(key.c_str());
+  const bool typed = down.size() == held.size() && keysym != NoSymbol && TypeKeysym(c, keysym);
+  for (auto it = down.rbegin(); it != down.rend(); ++it) {
+    XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    Settle(display);
+  }
+  return typed;
+}
+
 bool Type(const std::string& utf8) {
   Connection& c = Get();
   std::lock_guard lock(c.mutex);

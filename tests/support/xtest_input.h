@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test_input {
 
@@ -28,6 +29,9 @@ bool Drag(int fromX, int fromY, int toX, int toY, int steps = 8, int button = 1)
 bool Wheel(int notches);
 // Presses and releases a key by X keysym name ("Return", "Tab", "a", "BackSpace").
 bool Key(const std::string& keysymName);
+// Holds the keys of `held` (keysym names, "Control_L", "Shift_L"...) down in order, presses and
+// releases `key`, then lets them go in reverse order.
+bool KeyChord(const std::vector<std::string>& held, const std::string& key);
 // Types UTF-8 text, one key per character; characters without a key on the keyboard map get a
 // spare keycode mapped for the moment.
 bool Type(const std::string& utf8);

@@ -45,6 +45,10 @@ inline constexpr uint32_t kRichNotifyWheelAtEnd = 0x50000001;
 // The style bit (WS_BORDER's) that makes a rich edit accept digits only.
 inline constexpr int kRichStyleDigitsOnly = 0x800000;
 
+// The caret's blink period (ms). The control-timer service hands a control's interval back in
+// lParam of each tick, which sets the tick apart from the owner window's own timers.
+inline constexpr DWORD kRichCaretBlinkInterval = 800;
+
 // The rich edit's drawn caret.
 struct StRichCaret {
   rtx::HBITMAP_CARET bitmap = nullptr;  // stored from the text services' request, not read
@@ -260,6 +264,14 @@ class CxRichEdit : public CxAncestor,
   void RefreshItems(bool show, bool noBatch);
   void ScrollToEndLater();
 
+ private:
+  // The next blink tick leaves a caret just shown as it is: the control-timer service ticks at
+  // once when the focus starts the blink, right after the caret was shown.
+  bool caretShownAfresh_ = false;
+  // What the wheel turned short of a whole notch, kept for its next turn the same way.
+  int wheelRemainder_ = 0;
+
+ public:
   // ---- Input: keys, mouse, input method, focus and context menu ----
   LRESULT FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* handled) override;
   int OnTxNotify(UINT code, WPARAM data, LPARAM extra) override;
@@ -282,6 +294,16 @@ class CxRichEdit : public CxAncestor,
   bool AcceptTouchTap(UINT msg, WPARAM wParam, LPARAM lParam);
   void DisableIme(bool on);
 
+ private:
+  // The control's own mouse operations, then the text services unless those took the message.
+  void PassMouseOn(UINT msg, WPARAM wParam, LPARAM lParam, int* handled);
+  // The input method's windows go to the caret.
+  void PlaceCandidateWindow();
+  void PlaceCompositionWindow();
+  void ShowContextMenu();
+  void RunMenuCommand(CxAncestor* item, WPARAM wParam);
+
+ public:
   // ---- Embedded image objects ----
   bool InsertImage(const std::wstring& path, const std::wstring& name, bool autoFit,
                    const std::wstring& resourceType, uintptr_t userData,

@@ -216,6 +216,22 @@ TEST_F(ActiveControlTest, FitToWidthScalesTheExtentAndNeverDividesByZero) {
   SIZEL extent{-1, -1};
   object_->GetExtent(1, &extent);
   EXPECT_EQ(extent.cx, 0);
+  // No image and no room (0 wide against -10 available): scaling would divide by zero.
+  int crowding_margins[2] = {150, 60};
+  v.byref = crowding_margins;
+  control_->SetMargins(&v);
+  v.byref = record;
+  SIZEL untouched{7, 9};
+  object_->SetExtent(1, &untouched);
+  EXPECT_EQ(control_->FitToWidth(&v), S_OK);
+  object_->GetExtent(1, &extent);
+  EXPECT_EQ(extent.cx, 7);
+  EXPECT_EQ(extent.cy, 9);
+  v.byref = margins;
+  control_->SetMargins(&v);
+  v.byref = record;
+  SIZEL zero{0, 0};
+  object_->SetExtent(1, &zero);
 
   Load(img_testing::PngBytes(400, 101, kRed), L"wide");
   control_->SetAutoFit(0);

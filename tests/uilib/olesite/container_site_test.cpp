@@ -71,6 +71,7 @@ TEST(ContainerSite, OverlapMeansSharedArea) {
       {{0, 0, 10, 10}, false},    // touching the top-left corner only
       {{49, 19, 60, 30}, true},   // one shared pixel
       {{20, 15, 20, 40}, false},  // empty
+      {{10, 10, 50, 20}, true},   // the same rect
   };
   for (const auto& c : cases)
     EXPECT_EQ(CxSiteOverlaps(site, c.other), c.overlaps)

@@ -1,4 +1,5 @@
 #include "platform/com/clipboard_formats.h"
+#include "platform/com/clipboard_query.h"
 #include "platform/com/drag_drop_source.h"
 #include "platform/com/file_list.h"
 #include "platform/com/html_clipboard.h"
@@ -185,6 +186,9 @@ TEST_F(OleClipboardTest, EachNewCopyClearsTheFormatsOfTheOneBefore) {
 }
 
 TEST_F(OleClipboardTest, OutsideOffersArriveAsData) {
+  CLIPFORMAT drag = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"CxDragFormat"));
+  const auto framed = ClipboardFormatFromHtml("<p>from outside</p>");
+  const std::string token("\x01\x02token\x00tail", 12);
   struct Case {
     const char* target;
     std::string bytes;
@@ -196,11 +200,15 @@ TEST_F(OleClipboardTest, OutsideOffersArriveAsData) {
        HtmlClipboardFormat(), false},
       {"HTML Format", "Version:0.9\r\nStartHTML:9\r\nEndHTML:2\r\n<p>x</p>", HtmlClipboardFormat(),
        false},
+      {"HTML Format", std::string(framed.begin(), framed.end()), HtmlClipboardFormat(), true},
       {"UTF8_STRING", "plain 文字", CF_UNICODETEXT, true},
+      {"UTF8_STRING", "\xff\xfe\xfd", CF_UNICODETEXT, false},
       {"image/png", "\x89PNG\r\n\x1a\n-not-a-png", CF_DIB, false},
+      // The registered drag format comes by its name, byte for byte, zeros included.
+      {"CxDragFormat", token, drag, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
+    SCOPED_TRACE(std::string(c.target) + " case " + std::to_string(&c - cases));
     TakeClipboard();
     ClipboardOwnerPeer peer(c.target, WriteFile("offer", c.bytes));
     ASSERT_TRUE(peer.started());
@@ -217,8 +225,34 @@ TEST_F(OleClipboardTest, OutsideOffersArriveAsData) {
     if (got && c.format == CF_UNICODETEXT) {
       EXPECT_STREQ(reinterpret_cast<const wchar_t*>(got->data()), L"plain 文字");
     }
+    if (got && c.format == drag) EXPECT_EQ(std::string(got->begin(), got->end()), token);
     pasted->Release();
   }
+}
+
+TEST_F(OleClipboardTest, FormatAvailabilityFollowsTheOfferOfWhoeverHoldsTheClipboard) {
+  CLIPFORMAT drag = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"CxDragFormat"));
+  CComObjectStack2<CxDragDropSource> ours;
+  PutWide(ours.DataObject(), L"ours");
+  Put(ours.DataObject(), HtmlClipboardFormat(), ClipboardFormatFromHtml("<i>ours</i>"));
+  ASSERT_EQ(OleSetClipboard(ours.DataObject()), S_OK);
+  struct Case {
+    UINT format;
+    BOOL offered;
+  } ours_cases[] = {{CF_UNICODETEXT, TRUE},
+                    {HtmlClipboardFormat(), TRUE},
+                    {CF_DIB, FALSE},
+                    {drag, FALSE},
+                    {0, FALSE}};
+  for (const auto& c : ours_cases)
+    EXPECT_EQ(IsClipboardFormatAvailable(c.format), c.offered) << c.format;
+
+  // Another program's offer, malformed or not, is judged by its target names alone.
+  ClipboardOwnerPeer peer("HTML Format", WriteFile("offer", "Version:0.9\r\nnot a header"));
+  ASSERT_TRUE(WaitForTarget("HTML Format"));
+  Case theirs[] = {{HtmlClipboardFormat(), TRUE}, {CF_UNICODETEXT, FALSE}, {drag, FALSE}};
+  for (const auto& c : theirs)
+    EXPECT_EQ(IsClipboardFormatAvailable(c.format), c.offered) << c.format;
 }
 
 TEST_F(OleClipboardTest, OutsidePngBecomesABitmap) {

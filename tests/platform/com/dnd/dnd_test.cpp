@@ -4,6 +4,9 @@
 #include "platform/com/drop_target.h"
 #include "platform/com/file_list.h"
 #include "platform/com/html_clipboard.h"
+#include "platform/com/live_drags.h"
+#include "platform/gfx/dib_codec.h"
+#include "platform/gfx/image_codec.h"
 #include "platform/win/win.h"
 #include "tests/platform/com/dnd/dnd_fixture.h"
 #include "tests/support/slow_drag.h"
@@ -47,6 +50,16 @@ void Put(IDataObject* data, CLIPFORMAT cf, const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+// A 2 x 1 picture: one red and one blue pixel, as PNG bytes.
+std::string TwoPixelPng() {
+  gfx::ImagePixels pixels;
+  pixels.Allocate(2, 1);
+  pixels.Row(0)[0] = 0xFFFF0000u;
+  pixels.Row(0)[1] = 0xFF0000FFu;
+  auto png = gfx::EncodeImage(pixels, gfx::ImageFormat::kPng, 100);
+  return png ? std::string(png->begin(), png->end()) : std::string();
+}
+
 // A drop target that records what reaches it and answers with a fixed effect.
 class RecordingTarget : public IDropTarget {
  public:
@@ -77,6 +90,13 @@ class RecordingTarget : public IDropTarget {
   }
   HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
     events.push_back({"drop", keys, point, Identity(data)});
+    dropped_formats = 0;
+    IEnumFORMATETC* formats = nullptr;
+    if (data->EnumFormatEtc(DATADIR_GET, &formats) == S_OK) {
+      FORMATETC format{};
+      while (formats->Next(1, &format, nullptr) == S_OK) ++dropped_formats;
+      formats->Release();
+    }
     *effect &= answer_;
     return S_OK;
   }
@@ -88,6 +108,7 @@ class RecordingTarget : public IDropTarget {
   }
   std::vector<Event> events;
   ULONG refs = 0;
+  int dropped_formats = -1;  // how many formats the dropped data listed
 
  private:
   DWORD answer_;
@@ -178,6 +199,74 @@ TEST_F(DragDropTest, DragBetweenOurWindowsHandsTheTargetTheSourceObject) {
   }
 }
 
+TEST_F(DragDropTest, OurDropTargetTakesEachFormatOfADragBetweenOurWindows) {
+  const std::string image = WriteTempFile("dnd-between.png", TwoPixelPng());
+  struct Case {
+    const char* name;
+    CLIPFORMAT format;
+    std::vector<uint8_t> stored;
+  } cases[] = {
+      {"text", CF_UNICODETEXT, WideBytes(L"between 窗口")},
+      {"image file", CF_HDROP, DropFilesFromPaths({L"/tmp/dnd-between.png"})},
+      {"registered format", DragFormat(), Bytes(std::string("\x01\x02token\x00", 8))},
+  };
+  Window(100, 100);
+  HWND target_window = Window(500, 100);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CxIDropTargetImpl target;
+    for (CLIPFORMAT accepted : {CF_UNICODETEXT, CF_HDROP, DragFormat()})
+      target.AcceptFormat(accepted);
+    Receiver receiver;
+    target.SetReceiver(&receiver);
+    ASSERT_EQ(target.Register(target_window), S_OK);
+    CComObjectStack2<CxDragDropSource> data;
+    Put(data.DataObject(), c.format, c.stored);
+    DWORD effect = 0xFF;
+    HRESULT hr = DragFromOurWindow(data, kTargetCentre, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    target.Revoke();
+    EXPECT_EQ(hr, DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);  // a copy, so the source keeps its data
+    ASSERT_EQ(receiver.got.size(), 1u);
+    EXPECT_EQ(receiver.got[0].first, c.format);
+    EXPECT_EQ(Hex(receiver.got[0].second), Hex(c.stored));
+  }
+}
+
+TEST_F(DragDropTest, AnotherProgramNamingOurDragTokenGetsNothingOfOurs) {
+  CComObjectStack2<CxDragDropSource> ours;
+  Put(ours.DataObject(), CF_UNICODETEXT, WideBytes(L"never handed out"));
+  GtkWidget* source = gtk_invisible_new();
+  g_object_ref_sink(source);
+  const std::string token = BeginLiveDrag(ours.DataObject(), source);
+  HWND target_window = Window(500, 100);
+  RecordingTarget target(DROPEFFECT_COPY);
+  ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
+  {
+    // The token as the name of an outside offer: to this process just an unknown target.
+    Peer peer({"source", "100", "100", token, WriteTempFile("dnd-token", "\x10\x20\x30\x40")});
+    ASSERT_TRUE(peer.ready());
+    {
+      SlowDrag drag(kPeerCentre.x, kPeerCentre.y, kTargetCentre.x, kTargetCentre.y);
+      PumpUntil([&] { return drag.done(); });
+    }
+    EXPECT_FALSE(peer.WaitForLine("end ").empty());
+  }
+  RevokeDragDrop(target_window);
+  LiveDrag* live = FindLiveDragByName(token);
+  ASSERT_NE(live, nullptr);
+  EXPECT_FALSE(live->dropped);
+  EndLiveDrag(token);
+  gtk_widget_destroy(source);
+  g_object_unref(source);
+
+  ASSERT_FALSE(target.events.empty());
+  EXPECT_EQ(target.events.front().what, "enter");
+  for (const auto& e : target.events) EXPECT_NE(e.data, Identity(ours.DataObject())) << e.what;
+  EXPECT_EQ(target.Names().back(), "drop");
+  EXPECT_EQ(target.dropped_formats, 0);  // nothing the layer could read as a format
+}
+
 // A source that is told each answer and calls the drag off once a target would take a copy.
 class CancellingSource : public IDropSource {
  public:
@@ -241,6 +330,8 @@ TEST_F(DragDropTest, DropsFromAnotherProgramArriveAsData) {
       {"text/uri-list", "file://otherhost/tmp/x.png\r\n", 0, {}},
       {"HTML Format", "Version:0.9\r\nStartHTML:9\r\nEndHTML:2\r\n<p>x</p>", 0, {}},
       {"text/html", "<p>dropped</p>", HtmlClipboardFormat(), {}},
+      {"image/png", TwoPixelPng(), CF_DIB, {}},
+      {"image/png", "\x89PNG\r\n\x1a\n-not-a-png", 0, {}},
   };
   HWND target_window = Window(500, 100);
   for (const auto& c : cases) {
@@ -249,6 +340,7 @@ TEST_F(DragDropTest, DropsFromAnotherProgramArriveAsData) {
     target.AcceptFormat(CF_UNICODETEXT);
     target.AcceptFormat(CF_HDROP);
     target.AcceptFormat(DragFormat());
+    target.AcceptFormat(CF_DIB);
     Receiver receiver;
     target.SetReceiver(&receiver);
     ASSERT_EQ(target.Register(target_window), S_OK);
@@ -272,6 +364,12 @@ TEST_F(DragDropTest, DropsFromAnotherProgramArriveAsData) {
       auto html = HtmlFromClipboardFormat(receiver.got[0].second);
       ASSERT_TRUE(html);
       EXPECT_NE(html->find("<p>dropped</p>"), std::string::npos);
+    } else if (c.format == CF_DIB) {
+      auto pixels = gfx::DecodePackedDib(receiver.got[0].second);
+      ASSERT_TRUE(pixels);
+      ASSERT_EQ(pixels->width, 2);
+      EXPECT_EQ(pixels->At(0, 0), 0xFFFF0000u);
+      EXPECT_EQ(pixels->At(1, 0), 0xFF0000FFu);
     } else {
       EXPECT_EQ(Hex(receiver.got[0].second), Hex(c.stored));
     }

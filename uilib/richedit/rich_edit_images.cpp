@@ -1,0 +1,271 @@
+// Inserting pictures into the rich edit: each is an image control made through the program's
+// own class factory, loaded, sized and handed to the text services at the selection.
+
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/shell/message_box.h"
+#include "platform/shell/module_file.h"
+#include "uilib/activex/active_control_server.h"
+#include "uilib/base/guid.h"
+#include "uilib/base/text_convert.h"
+#include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/rich_image_object.h"
+#include "uilib/richedit/txt_win_host.h"
+
+namespace {
+
+constexpr char kInsertErrorTitle[] = "Insert Ole Error!";
+// The loader ran but the control holds no image: the bytes were no picture it can read.
+constexpr HRESULT kInvalidImageData = static_cast<HRESULT>(0x8007000Du);
+constexpr wchar_t kResourceScheme[] = L"res://";
+
+struct BstrFree {
+  void operator()(wchar_t* text) const { SysFreeString(text); }
+};
+using BstrText = std::unique_ptr<wchar_t, BstrFree>;
+
+BstrText MakeBstr(const std::wstring& text) {
+  return BstrText(SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size())));
+}
+
+// The platform's wording for the results an insertion can fail with.
+std::string SystemMessage(HRESULT hr) {
+  switch (static_cast<uint32_t>(hr)) {
+    case 0x80004001u:
+      return "Not implemented";
+    case 0x80004002u:
+      return "No such interface supported";
+    case 0x80004003u:
+      return "Invalid pointer";
+    case 0x80004005u:
+      return "Unspecified error";
+    case 0x8007000Du:
+      return "The data is invalid.";
+    case 0x8007000Eu:
+      return "Not enough memory resources are available to complete this operation.";
+    case 0x80070057u:
+      return "The parameter is incorrect.";
+    case 0x80040111u:
+      return "ClassFactory cannot supply requested class";
+    default: {
+      char text[32];
+      std::snprintf(text, sizeof(text), "Error 0x%08X", static_cast<unsigned>(hr));
+      return text;
+    }
+  }
+}
+
+using PictureLoader = std::function<HRESULT(IActiveControl*)>;
+
+struct StPictureProps {
+  const std::wstring& name;
+  bool autoFit;
+  uintptr_t userData;
+  const std::wstring& toolTip;
+};
+
+// Makes the image control and fills it; on failure the result says why and nothing is held.
+HRESULT MakePicture(CxRichEdit* edit, const PictureLoader& load, const StPictureProps& props,
+                    HeldRef<IActiveControl>* out) {
+  IClassFactory* factory = nullptr;
+  HRESULT hr = DllGetClassObject(CLSID_CxActiveControl, IID_IClassFactory,
+                                 reinterpret_cast<void**>(&factory));
+  if (FAILED(hr) || factory == nullptr) return FAILED(hr) ? hr : E_FAIL;
+  IActiveControl* raw = nullptr;
+  hr = factory->CreateInstance(nullptr, IID_IActiveControl, reinterpret_cast<void**>(&raw));
+  factory->Release();
+  if (FAILED(hr) || raw == nullptr) return FAILED(hr) ? hr : E_FAIL;
+  HeldRef<IActiveControl> control(raw);
+  if (!props.toolTip.empty()) control->SetToolTipText(MakeBstr(props.toolTip).get());
+  const std::wstring tag = props.name.empty() ? Utf8ToWide(NewGuidString()) : props.name;
+  control->SetTag(MakeBstr(tag).get());
+  hr = load(control.get());
+  if (FAILED(hr)) return hr;
+  // The loaders keep the control empty rather than fail; the width is left untouched then.
+  int width = -1;
+  control->GetWidth(&width);
+  if (width < 0) return kInvalidImageData;
+  VARIANT user;
+  VariantInit(&user);
+  user.vt = VT_BYREF;
+  user.byref = reinterpret_cast<void*>(props.userData);
+  control->SetUserData(&user);
+  control->SetAutoFit(props.autoFit ? 1 : 0);
+  int32_t margins[2] = {0, 0};
+  edit->GetObjectMargins(&margins[0], &margins[1]);
+  VARIANT fitMargins;
+  VariantInit(&fitMargins);
+  fitMargins.vt = VT_BYREF;
+  fitMargins.byref = margins;
+  control->SetMargins(&fitMargins);
+  *out = std::move(control);
+  return S_OK;
+}
+
+// The picture's size in pixels with its one-pixel frame, fitted to the text width when asked.
+SIZE PictureSize(CxRichEdit* edit, IActiveControl* control, bool autoFit) {
+  int w = 0;
+  int h = 0;
+  control->GetImageSize(&w, &h);
+  SIZE size{w + 2, h + 2};
+  const RECT client = edit->GetClientRect();
+  if (autoFit && client.right > client.left && client.bottom > client.top) {
+    int left = 0;
+    int right = 0;
+    edit->GetObjectMargins(&left, &right);
+    const int available = (client.right - client.left) - left - right;
+    if (size.cx >= available && available > 0) {
+      size.cy = static_cast<int>(static_cast<float>(size.cy) *
+                                 (static_cast<float>(available) / static_cast<float>(size.cx)));
+      size.cx = available;
+    }
+  }
+  return size;
+}
+
+// True only when the picture is in the text. A missing OLE interface or a refused insertion
+// leaves the text as it was and answers false.
+bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureProps& props) {
+  StTextChangeGuard guard(edit, edit->IsBubbleTracking());
+  LONG start = 0;
+  LONG end = 0;
+  edit->GetSel(&start, &end);
+  rtx::IRichEditOle* rawOle = edit->GetRichEditOle();
+  if (rawOle == nullptr) return false;
+  HeldRef<rtx::IRichEditOle> ole(rawOle);
+  rtx::IOleClientSite* rawSite = nullptr;
+  if (FAILED(ole->GetClientSite(&rawSite)) || rawSite == nullptr) return false;
+  HeldRef<rtx::IOleClientSite> site(rawSite);
+
+  HeldRef<IActiveControl> control;
+  HRESULT hr = MakePicture(edit, load, props, &control);
+  HeldRef<CxRichImageObject> object;
+  if (SUCCEEDED(hr)) {
+    object.reset(CxRichImageObject::Create(control.get(), edit));
+    if (!object) hr = E_NOINTERFACE;
+  }
+  if (SUCCEEDED(hr)) hr = object->SetClientSite(site.get());
+  if (FAILED(hr)) {
+    ShowMessageBoxOk(SystemMessage(hr), kInsertErrorTitle);
+    return false;
+  }
+
+  const SIZE size = PictureSize(edit, control.get(), props.autoFit);
+  SIZEL extent{0, 0};
+  if (size.cx > 0 && size.cy > 0) {
+    extent.cx = HimetricFromPixels(size.cx, ScreenPixelsPerInch(LOGPIXELSX));
+    extent.cy = HimetricFromPixels(size.cy, ScreenPixelsPerInch(LOGPIXELSY));
+  }
+  ::IOleObject* platformOle = nullptr;
+  if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&platformOle)))) {
+    platformOle->SetExtent(DVASPECT_CONTENT, &extent);
+    platformOle->Release();
+  }
+  control->SetIntValue(start);
+
+  rtx::REOBJECT record;
+  record.cp = rtx::REO_CP_SELECTION;
+  object->GetUserClassID(&record.clsid);
+  record.poleobj = object.get();
+  record.polesite = site.get();
+  record.sizel = rtx::SIZEL{0, 0};
+  record.dvaspect = DVASPECT_CONTENT;
+  record.dwFlags = rtx::REO_BELOWBASELINE;
+  record.dwUser = static_cast<DWORD_PTR>(start);
+  return SUCCEEDED(ole->InsertObject(&record));
+}
+
+bool IsRegularFile(const std::wstring& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
+// Resources come from this program only: a module text that is empty or names the program.
+bool IsOwnModule(const std::wstring& module) {
+  if (module.empty()) return true;
+  const std::wstring self = GetModuleFileName();
+  if (self.empty()) return false;
+  return module == self || module == std::filesystem::path(self).filename().wstring();
+}
+
+// The decimal number at the start of the text, 0 when there is none.
+int LeadingNumber(const std::wstring& text) {
+  const long value = std::wcstol(text.c_str(), nullptr, 10);
+  return value > INT_MAX || value < INT_MIN ? 0 : static_cast<int>(value);
+}
+
+}  // namespace
+
+bool CxRichEdit::InsertImage(const std::wstring& path, const std::wstring& name, bool autoFit,
+                             const std::wstring& resourceType, uintptr_t userData,
+                             const std::wstring& toolTip) {
+  const size_t scheme = path.find(kResourceScheme);
+  if (scheme != std::wstring::npos) {
+    // "res://<module>/<one character><decimal id>"; without a slash after the scheme the whole
+    // path names the module.
+    std::wstring module = path;
+    std::wstring id = path;
+    const size_t slash = path.rfind(L'/');
+    const size_t moduleStart = scheme + std::char_traits<wchar_t>::length(kResourceScheme);
+    if (slash != std::wstring::npos && slash >= moduleStart) {
+      module = path.substr(moduleStart, slash - moduleStart);
+      id = slash + 2 <= path.size() ? path.substr(slash + 2) : std::wstring();
+    }
+    // Never a library named by the path: loading one would run its code.
+    if (!IsOwnModule(module)) return false;
+    return InsertImageResource(nullptr, LeadingNumber(id), name, resourceType, autoFit, userData,
+                               toolTip);
+  }
+  if (IsRegularFile(path)) return InsertImageFile(path, name, autoFit, userData, toolTip);
+  return false;
+}
+
+bool CxRichEdit::InsertImageFile(const std::wstring& path, const std::wstring& name, bool autoFit,
+                                 uintptr_t userData, const std::wstring& toolTip) {
+  const BstrText text = MakeBstr(path);
+  return InsertPicture(
+      this, [&](IActiveControl* control) { return control->LoadFile(text.get()); },
+      StPictureProps{name, autoFit, userData, toolTip});
+}
+
+bool CxRichEdit::InsertImageResource(HINSTANCE module, int id, const std::wstring& name,
+                                     const std::wstring& resourceType, bool autoFit,
+                                     uintptr_t userData, const std::wstring& toolTip) {
+  const BstrText type = MakeBstr(resourceType);
+  return InsertPicture(
+      this, [&](IActiveControl* control) { return control->LoadResource(module, id, type.get()); },
+      StPictureProps{name, autoFit, userData, toolTip});
+}
+
+bool CxRichEdit::InsertImageBitmap(HBITMAP bitmap, const std::wstring& name, bool autoFit,
+                                   uintptr_t userData, const std::wstring& toolTip) {
+  if (bitmap == nullptr) return false;
+  const BstrText key = MakeBstr(name);
+  return InsertPicture(
+      this, [&](IActiveControl* control) { return control->LoadHBitmap(bitmap, key.get()); },
+      StPictureProps{name, autoFit, userData, toolTip});
+}
+
+bool CxRichEdit::InsertImageData(const uint8_t* bytes, size_t length, const std::wstring& name,
+                                 bool autoFit, uintptr_t userData, const std::wstring& toolTip) {
+  if (bytes == nullptr) return false;
+  // The control takes a 32-bit length; anything longer is no picture it could hold.
+  if (length > 0x7FFFFFFF) return false;
+  const BstrText key = MakeBstr(name);
+  return InsertPicture(
+      this,
+      [&](IActiveControl* control) {
+        return control->LoadMemory(bytes, static_cast<int>(length), key.get());
+      },
+      StPictureProps{name, autoFit, userData, toolTip});
+}
+
+bool CxRichEdit::InsertBitmap(HBITMAP bitmap, const std::wstring& name) {
+  return InsertImageBitmap(bitmap, name, false, 0, std::wstring());
+}
