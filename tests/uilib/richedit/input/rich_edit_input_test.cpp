@@ -270,6 +270,8 @@ TEST_F(RichEditInputTest, BackspaceInADigitsFieldIsNoRefusedCharacter) {
 
 TEST_F(RichEditInputTest, ShortcutsNeverReachTheTextServicesAsCharacters) {
   CreateFocused();
+  // Whatever the paste brings, it is no letter typed.
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "", 0);
   edit_.SetText(L"abc", false);
   edit_.SetSel(3, 3);
   for (const char* key : {"v", "c", "x"}) {
