@@ -162,6 +162,8 @@ void ForgetWindowInput(HWND hwnd);
 // first (raised when shown, activated or moved to the top).
 std::vector<HWND>& ThreadTopLevels();
 void RaiseInThreadOrder(HWND hwnd);
+// Raises the shown windows owned by owner (and theirs) above it, as the platform keeps them.
+void RaiseOwnedAbove(HWND owner);
 
 // Sends WM_WINDOWPOSCHANGED for a change that has already happened (position and / or size),
 // as SetWindowPos and the window manager's moves do.
