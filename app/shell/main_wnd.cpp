@@ -65,10 +65,6 @@ MainWnd::~MainWnd() {
   SetPreTranslateHook(nullptr);
   if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
   if (floating_.m_hWnd != nullptr) DestroyWindow(floating_.m_hWnd);
-  // The members the pages and the list hold without owning them leave before they go.
-  TakeDeleteButtonOut();
-  tab1_.RemoveChild(&list_);
-  tab0_.RemoveChild(&tab0_picture_);
 }
 
 HWND MainWnd::CreateMainWindow() {
@@ -425,6 +421,11 @@ LRESULT MainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
   KillGlobalTimer(kStaleDeviceTimer, 0);
   KillTimer(m_hWnd, kSearchTimer);
   messages_.Destroy();
+  // The members the pages and the list hold without owning them leave before the controls go:
+  // pages and rows queue their children for deletion when destroyed.
+  TakeDeleteButtonOut();
+  tab1_.RemoveChild(&list_);
+  tab0_.RemoveChild(&tab0_picture_);
   handled = false;
   return 0;
 }

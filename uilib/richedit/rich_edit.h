@@ -264,6 +264,14 @@ class CxRichEdit : public CxAncestor,
   void RefreshItems(bool show, bool noBatch);
   void ScrollToEndLater();
 
+ private:
+  // The next blink tick leaves a caret just shown as it is: the control-timer service ticks at
+  // once when the focus starts the blink, right after the caret was shown.
+  bool caretShownAfresh_ = false;
+  // What the wheel turned short of a whole notch, kept for its next turn the same way.
+  int wheelRemainder_ = 0;
+
+ public:
   // ---- Input: keys, mouse, input method, focus and context menu ----
   LRESULT FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* handled) override;
   int OnTxNotify(UINT code, WPARAM data, LPARAM extra) override;

@@ -26,12 +26,13 @@ LRESULT CxRichEdit::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* h
   if (!IsVisible() || !IsEnabled()) return 0;
   const bool mouse = IsMouseMessage(msg);
   const bool wheel = msg == WM_MOUSEWHEEL;
+  // Either wheel carries a screen point; every hit test below wants the window's client point.
+  const bool anyWheel = wheel || msg == WM_MOUSEHWHEEL;
   POINT point = PointOf(lParam);
-  // The wheel carries a screen point; every hit test below wants the window's client point.
-  if (wheel) ScreenToClient(GetOwnerHwnd(), &point);
+  if (anyWheel) ScreenToClient(GetOwnerHwnd(), &point);
   const bool overBar = vScroll_.IsVisible() && vScroll_.GetRect()->ContainsPoint(point.x, point.y);
   const bool barCaptured = CxWndCore::IsCaptured(&vScroll_);
-  if ((!CxWndCore::IsCaptured(this) && mouse && !wheel && overBar) || barCaptured) {
+  if ((!CxWndCore::IsCaptured(this) && mouse && !anyWheel && overBar) || barCaptured) {
     vScroll_.OnMessage(msg, wParam, lParam, handled);
     *handled = 1;
     return 1;
@@ -54,7 +55,7 @@ LRESULT CxRichEdit::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* h
   }
   const CxRect text = GetTextRect();
   const bool inText = text.ContainsPoint(point.x, point.y);
-  if ((mouse && !wheel && inText) || (mouseInside_ && msg == WM_SETCURSOR)) {
+  if ((mouse && !anyWheel && inText) || (mouseInside_ && msg == WM_SETCURSOR)) {
     if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN) {
       CxWndCore::SetCapture(this);
     }
@@ -67,7 +68,11 @@ LRESULT CxRichEdit::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* h
   const int shortcut = HandleShortcutKey(msg, wParam, lParam);
   *handled = shortcut;
   if (shortcut != 0) return 1;
-  if (wheel) result = OnMouseWheel(wParam, lParam, handled);
+  if (wheel) {
+    result = OnMouseWheel(wParam, lParam, handled);
+    // A wheel the control answered (at its top or end too) is not the window's to pass on.
+    if (result != 0) *handled = 1;
+  }
   if (!IsFocused()) return result;
   rtx::ITextServices* services = GetTextServices();
   if (IsKeyMessage(msg)) {

@@ -47,6 +47,9 @@ void MainWndTest::TearDown() {
   MSG quit;
   while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
+  // Taking it ended the thread's loop, which refuses other threads' sends from then on: a loop
+  // entered again serves them again, as the next test's engine reports its devices through them.
+  RunModalLoop([] { return true; });
   receiver_.reset();
   if (original_namespace_ >= 0) {
     EXPECT_EQ(setns(original_namespace_, CLONE_NEWNET), 0);

@@ -2,6 +2,7 @@
 // searching, finding, starting and stopping a share, the receiver's end, and reconnection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tests/support/netns_udp_socket.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
+#include "uilib/base/process_state.h"
 #include "uilib/base/text_convert.h"
 
 namespace mainwndtest {
@@ -50,13 +52,15 @@ std::string Report(const std::string& guid, const std::string& name) {
 }
 
 // A box the engine or the window opens modally ends only by its button: a script that runs
-// inside its loop waits for it, keeps a picture of it and clicks the button as a user.
+// inside its loop waits for the box with that text (a notice shown before it is left alone),
+// keeps a picture of it and clicks the button as a user.
 struct BoxCloser {
-  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::string picture)
+  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::wstring text, std::string picture)
       : script(
-            {[window] {
+            {[window, text] {
                HWND box = window->messages().GetHwnd();
-               return box != nullptr && IsWindowVisible(box);
+               return box != nullptr && IsWindowVisible(box) && !window->shown.empty() &&
+                      window->shown.back() == text;
              },
              WaitStep(400),
              [window, picture] {
@@ -188,7 +192,7 @@ TEST_F(MainWndTest, ReceiverEndingTheShareShowsItsMessageAndResetsTheWindow) {
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
   ASSERT_NO_FATAL_FAILURE(StartShareByClick());
   ASSERT_NO_FATAL_FAILURE(WaitForSharing());
-  BoxCloser closer(this, window_.get(), "receiver-ended");
+  BoxCloser closer(this, window_.get(), kTakenOver, "receiver-ended");
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished() && !window_->sharing(); }, 60s));
   EXPECT_FALSE(closer.script.timed_out());
   EXPECT_TRUE(Shown(kTakenOver));
@@ -248,7 +252,7 @@ TEST_F(MainWndTest, ReceiverThatNeverReturnsIsGivenUpAfterSixteenAttempts) {
 
   ASSERT_NO_FATAL_FAILURE(SetLink("down"));
   ASSERT_TRUE(PumpUntil([&] { return window_->IsReconnecting(); }, 30s)) << "no reconnection";
-  BoxCloser closer(this, window_.get(), "given-up");
+  BoxCloser closer(this, window_.get(), kGivenUp, "given-up");
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished(); }, 90s)) << "never given up";
   EXPECT_FALSE(closer.script.timed_out());
   EXPECT_TRUE(Shown(kGivenUp));
@@ -262,6 +266,28 @@ TEST_F(MainWndTest, ReceiverThatNeverReturnsIsGivenUpAfterSixteenAttempts) {
   EXPECT_EQ(window_->start_button().GetText(), L"开始投屏");
   EXPECT_TRUE(window_->add_button().IsEnabled());
   Screenshot(window_->m_hWnd, "after-give-up");
+}
+
+// The list, the searching picture and the delete button in the manual device's row are the
+// window's own members, held by pages and rows that delete their children when destroyed: the
+// window's end must leave none of them to that deletion (freeing a member crashes the loop's
+// next deletion pass).
+TEST_F(MainWndTest, ClosingTheWindowLeavesItsOwnControlsToItsObject) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  window_->engine.AddManualDevice(pair_->link(0).address_b);
+  ASSERT_TRUE(PumpUntil([&] { return window_->delete_button().GetParent() != nullptr; }, 10s))
+      << "the manual device's row has no delete button";
+  const std::pair<const char*, CxAncestorHooks*> members[] = {
+      {"device list", &window_->device_list()},
+      {"searching picture", window_->page(0).GetChild(0)},
+      {"delete button", &window_->delete_button()},
+  };
+  ASSERT_TRUE(DestroyWindow(window_->m_hWnd));
+  for (const auto& [what, member] : members) {
+    ASSERT_NE(member, nullptr) << what;
+    EXPECT_EQ(std::count(g_delayedControls.begin(), g_delayedControls.end(), member), 0) << what;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Host windows: creation and destruction order, geometry, visibility, styles and owners.
 
+#include <utility>
+
 #include "tests/platform/win/host/host_fixture.h"
 
 namespace hosttest {
@@ -131,6 +133,42 @@ TEST_F(HostWindowTest, WindowFromPointFindsTheTopWindowOfOurs) {
   EXPECT_EQ(WindowFromPoint(POINT{50, 50}), nullptr);
   ShowWindow(above, SW_HIDE);
   EXPECT_EQ(WindowFromPoint(POINT{160, 160}), below);
+}
+
+// An owner brought forward (a second start or a share's end shows the main window while its box
+// is open) stays below what it owns, so the pointer still reaches the box and not the owner it
+// disabled.
+TEST_F(HostWindowTest, AnOwnerBroughtForwardStaysBelowTheWindowsItOwns) {
+  const HWND owner = Keep(ShowWindowAt(100, 100, 200, 200));
+  const HWND first = ShowWindowAt(150, 150, 100, 100, WS_POPUP, 0, owner);
+  const HWND second = ShowWindowAt(160, 160, 100, 100, WS_POPUP, 0, first);
+  const HWND other = Keep(ShowWindowAt(100, 100, 40, 40));
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE;
+  const std::pair<const char*, std::function<void()>> raises[] = {
+      {"foreground", [&] { SetForegroundWindow(owner); }},
+      {"topmost and back",
+       [&] {
+         SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, kKeep);
+         SetWindowPos(owner, HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+       }},
+      {"top of the order", [&] { SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, kKeep); }},
+      {"hidden and shown",
+       [&] {
+         ShowWindow(owner, SW_HIDE);
+         ShowWindow(owner, SW_SHOWNORMAL);
+       }},
+  };
+  for (const auto& [how, raise] : raises) {
+    SCOPED_TRACE(how);
+    raise();
+    EXPECT_EQ(WindowFromPoint(POINT{155, 155}), first);
+    EXPECT_EQ(WindowFromPoint(POINT{170, 170}), second);
+    EXPECT_EQ(WindowFromPoint(POINT{290, 120}), owner);
+    // The owner covers a window it does not own.
+    EXPECT_EQ(WindowFromPoint(POINT{110, 110}), owner);
+    SetForegroundWindow(other);
+    EXPECT_EQ(WindowFromPoint(POINT{110, 110}), other);
+  }
 }
 
 TEST_F(HostWindowTest, WindowTextRoundTripsThroughTheMessages) {

@@ -2,9 +2,11 @@
 
 // The demo window opened on the test display, focused, with helpers that read the control back.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/win/win.h"
@@ -23,7 +25,6 @@ class RichEditDemoTest : public ::testing::Test {
     SetScreenDpiForTesting(96);
     ASSERT_TRUE(demo_.Open(kLeft, kTop));
     demo_.FocusEdit();
-    PumpFor(std::chrono::milliseconds(50));
   }
   void TearDown() override {
     DestroyWindow(demo_.m_hWnd);
@@ -48,6 +49,39 @@ class RichEditDemoTest : public ::testing::Test {
   std::wstring TextOf(const rtx::CHARRANGE& range) {
     return edit().GetText().substr(range.cpMin, range.cpMax - range.cpMin);
   }
+  rtx::CHARRANGE Selection() {
+    rtx::CHARRANGE range;
+    edit().GetSel(&range.cpMin, &range.cpMax);
+    return range;
+  }
+  // The screen point `dx` pixels right of where character `cp` starts, half way down its line.
+  POINT ScreenPointAt(LONG cp, int dx) {
+    RECT window{};
+    GetWindowRect(demo_.m_hWnd, &window);
+    const POINT at = edit().PosFromChar(cp);
+    const POINT below = edit().PosFromChar(edit().LineIndex(edit().LineFromChar(cp) + 1));
+    const int height = below.y > at.y ? below.y - at.y : 14;
+    return POINT{window.left + at.x + dx, window.top + at.y + height / 2};
+  }
+  // The pictures in the text; -1 without text services.
+  LONG ObjectCount() {
+    rtx::IRichEditOle* ole = edit().GetRichEditOle();
+    if (ole == nullptr) return -1;
+    const LONG count = ole->GetObjectCount();
+    ole->Release();
+    return count;
+  }
+  // For failure messages.
+  static std::string Utf8(const std::wstring& text) {
+    std::string out;
+    for (const wchar_t ch : text) {
+      char bytes[6];
+      out.append(bytes, g_unichar_to_utf8(static_cast<gunichar>(ch), bytes));
+    }
+    return out;
+  }
+  // Turns the loop until the condition holds (10 s at most).
+  static bool WaitFor(const std::function<bool()>& done) { return PumpUntil(done); }
 
   RichEditDemoWindow demo_;
 };
