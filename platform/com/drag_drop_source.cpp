@@ -36,8 +36,11 @@ HRESULT CopyGlobal(HGLOBAL source, HGLOBAL* copy) {
 
 }  // namespace
 
-CxDragDropSource::~CxDragDropSource() {
+CxDragDropSource::~CxDragDropSource() { Clear(); }
+
+void CxDragDropSource::Clear() {
   for (auto& entry : entries_) ReleaseStgMedium(&entry.medium);
+  entries_.clear();
 }
 
 HRESULT CxDragDropSource::FindEntry(const FORMATETC* format, bool add, Entry** found) {

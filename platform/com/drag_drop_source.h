@@ -27,6 +27,11 @@ class CxDragDropSource : public IDataObject, public IDropSource {
   HRESULT QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
   HRESULT GiveFeedback(DWORD effect) override;
 
+  // Releases every stored medium and forgets its format. An owner that fills the one object
+  // again and again clears it first, so that a format the new content lacks is not served
+  // from the content before.
+  void Clear();
+
  protected:
   // Releases every stored medium.
   virtual ~CxDragDropSource();

@@ -11,7 +11,7 @@ constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED = static_cast<HRESULT>(0x80040101
 class IDropDataToDeal {
  public:
   // The window's own use of data no control took; false here.
-  virtual bool DealDropData(CLIPFORMAT format, STGMEDIUM* medium) { return false; }
+  virtual bool DealDropData(CLIPFORMAT, STGMEDIUM*) { return false; }
   // True when a control (or the window) took the data; the medium stays the caller's.
   virtual bool DropToControl(CLIPFORMAT format, STGMEDIUM* medium) = 0;
 

@@ -100,10 +100,19 @@ gboolean OnEditFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer) {
   return FALSE;
 }
 
+// Focus alone selects nothing in the platform's edit, from the keyboard, a click or the
+// window's first focus. Here a selection would also take the desktop's primary selection from
+// its holder, so a middle-click paste into the field would find the field's own text instead.
+void OnEditGrabFocus(GtkWidget* widget, gpointer) {
+  g_signal_stop_emission_by_name(widget, "grab-focus");
+  gtk_entry_grab_focus_without_selecting(GTK_ENTRY(widget));
+}
+
 }  // namespace
 
 void ConnectEditSignals(HostWindow& edit) {
   GtkWidget* widget = edit.widget();
+  g_signal_connect(widget, "grab-focus", G_CALLBACK(OnEditGrabFocus), nullptr);
   g_signal_connect(widget, "draw", G_CALLBACK(OnEditDraw), nullptr);
   g_signal_connect(widget, "changed", G_CALLBACK(OnEditChanged), nullptr);
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnEditFocusIn), nullptr);

@@ -90,6 +90,34 @@ void RaiseInThreadOrder(HWND hwnd) {
   LiftOwnedAbove(hwnd);
 }
 
+namespace {
+
+// As on the platform, shown owned windows stay above their owner (a modal box above the window
+// it blocks): raising a window raises them after it, keeping their own order. Without a window
+// manager nothing else would keep them there.
+void RaiseOwnedAboveFrom(HWND owner, int depth) {
+  if (depth > 8) return;
+  std::vector<HWND> owned;
+  for (HWND other : ThreadTopLevels()) {
+    std::shared_ptr<HostWindow> host = HostWindow::Local(other);
+    if (host && host->owner() == owner && host->widget() != nullptr &&
+        gtk_widget_get_visible(host->widget()))
+      owned.push_back(other);
+  }
+  // The list runs top first: the lowest is raised first.
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    std::shared_ptr<HostWindow> host = HostWindow::Local(*it);
+    if (!host) continue;
+    if (GdkWindow* gdk = host->gdk_window()) gdk_window_raise(gdk);
+    RaiseInThreadOrder(*it);
+    RaiseOwnedAboveFrom(*it, depth + 1);
+  }
+}
+
+}  // namespace
+
+void RaiseOwnedAbove(HWND owner) { RaiseOwnedAboveFrom(owner, 0); }
+
 HostWindow::HostWindow(std::shared_ptr<const WindowClassInfo> window_class, DWORD style,
                        DWORD ex_style)
     : WindowRecord(window_class->proc),
@@ -345,6 +373,7 @@ void HostWindow::ShowNative(bool show, bool activate) {
   if (shape_) gdk_window_input_shape_combine_region(gdk_window(), shape_.get(), 0, 0);
   RaiseInThreadOrder(handle());
   if (may_activate) gtk_window_present(window);
+  RaiseOwnedAbove(handle());
 }
 
 void HostWindow::BeforeDestroyMessages() {
@@ -649,6 +678,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     } else {
       if (GdkWindow* gdk = host->gdk_window()) gdk_window_raise(gdk);
       RaiseInThreadOrder(hwnd);
+      RaiseOwnedAbove(hwnd);
     }
     (void)window;
   }
@@ -678,6 +708,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
   if (!top || top->widget() == nullptr) return FALSE;
   gtk_window_present(GTK_WINDOW(top->widget()));
   RaiseInThreadOrder(top->handle());
+  RaiseOwnedAbove(top->handle());
   SetActiveWindow(top->handle());
   return TRUE;
 }

@@ -128,11 +128,13 @@ class HostWindow : public WindowRecord {
   bool edit_silent_ = false;  // changes made by the host itself while it sends its own EN_CHANGE
 
   // Top-level windows: the input method, whether ImmAssociateContext took it away, and the
-  // last candidate placement (ime.cpp).
+  // last candidate and composition placements (ime.cpp).
   GtkIMContext* im_ = nullptr;
   bool im_taken_ = false;
   bool im_has_candidate_ = false;
   CANDIDATEFORM im_candidate_;
+  bool im_has_composition_ = false;
+  COMPOSITIONFORM im_composition_;
 
  private:
   std::shared_ptr<const WindowClassInfo> class_;
@@ -160,6 +162,8 @@ void ForgetWindowInput(HWND hwnd);
 // first (raised when shown, activated or moved to the top).
 std::vector<HWND>& ThreadTopLevels();
 void RaiseInThreadOrder(HWND hwnd);
+// Raises the shown windows owned by owner (and theirs) above it, as the platform keeps them.
+void RaiseOwnedAbove(HWND owner);
 
 // Sends WM_WINDOWPOSCHANGED for a change that has already happened (position and / or size),
 // as SetWindowPos and the window manager's moves do.

@@ -99,5 +99,14 @@ BOOL ImmSetCompositionWindow(HIMC context, const COMPOSITIONFORM* form) {
     height = ToTopLevel(*top, top->im_candidate_.ptCurrentPos).y - start.y;
   }
   PlaceCursor(*top, start, height);
+  top->im_composition_ = *form;
+  top->im_has_composition_ = true;
+  return TRUE;
+}
+
+BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form) {
+  std::shared_ptr<HostWindow> top = HostOf(context);
+  if (!top || form == nullptr || !top->im_has_composition_) return FALSE;
+  *form = top->im_composition_;
   return TRUE;
 }

@@ -49,3 +49,5 @@ BOOL ImmGetCandidateWindow(HIMC context, DWORD index, CANDIDATEFORM* form);
 // CFS_POINT: the composition starts at the point; the input method's window stays below the
 // candidate point when one was set lower.
 BOOL ImmSetCompositionWindow(HIMC context, const COMPOSITIONFORM* form);
+// The last form ImmSetCompositionWindow set; FALSE when none was set.
+BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);

@@ -173,6 +173,7 @@ void ActivateWindow(HWND hwnd, bool from_toolkit) {
     if (host && host->widget() != nullptr && (host->style() & WS_VISIBLE) != 0 &&
         !gtk_window_is_active(GTK_WINDOW(host->widget()))) {
       gtk_window_present(GTK_WINDOW(host->widget()));
+      RaiseOwnedAbove(hwnd);
     }
   }
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);

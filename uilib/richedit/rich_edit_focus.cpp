@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr DWORD kCaretBlinkMs = 800;
-
 // Drops a composition under way in the window's input method.
 void CancelComposition(HWND window) {
   const HIMC context = ImmGetContext(window);
@@ -38,7 +36,8 @@ void CxRichEdit::SetFocus() {
     touchKeyboardShown_ = true;
   }
   if (caret_.enabled) {
-    caret_.timerId = static_cast<uint32_t>(AddControlTimer(this, caret_.timerId, kCaretBlinkMs));
+    caret_.timerId =
+        static_cast<uint32_t>(AddControlTimer(this, caret_.timerId, kRichCaretBlinkInterval));
   }
   caret_.visible = true;
   host_->ActivateInPlace(*host_->GetClientRectRef());

@@ -26,12 +26,13 @@ LRESULT CxRichEdit::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* h
   if (!IsVisible() || !IsEnabled()) return 0;
   const bool mouse = IsMouseMessage(msg);
   const bool wheel = msg == WM_MOUSEWHEEL;
+  // Either wheel carries a screen point; every hit test below wants the window's client point.
+  const bool anyWheel = wheel || msg == WM_MOUSEHWHEEL;
   POINT point = PointOf(lParam);
-  // The wheel carries a screen point; every hit test below wants the window's client point.
-  if (wheel) ScreenToClient(GetOwnerHwnd(), &point);
+  if (anyWheel) ScreenToClient(GetOwnerHwnd(), &point);
   const bool overBar = vScroll_.IsVisible() && vScroll_.GetRect()->ContainsPoint(point.x, point.y);
   const bool barCaptured = CxWndCore::IsCaptured(&vScroll_);
-  if ((!CxWndCore::IsCaptured(this) && mouse && !wheel && overBar) || barCaptured) {
+  if ((!CxWndCore::IsCaptured(this) && mouse && !anyWheel && overBar) || barCaptured) {
     vScroll_.OnMessage(msg, wParam, lParam, handled);
     *handled = 1;
     return 1;
@@ -54,7 +55,7 @@ LRESULT CxRichEdit::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* h
   }
   const CxRect text = GetTextRect();
   const bool inText = text.ContainsPoint(point.x, point.y);
-  if ((mouse && !wheel && inText) || (mouseInside_ && msg == WM_SETCURSOR)) {
+  if ((mouse && !anyWheel && inText) || (mouseInside_ && msg == WM_SETCURSOR)) {
     if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN) {
       CxWndCore::SetCapture(this);
     }

@@ -4,11 +4,6 @@
 
 #include "uilib/richedit/rich_edit.h"
 
-__attribute__((weak)) CxRect CxRichEdit::GetTextRect() { return *GetRect(); }
-__attribute__((weak)) void CxRichEdit::RefreshItems(bool, bool) {}
-__attribute__((weak)) bool CxRichEdit::DispatchToObject(int, const CxMsg&, uint32_t) {
-  return false;
-}
 __attribute__((weak)) void CxRichEdit::Copy() {}
 __attribute__((weak)) void CxRichEdit::Cut() {}
 __attribute__((weak)) void CxRichEdit::Paste() {}

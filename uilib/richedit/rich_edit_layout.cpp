@@ -3,6 +3,7 @@
 #include "uilib/base/dpi.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/rich_ex.h"
 #include "uilib/richedit/txt_win_host.h"
 
 namespace {
@@ -58,6 +59,7 @@ void CxRichEdit::SetRect(const CxRect* rect, bool scale) {
   const bool unchanged = SameRect(before, *GetRect());
   if ((unchanged && !NeedLayout()) || host_ == nullptr) return;
   UpdateHostRect();
+  FitObjectsToWidth();
   StScrollInfo vertical;
   StScrollInfo horizontal;
   GetScrollInfo(&vertical, kScrollVertical);
@@ -95,8 +97,9 @@ void CxRichEdit::SetNeedLayout(bool value, bool quiet) {
 
 void CxRichEdit::RefreshItems(bool show, bool noBatch) {
   if (IsUpdateSuspended()) return;
-  (void)noBatch;
   vScroll_.SetNeedLayout(show, false);
+  RelayoutObjects(noBatch);
+  if (richEx_) richEx_->SetItemsNeedLayout(true, noBatch);
 }
 
 void CxRichEdit::ScrollToEndLater() {

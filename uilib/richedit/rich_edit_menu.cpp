@@ -3,6 +3,7 @@
 #include "platform/com/clipboard_query.h"
 #include "platform/win/win.h"
 #include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/rich_ex.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void CxRichEdit::RunMenuCommand(CxAncestor* item, WPARAM wParam) {
       break;
     case kMenuClearAll:
       ClearAll();
+      GetRichEx()->ClearItems();
       break;
     default:
       SendNotify(kRichNotifyMenuItem, wParam, 0);

@@ -1,4 +1,5 @@
-// The rich edit's paint: background, text, caret, vertical scroll bar and border.
+// The rich edit's paint: bubbles, background, text, caret, pictures, vertical scroll bar and
+// border.
 
 #include <cairo.h>
 
@@ -9,6 +10,7 @@
 #include "uilib/render/clip_guard.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/rich_ex.h"
 #include "uilib/richedit/rich_surface.h"
 #include "uilib/richedit/txt_win_host.h"
 
@@ -59,12 +61,18 @@ int CxRichEdit::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT&
     SendTextMessage(WM_VSCROLL, rtx::SB_BOTTOM, 0);
     scrollToEndPending_ = false;
   }
+  // Bubbles lie behind the text.
+  if (richEx_) richEx_->PaintItems(graphics, GetHostRect(), clip.ToRect());
   PaintStateBk(graphics, rect, GetState());
   PaintStateImage(graphics, GetState());
+  const bool layered = core->IsLayered();
+  if (layered) ClearObjectRects();
   if (host_ != nullptr && GetTextServices() != nullptr) {
     GetSurface()->Draw(graphics, host_, core, clip.ToRect());
     if (caret_.enabled && caret_.visible && caret_.height > 0) DrawCaret(graphics, caret_, clip);
   }
+  // In a layered frame the pictures only note their places while the text is drawn.
+  if (layered) DrawObjects(graphics, clip.ToRect());
   vScroll_.Paint(graphics, rect, clip.ToRect(), nullptr);
   PaintBorder(graphics, rect);
   return 0;

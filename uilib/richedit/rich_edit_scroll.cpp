@@ -95,14 +95,20 @@ void CxRichEdit::SetScrollPos(int bar, int pos) {
   }
   if (bar != rtx::SB_VERT) return;
   // While the user drags the bar, the text services' echo of the drag leaves it alone.
-  if (CxWndCore::IsCaptured(&vScroll_)) return;
+  if (CxWndCore::IsCaptured(&vScroll_)) {
+    RelayoutObjects(false);
+    return;
+  }
   StScrollInfo info;
   vScroll_.GetInfo(&info);
   const bool atEnd = pos > info.max - info.page;
+  const int before = vScroll_.GetScrollPos();
   vScroll_.ScrollTo(pos, false, false, true);
+  const int after = vScroll_.GetScrollPos();
   // Past the end the bar stops short and the text follows it; a bar that took the position
   // as it came has nothing to hand back (and the text services' answer would come round again).
-  if (atEnd && vScroll_.GetScrollPos() != pos) OnScrollChanged(kScrollVertical, 0);
+  if (atEnd && after != pos) OnScrollChanged(kScrollVertical, 0);
+  if (after != before) RelayoutObjects(false);
 }
 
 // The bar's full position goes to the text services: the thumb message of a scroll bar carries
@@ -135,15 +141,19 @@ int CxRichEdit::OnMouseWheel(WPARAM wParam, LPARAM lParam, int* handled) {
   const int scrollable = info.max - info.min - info.page;
   if (!vScroll_.GetVisible() || scrollable <= 0) return 0;
   const int delta = SignedHighWord(wParam);
-  if (delta > 0 && info.pos <= 0) {
-    SendNotify(kRichNotifyWheelAtTop, wParam, lParam);
+  // At either end the notification takes the wheel: left unhandled, the window would hand the
+  // same turn to the control again and raise it twice.
+  if ((delta > 0 && info.pos <= 0) || (delta < 0 && info.pos >= scrollable)) {
+    wheelRemainder_ = 0;
+    SendNotify(delta > 0 ? kRichNotifyWheelAtTop : kRichNotifyWheelAtEnd, wParam, lParam);
+    *handled = 1;
     return 1;
   }
-  if (delta < 0 && info.pos >= scrollable) {
-    SendNotify(kRichNotifyWheelAtEnd, wParam, lParam);
-    return 1;
-  }
-  const LRESULT result = SendTextMessage(rtx::EM_LINESCROLL, 0, -delta / kWheelDelta);
+  // Touchpads turn the wheel in small steps; whole lines scroll as the steps add up.
+  if ((wheelRemainder_ < 0) != (delta < 0)) wheelRemainder_ = 0;
+  const int turned = wheelRemainder_ + delta;
+  wheelRemainder_ = turned % kWheelDelta;
+  const LRESULT result = SendTextMessage(rtx::EM_LINESCROLL, 0, -turned / kWheelDelta);
   *handled = static_cast<int>(result);
   return static_cast<int>(result);
 }

@@ -1,7 +1,13 @@
 #include "uilib/richedit/rich_surface.h"
 
-#include <algorithm>
+#include <cairo.h>
 
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
+#include "platform/gfx/gdi_dc.h"
+#include "platform/gfx/image_handles.h"
 #include "uilib/controls/wnd_core.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/richedit/rich_edit.h"
@@ -21,10 +27,24 @@ bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top;
 void CxRichSurface::Draw(CxGraphics* graphics, CTxtWinHost* host, CxWndCore* core,
                          const RECT& clip) {
   if (graphics == nullptr || host == nullptr || host->GetTextServices() == nullptr) return;
-  if (IsEmptyRect(*host->GetClientRectRef())) return;
+  const RECT area = IntersectRects(*host->GetClientRectRef(), clip);
+  if (IsEmptyRect(area)) return;
   HDC dc = graphics->GetHdc();
   if (dc == nullptr) return;
-  DrawTextServices(host, dc, core, &clip);
+  if (cairo_surface_t* target = GetDCSurface(dc)) {
+    // Embedded pictures draw themselves through the DC with contexts of their own, which know
+    // nothing of the paint's clip: a view of just the area keeps a picture scrolled partly out
+    // of sight from painting over the controls around.
+    double dx = 0;
+    double dy = 0;
+    cairo_surface_get_device_offset(target, &dx, &dy);
+    gfx::CairoSurfacePtr view(cairo_surface_create_for_rectangle(
+        target, area.left + dx, area.top + dy, area.right - area.left, area.bottom - area.top));
+    cairo_surface_set_device_offset(view.get(), -area.left, -area.top);
+    const std::unique_ptr<std::remove_pointer_t<HDC>, decltype([](HDC d) { DeleteDC(d); })> viewDc(
+        CreateDCForSurface(view.get()));
+    if (viewDc != nullptr) DrawTextServices(host, viewDc.get(), core, &area);
+  }
   graphics->ReleaseHdc(dc);
 }
 

@@ -13,8 +13,9 @@ class CxWndCore;
 // is left is choosing the view and the area to draw. UI thread only.
 class CxRichSurface {
  public:
-  // Draws the host's text services into the paint's DC, limited to `clip` (client pixels of the
-  // owner window). Nothing without text services or for an empty host rectangle.
+  // Draws the host's text services, embedded pictures included, into the paint's surface
+  // through a view of it that holds only `clip` within the host's client rectangle (client pixels
+  // of the owner window). Nothing without text services or when that area is empty.
   void Draw(CxGraphics* graphics, CTxtWinHost* host, CxWndCore* core, const RECT& clip);
 
   // Draws the text services into `dc`: the active view while the host is in-place active, else

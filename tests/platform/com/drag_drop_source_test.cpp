@@ -130,6 +130,38 @@ TEST(CxDragDropSource, MediumReleasedByTheObjectItselfHoldsNoReference) {
   ReleaseStgMedium(&out);
 }
 
+TEST(CxDragDropSource, ClearedStoreServesNothingOfTheFillBefore) {
+  CComObjectStack2<CxDragDropSource> store;
+  FORMATETC text = Format(CF_TEXT), html = Format(HtmlClipboardFormat());
+  Keeper keeper;
+  STGMEDIUM first_text = GlobalMedium("yesterday");
+  first_text.pUnkForRelease = &keeper;
+  HGLOBAL first_block = first_text.hGlobal;
+  ASSERT_EQ(store.SetData(&text, &first_text, TRUE), S_OK);
+  STGMEDIUM first_html = GlobalMedium("<b>yesterday</b>");
+  ASSERT_EQ(store.SetData(&html, &first_html, TRUE), S_OK);
+
+  // The next fill has no text: after a clear only what it stores is served.
+  store.Clear();
+  EXPECT_EQ(keeper.refs, 0);  // the earlier medium went back to its owner
+  GlobalFree(first_block);
+  STGMEDIUM second_html = GlobalMedium("<b>today</b>");
+  ASSERT_EQ(store.SetData(&html, &second_html, TRUE), S_OK);
+  EXPECT_EQ(store.QueryGetData(&text), DV_E_FORMATETC);
+  STGMEDIUM out{};
+  ASSERT_EQ(store.GetData(&html, &out), S_OK);
+  EXPECT_EQ(TextOf(out.hGlobal), "<b>today</b>");
+  ReleaseStgMedium(&out);
+  IEnumFORMATETC* formats = nullptr;
+  ASSERT_EQ(store.EnumFormatEtc(DATADIR_GET, &formats), S_OK);
+  FORMATETC seen[4];
+  ULONG count = 0;
+  formats->Next(4, seen, &count);
+  formats->Release();
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(seen[0].cfFormat, HtmlClipboardFormat());
+}
+
 TEST(CxDragDropSource, EnumeratorsKeepTheirOwnListInEitherDirection) {
   CComObjectStack2<CxDragDropSource> store;
   FORMATETC text = Format(CF_TEXT), unicode = Format(CF_UNICODETEXT);

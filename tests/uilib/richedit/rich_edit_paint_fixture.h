@@ -1,8 +1,7 @@
 #pragma once
 
 // Paints a rich edit of a real window into a transparent ARGB32 surface of the window's size, so
-// tests read exact pixels; and a control whose caret blink timer a test can start the way focus
-// handling does.
+// tests read exact pixels; and a control that records the timer ticks reaching it.
 
 #include <cairo.h>
 
@@ -10,7 +9,6 @@
 
 #include "platform/gfx/gdi_dc.h"
 #include "tests/uilib/richedit/rich_edit_fixture.h"
-#include "uilib/base/control_timer.h"
 #include "uilib/render/cx_graphics.h"
 
 class OffscreenPaint {
@@ -75,16 +73,29 @@ class OffscreenPaint {
   HDC dc_;
 };
 
-// Starts its blink timer as the control's focus handling does, and records every timer tick
-// that reaches it.
-class BlinkProbeEdit : public CxRichEdit {
+// Records every timer tick that reaches it and whether the tick flipped the caret.
+class TickProbeEdit : public CxRichEdit {
  public:
-  void StartBlinkTimer() {
-    caret_.timerId = static_cast<uint32_t>(AddControlTimer(this, 0, kRichCaretBlinkInterval));
-  }
+  struct Tick {
+    WPARAM id = 0;
+    LPARAM lParam = 0;
+    bool flipped = false;
+  };
   int OnTimer(WPARAM wParam, LPARAM lParam, int* handled) override {
-    ticks.push_back({wParam, lParam});
-    return CxRichEdit::OnTimer(wParam, lParam, handled);
+    const bool before = GetCaret().visible;
+    const int result = CxRichEdit::OnTimer(wParam, lParam, handled);
+    ticks.push_back({wParam, lParam, GetCaret().visible != before});
+    return result;
   }
-  std::vector<std::pair<WPARAM, LPARAM>> ticks;
+  int Flips(WPARAM id, LPARAM lParam) const {
+    int n = 0;
+    for (const Tick& t : ticks) n += t.id == id && t.lParam == lParam && t.flipped ? 1 : 0;
+    return n;
+  }
+  int Count(WPARAM id, LPARAM lParam) const {
+    int n = 0;
+    for (const Tick& t : ticks) n += t.id == id && t.lParam == lParam ? 1 : 0;
+    return n;
+  }
+  std::vector<Tick> ticks;
 };

@@ -9,6 +9,7 @@
 #include "platform/win/host_surface.h"
 #include "tests/support/screenshot.h"
 #include "tests/uilib/richedit/rich_edit_paint_fixture.h"
+#include "uilib/base/control_timer.h"
 #include "uilib/controls/wnd_core.h"
 
 namespace {
@@ -151,13 +152,10 @@ class RichEditCaretTest : public RichEditPaintTest {
     probe_.SetCaretLook(true, kBlue);
     probe_.SetText(L"abc", false);
   }
-  // Focuses the text services the way the control's focus handling does, so they place and
-  // size the caret.
-  void FocusTextServices() {
-    const RECT client = probe_.GetClientRect();
-    probe_.GetHost()->ActivateInPlace(client);
-    probe_.SendTextMessage(WM_SETFOCUS, 0, 0);
-    probe_.SetFocusFlag(true);
+  // Focus starts the blink timer, shows the caret and has the text services place it.
+  void Focus() {
+    probe_.SetFocus();
+    ASSERT_TRUE(probe_.IsFocused());
   }
   bool CaretShown() {
     PaintEdit(probe_);
@@ -169,90 +167,112 @@ class RichEditCaretTest : public RichEditPaintTest {
     int handled = 1;
     probe_.OnMessage(WM_TIMER, id, interval, &handled);
   }
+  void BlinkTick() { Tick(probe_.GetCaret().timerId, kRichCaretBlinkInterval); }
 
-  BlinkProbeEdit probe_;
+  TickProbeEdit probe_;
 };
 
-TEST_F(RichEditCaretTest, TheTextServicesPlaceTheCaretAndTheBlinkShowsAndHidesIt) {
-  FocusTextServices();
+TEST_F(RichEditCaretTest, TheTextServicesPlaceTheCaretAndItBlinks) {
+  Focus();
   const StRichCaret& caret = probe_.GetCaret();
   ASSERT_GT(caret.height, 0);
+  ASSERT_NE(caret.timerId, 0u);
   EXPECT_GE(caret.width, 1);
   EXPECT_GE(caret.x, probe_.GetTextRect().left);
   EXPECT_GE(caret.y, probe_.GetTextRect().top);
-  probe_.StartBlinkTimer();
-  ASSERT_NE(caret.timerId, 0u);
+  // The control-timer service ticks at once when the focus starts the timer: that tick shows
+  // the caret, the next hides it.
   EXPECT_FALSE(CaretShown());
-  Tick(caret.timerId, kRichCaretBlinkInterval);
+  BlinkTick();
   EXPECT_TRUE(caret.visible);
   EXPECT_TRUE(CaretShown());
-  Tick(caret.timerId, kRichCaretBlinkInterval);
+  BlinkTick();
   EXPECT_FALSE(caret.visible);
   EXPECT_FALSE(CaretShown());
+  BlinkTick();
+  EXPECT_TRUE(CaretShown());
 }
 
 // Only the control-timer service's tick is the caret's: the owner window's timers come to the
 // hovered control with ids of their own, which may be the same number.
 TEST_F(RichEditCaretTest, OnlyTheBlinkTimersOwnTickFlipsTheCaret) {
-  FocusTextServices();
-  probe_.StartBlinkTimer();
+  Focus();
+  BlinkTick();  // the first, at once
   const uint32_t id = probe_.GetCaret().timerId;
   struct Case {
     WPARAM id;
     LPARAM lParam;
-    bool focused;
     bool flips;
     const char* name;
   };
   const Case cases[] = {
-      {id, kRichCaretBlinkInterval, true, true, "the blink tick"},
-      {id, 0, true, false, "an owner window timer with the same id"},
-      {id + 1, kRichCaretBlinkInterval, true, false, "another control timer id"},
-      {id, kRichCaretBlinkInterval, false, false, "without the focus"},
+      {id, kRichCaretBlinkInterval, true, "the blink tick"},
+      {id, 0, false, "an owner window timer with the same id"},
+      {id + 1, kRichCaretBlinkInterval, false, "another control timer id"},
+      {id, kRichCaretBlinkInterval, true, "the blink tick again"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    probe_.SetFocusFlag(c.focused);
     const bool before = probe_.GetCaret().visible;
     Tick(c.id, c.lParam);
     EXPECT_EQ(probe_.GetCaret().visible != before, c.flips);
   }
+  probe_.KillFocus();
+  EXPECT_FALSE(probe_.GetCaret().visible);
+  Tick(id, kRichCaretBlinkInterval);
+  EXPECT_FALSE(probe_.GetCaret().visible);
 }
 
-TEST_F(RichEditCaretTest, TheControlTimerServiceMakesTheCaretBlink) {
-  FocusTextServices();
-  probe_.StartBlinkTimer();
-  ASSERT_TRUE(PumpUntil([&] { return probe_.GetCaret().visible; }));
-  ASSERT_TRUE(PumpUntil([&] { return !probe_.GetCaret().visible; }));
+// The ticks the control-timer service hands the control are the ones the caret takes as its
+// own. (Other programs' windows may take the system focus meanwhile, which stops the timer: the
+// control gets the focus back here.)
+TEST_F(RichEditCaretTest, TheControlTimerServiceDeliversTheBlinkTicks) {
+  Focus();
+  ASSERT_TRUE(PumpUntil([&] {
+    if (!probe_.IsFocused()) probe_.SetFocus();
+    return probe_.Count(probe_.GetCaret().timerId, kRichCaretBlinkInterval) >= 2;
+  }));
 }
 
 TEST_F(RichEditCaretTest, AnOwnerWindowTimerOfTheSameIdDoesNotBlinkTheCaret) {
-  FocusTextServices();
-  probe_.StartBlinkTimer();
+  Focus();
   const uint32_t id = probe_.GetCaret().timerId;
   RemoveControlTimer(&probe_);  // only the window's timer ticks from here
   window_.GetWndCore()->SetHover(&probe_);
   ASSERT_NE(SetTimer(hwnd_, id, 10, nullptr), 0u);
-  auto windowTicks = [&] {
-    int n = 0;
-    for (const auto& [wParam, lParam] : probe_.ticks) n += wParam == id && lParam == 0 ? 1 : 0;
-    return n;
-  };
-  ASSERT_TRUE(PumpUntil([&] { return windowTicks() >= 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return probe_.Count(id, 0) >= 3; }));
   KillTimer(hwnd_, id);
-  EXPECT_FALSE(probe_.GetCaret().visible);
+  EXPECT_EQ(probe_.Flips(id, 0), 0);
+}
+
+// A caret moved repaints where it was and where it goes, and no more of the window.
+TEST_F(RichEditCaretTest, AMovedCaretRepaintsItsOldAndNewPlaces) {
+  ASSERT_TRUE(probe_.CreateCaret(nullptr, 2, 18));
+  probe_.SetCaretPos(kEditLeft + 20, kEditTop + 30);
+  PumpFor(std::chrono::milliseconds(20));
+  ValidateRect(hwnd_, nullptr);
+  probe_.SetCaretPos(kEditLeft + 60, kEditTop + 50);
+  RECT dirty{};
+  ASSERT_TRUE(GetUpdateRect(hwnd_, &dirty, FALSE));
+  EXPECT_EQ(dirty.left, kEditLeft + 20);
+  EXPECT_EQ(dirty.top, kEditTop + 30);
+  EXPECT_EQ(dirty.right, kEditLeft + 62);
+  EXPECT_EQ(dirty.bottom, kEditTop + 68);
+  // While updates are suspended the caret stays where it is.
+  probe_.SuspendUpdates(true, false);
+  probe_.SetCaretPos(kEditLeft + 100, kEditTop + 100);
+  probe_.SuspendUpdates(false, false);
+  EXPECT_EQ(probe_.GetCaret().x, kEditLeft + 60);
 }
 
 TEST_F(RichEditCaretTest, ADisabledCaretChangesNothingOnScreen) {
   probe_.SetCaretLook(false, kBlue);
-  PaintEdit(probe_);
+  Focus();
   OffscreenPaint before(kClientWidth, kClientHeight);
   before.Paint(probe_, window_.GetWndCore());
-  FocusTextServices();
-  probe_.StartBlinkTimer();
   EXPECT_FALSE(probe_.CreateCaret(nullptr, 2, 20));
   probe_.SetCaretPos(kEditLeft + 5, kEditTop + 5);
-  Tick(probe_.GetCaret().timerId, kRichCaretBlinkInterval);
+  probe_.ShowCaret(true);
   PaintEdit(probe_);
   EXPECT_TRUE(canvas_.SameAs(before));
 }

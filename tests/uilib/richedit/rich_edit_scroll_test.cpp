@@ -40,7 +40,7 @@ class RichEditScrollTest : public RichEditWindowTest {
   }
   // Lays the control out and paints it, as its window's next paint would.
   void PaintOnce() { canvas_.Paint(edit_, window_.GetWndCore()); }
-  // The wheel's result; `handled` gets the line scroll's answer, untouched at either end.
+  // The wheel's result; `handled` is set when the wheel was taken.
   int Wheel(int delta, int* handled) {
     return edit_.OnMouseWheel(WheelWord(delta), MAKELPARAM(150, 150), handled);
   }
@@ -136,7 +136,7 @@ TEST_F(RichEditScrollTest, TheWheelScrollsByLinesAndReportsBothEnds) {
     sink_.records.clear();
     int handled = -1;
     EXPECT_EQ(Wheel(c.delta, &handled), c.result);
-    EXPECT_EQ(handled, c.notice != 0 ? -1 : c.result);
+    EXPECT_EQ(handled, c.result);
     EXPECT_EQ(edit_.GetFirstVisibleLine() - before, c.linesMoved);
     if (c.notice != 0) {
       ASSERT_EQ(sink_.Count(c.notice), 1);
@@ -146,6 +146,28 @@ TEST_F(RichEditScrollTest, TheWheelScrollsByLinesAndReportsBothEnds) {
     } else {
       EXPECT_EQ(sink_.Count(kRichNotifyWheelAtTop) + sink_.Count(kRichNotifyWheelAtEnd), 0);
     }
+  }
+}
+
+// A touchpad turns the wheel in small steps: they add up to whole lines in one direction, and
+// a turn the other way starts again.
+TEST_F(RichEditScrollTest, SmallWheelStepsAddUpToLines) {
+  ASSERT_TRUE(CreateEdit(kScrollStyle));
+  edit_.SetText(Lines(100), false);
+  PaintOnce();
+  edit_.SendTextMessage(rtx::EM_LINESCROLL, 0, 10);
+  struct Case {
+    int delta;
+    int linesMoved;
+  };
+  const Case steps[] = {{-60, 0}, {-60, 1}, {-100, 0}, {-100, 1}, {-40, 1},
+                        {-90, 0}, {60, 0},  {60, -1},  {-30, 0}};
+  for (const Case& c : steps) {
+    SCOPED_TRACE(c.delta);
+    const LONG before = edit_.GetFirstVisibleLine();
+    int handled = 0;
+    EXPECT_EQ(Wheel(c.delta, &handled), 1);
+    EXPECT_EQ(edit_.GetFirstVisibleLine() - before, c.linesMoved);
   }
 }
 

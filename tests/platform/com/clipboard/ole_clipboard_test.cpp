@@ -1,4 +1,5 @@
 #include "platform/com/clipboard_formats.h"
+#include "platform/com/clipboard_query.h"
 #include "platform/com/drag_drop_source.h"
 #include "platform/com/file_list.h"
 #include "platform/com/html_clipboard.h"
@@ -227,6 +228,31 @@ TEST_F(OleClipboardTest, OutsideOffersArriveAsData) {
     if (got && c.format == drag) EXPECT_EQ(std::string(got->begin(), got->end()), token);
     pasted->Release();
   }
+}
+
+TEST_F(OleClipboardTest, FormatAvailabilityFollowsTheOfferOfWhoeverHoldsTheClipboard) {
+  CLIPFORMAT drag = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"CxDragFormat"));
+  CComObjectStack2<CxDragDropSource> ours;
+  PutWide(ours.DataObject(), L"ours");
+  Put(ours.DataObject(), HtmlClipboardFormat(), ClipboardFormatFromHtml("<i>ours</i>"));
+  ASSERT_EQ(OleSetClipboard(ours.DataObject()), S_OK);
+  struct Case {
+    UINT format;
+    BOOL offered;
+  } ours_cases[] = {{CF_UNICODETEXT, TRUE},
+                    {HtmlClipboardFormat(), TRUE},
+                    {CF_DIB, FALSE},
+                    {drag, FALSE},
+                    {0, FALSE}};
+  for (const auto& c : ours_cases)
+    EXPECT_EQ(IsClipboardFormatAvailable(c.format), c.offered) << c.format;
+
+  // Another program's offer, malformed or not, is judged by its target names alone.
+  ClipboardOwnerPeer peer("HTML Format", WriteFile("offer", "Version:0.9\r\nnot a header"));
+  ASSERT_TRUE(WaitForTarget("HTML Format"));
+  Case theirs[] = {{HtmlClipboardFormat(), TRUE}, {CF_UNICODETEXT, FALSE}, {drag, FALSE}};
+  for (const auto& c : theirs)
+    EXPECT_EQ(IsClipboardFormatAvailable(c.format), c.offered) << c.format;
 }
 
 TEST_F(OleClipboardTest, OutsidePngBecomesABitmap) {

@@ -1,6 +1,10 @@
 #include "tests/uilib/richedit/demo/demo_content.h"
 
+#include <string>
+
+#include "uilib/controls/tab.h"
 #include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/rich_ex.h"
 
 namespace {
 
@@ -35,7 +39,19 @@ rtx::CHARRANGE Append(CxRichEdit& edit, const std::wstring& text, const StRun& r
   return rtx::CHARRANGE{start, end};
 }
 
+// Appends a picture at the end; answers its character, -1 when it was not inserted.
+LONG AppendPicture(CxRichEdit& edit, const std::wstring& path, const wchar_t* name) {
+  const LONG at = edit.GetTextLength();
+  edit.SetSel(at, at);
+  return edit.InsertImageFile(path, name, false, 0, name) ? at : -1;
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
 }  // namespace
+
+std::wstring DemoPngPath() { return Wide(RICH_EDIT_DEMO_FIXTURES "/green_square.png"); }
+std::wstring DemoGifPath() { return Wide(RICH_EDIT_DEMO_FIXTURES "/three_colours.gif"); }
 
 StDemoContent FillDemoContent(CxRichEdit& edit) {
   StDemoContent content;
@@ -61,11 +77,21 @@ StDemoContent FillDemoContent(CxRichEdit& edit) {
   }
   Append(edit, L" but not ");
   content.links.push_back({L"ftp://example.com/c", Append(edit, L"ftp://example.com/c"), false});
+  Append(edit, L"\rPictures: ");
+  content.png = AppendPicture(edit, DemoPngPath(), L"green square");
+  Append(edit, L" and an animated one ");
+  content.gif = AppendPicture(edit, DemoGifPath(), L"three colours");
   Append(edit, L"\r");
+  // A bubble closes its message with a paragraph of its own.
+  const std::wstring message = L"A message in a bubble";
   const LONG bubbleStart = edit.GetTextLength();
-  edit.InsertText(L"A message in a bubble", false, false, true);
-  content.bubble = rtx::CHARRANGE{bubbleStart, edit.GetTextLength()};
-  Append(edit, L"\rSome selected words in the last line.");
+  edit.InsertText(message, false, false, true);
+  content.bubble = rtx::CHARRANGE{bubbleStart, bubbleStart + static_cast<LONG>(message.size())};
+  if (CxBubbleCtrl* bubble = edit.GetRichEx()->GetItemControlAt(bubbleStart)) {
+    bubble->SetBkColors(kDemoBubbleColor, kDemoBubbleColor, kDemoBubbleColor, kDemoBubbleColor);
+    bubble->SetBorderColor(kDemoBubbleBorder, true);
+  }
+  Append(edit, L"Some selected words in the last line.");
   const std::wstring text = edit.GetText();
   const LONG selected = static_cast<LONG>(text.rfind(L"selected words"));
   content.selection = rtx::CHARRANGE{selected, selected + 14};

@@ -2,10 +2,42 @@
 
 #include <cairo.h>
 
+#include "platform/win/host_widget.h"
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
 #include "uilib/richedit/txt_win_host.h"
+
+// After the library's headers: Xlib's macros (Status, None...) would rename their names.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+namespace {
+
+constexpr int kTrackImage = 137;
+constexpr int kThumbImage = 138;
+
+// Without a window manager nobody hands the keyboard to a new window, and the focus may still be
+// with a window of another program that has gone: ask the X server once the window is viewable.
+void TakeKeyboard(HWND hwnd) {
+  GtkWidget* widget = HostWidgetOf(hwnd);
+  GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return;
+  GdkDisplay* display = gdk_window_get_display(window);
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  const ::Window xid = gdk_x11_window_get_xid(window);
+  PumpUntil([&] {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(xdisplay, xid, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  });
+  gdk_x11_display_error_trap_push(display);
+  XSetInputFocus(xdisplay, xid, RevertToParent, CurrentTime);
+  XSync(xdisplay, False);
+  gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+}  // namespace
 
 RichEditDemoWindow::RichEditDemoWindow() { SetBkColor(Gdiplus::Color(255, 255, 255, 255)); }
 
@@ -23,6 +55,11 @@ bool RichEditDemoWindow::Open(int x, int y, bool withContent) {
   // Created read-only, the control keeps rich text (runs in their own formats) once editable.
   const int style = kEsMultiline | kEsAutoVScroll | kWsVScroll | kEsWantReturn | kEsReadOnly;
   if (edit_.Create(m_hWnd, rect, style) != 1) return false;
+  // The bar's track and thumb are the program's own pictures.
+  edit_.GetVScroll()->SetPartImages(0, kTrackImage, L"PNG", kTrackImage, L"PNG", kTrackImage,
+                                    L"PNG", kTrackImage, L"PNG");
+  edit_.GetVScroll()->SetPartImages(3, kThumbImage, L"PNG", kThumbImage, L"PNG", kThumbImage,
+                                    L"PNG", -1, L"");
   edit_.SetBubbleTracking(true);
   if (withContent) content_ = FillDemoContent(edit_);
   edit_.GetHost()->HandleMessage(EM_SETREADONLY, FALSE, 0);
@@ -33,6 +70,7 @@ bool RichEditDemoWindow::Open(int x, int y, bool withContent) {
 void RichEditDemoWindow::FocusEdit() {
   SetFocus(m_hWnd);
   edit_.SetFocus();
+  TakeKeyboard(m_hWnd);
 }
 
 RECT RichEditDemoWindow::EditScreenRect() {

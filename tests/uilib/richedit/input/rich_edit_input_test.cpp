@@ -9,8 +9,12 @@
 
 #include "platform/win/host_window_record.h"
 #include "platform/win/ime.h"
-#include "tests/uilib/richedit/rich_edit_fixture.h"
+#include "tests/uilib/richedit/rich_edit_paint_fixture.h"
+#include "tests/uilib/richedit/rich_picture_fixture.h"
 #include "uilib/controls/list_item.h"
+#include "uilib/controls/touch_keyboard.h"
+#include "uilib/richedit/rich_ex.h"
+#include "uilib/richedit/touch_keyboard_show.h"
 
 using namespace std::chrono_literals;
 
@@ -67,6 +71,28 @@ class RichEditInputTest : public RichEditWindowTest {
     return host ? host->im_ : nullptr;
   }
 };
+
+// Without text services nothing takes the focus and no message is taken.
+TEST_F(RichEditInputTest, WithoutTextServicesFocusAndMessagesDoNothing) {
+  ASSERT_EQ(edit_.Create(nullptr, CxRect(kEditLeft, kEditTop, 200, 100), kEsMultiline), 0);
+  edit_.SetFocus();
+  EXPECT_FALSE(edit_.IsFocused());
+  EXPECT_FALSE(edit_.KillFocus());
+  const CxMsg messages[] = {
+      {WM_KEYDOWN, 'A', 0},
+      {WM_CHAR, 'a', 0},
+      {WM_LBUTTONDOWN, 0, MAKELPARAM(40, 40)},
+      {WM_MOUSEWHEEL, 0, MAKELPARAM(140, 140)},
+      {WM_IME_STARTCOMPOSITION, 0, 0},
+      {WM_PASTE, 0, 0},
+  };
+  for (const CxMsg& m : messages) {
+    int handled = 0;
+    EXPECT_EQ(edit_.FilterMessage(m.message, m.wParam, m.lParam, &handled), 0) << m.message;
+    EXPECT_EQ(handled, 0) << m.message;
+  }
+  EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
+}
 
 TEST_F(RichEditInputTest, TypedKeysBecomeText) {
   CreateFocused();
@@ -244,6 +270,8 @@ TEST_F(RichEditInputTest, BackspaceInADigitsFieldIsNoRefusedCharacter) {
 
 TEST_F(RichEditInputTest, ShortcutsNeverReachTheTextServicesAsCharacters) {
   CreateFocused();
+  // Whatever the paste brings, it is no letter typed.
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "", 0);
   edit_.SetText(L"abc", false);
   edit_.SetSel(3, 3);
   for (const char* key : {"v", "c", "x"}) {
@@ -281,12 +309,14 @@ TEST_F(RichEditInputTest, CopyWithNothingSelectedLeavesTheClipboardAlone) {
 
 TEST_F(RichEditInputTest, FocusShowsTheCaretAndLosingItHidesIt) {
   CreateFocused();
-  EXPECT_TRUE(edit_.GetCaret().visible);
+  auto caretShows = [&] { return PumpUntil([&] { return edit_.GetCaret().visible; }, 3s); };
+  EXPECT_TRUE(caretShows());
   EXPECT_EQ(CxWndCore::GetFocusControl(), &edit_);
   EXPECT_TRUE(edit_.GetHost()->IsInPlaceActive());
-  EXPECT_TRUE(edit_.KillFocus() == false);
+  EXPECT_FALSE(edit_.KillFocus());
   EXPECT_FALSE(edit_.IsFocused());
-  EXPECT_FALSE(edit_.GetCaret().visible);
+  // The caret stops blinking hidden.
+  EXPECT_FALSE(PumpUntil([&] { return edit_.GetCaret().visible; }, 1s));
   // Typing now reaches nothing.
   ASSERT_TRUE(test_input::Type("q"));
   PumpFor(100ms);
@@ -294,7 +324,7 @@ TEST_F(RichEditInputTest, FocusShowsTheCaretAndLosingItHidesIt) {
   // A click gives the focus back, and the caret with it.
   ClickAt(kEditLeft + 40, kEditTop + 40);
   ASSERT_TRUE(PumpUntil([&] { return edit_.IsFocused(); }, 3s));
-  EXPECT_TRUE(edit_.GetCaret().visible);
+  EXPECT_TRUE(caretShows());
   ASSERT_TRUE(test_input::Type("q"));
   EXPECT_TRUE(WaitForText(L"q"));
 }
@@ -304,6 +334,29 @@ TEST_F(RichEditInputTest, TheWindowLosingTheKeyboardTakesTheControlsFocus) {
   SendMessage(hwnd_, WM_KILLFOCUS, 0, 0);
   EXPECT_FALSE(edit_.IsFocused());
   EXPECT_FALSE(edit_.GetCaret().visible);
+}
+
+TEST_F(RichEditInputTest, ATouchFocusShowsTheTouchKeyboardAndLosingTheFocusClosesIt) {
+  ASSERT_TRUE(CreateEdit());
+  int shown = 0;
+  int closed = 0;
+  SetTouchKeyboardPresence([&] { return shown > 0; }, [&] { ++shown; });
+  SetTouchKeyboardCloser([&] { ++closed; });
+  SetFocus(hwnd_);
+  PumpFor(30ms);
+  CxWndCore::SetTouchInput(true);
+  edit_.SetFocus();
+  EXPECT_EQ(shown, 1);
+  const int closedAtShow = closed;
+  edit_.KillFocus();
+  EXPECT_TRUE(PumpUntil([&] { return closed == closedAtShow + 1; }, 3s));
+  // Hiding the control closes a keyboard its touch brought up.
+  edit_.SetFocus();
+  edit_.SetVisible(false);
+  EXPECT_TRUE(IsTouchKeyboardClosePending());
+  EXPECT_TRUE(PumpUntil([&] { return closed == closedAtShow + 2; }, 3s));
+  SetTouchKeyboardPresence(nullptr, nullptr);
+  SetTouchKeyboardCloser(nullptr);
 }
 
 TEST_F(RichEditInputTest, ADigitsFieldTakesTheInputMethodAwayWhileFocused) {
@@ -333,6 +386,14 @@ TEST_F(RichEditInputTest, AnInputMethodCompositionOpensItsWindowAtTheCaretFoot) 
   EXPECT_EQ(form.dwStyle, CFS_FORCE_POSITION);
   EXPECT_EQ(form.ptCurrentPos.x, caret.x);
   EXPECT_EQ(form.ptCurrentPos.y, caret.y + caret.height);
+  // The composition starts at the caret of plain text.
+  g_signal_emit_by_name(InputMethod(), "preedit-changed");
+  COMPOSITIONFORM composition;
+  ASSERT_TRUE(
+      PumpUntil([&] { return ImmGetCompositionWindow(context, &composition) != FALSE; }, 3s));
+  EXPECT_EQ(composition.dwStyle, CFS_POINT);
+  EXPECT_EQ(composition.ptCurrentPos.x, caret.x);
+  EXPECT_EQ(composition.ptCurrentPos.y, caret.y);
 }
 
 // The menu items an owner adds; only their ids mean something to the control.
@@ -417,6 +478,31 @@ INSTANTIATE_TEST_SUITE_P(
         MenuStateCase{"ClipboardText", L"abc", {1, 1}, "pasted?", false, false, true, true, true}),
     [](const ::testing::TestParamInfo<MenuStateCase>& info) { return info.param.name; });
 
+TEST_F(RichEditMenuTest, ARightClickOpensTheMenuBesideThePointerAndChoosingAnItemRunsIt) {
+  CreateFocused();
+  AddItems();
+  edit_.SetText(L"hello world", false);
+  edit_.SetSel(0, 5);
+  const POINT at = edit_.PosFromChar(2);  // inside the selection, which stays
+  const POINT screen{kWindowLeft + at.x, kWindowTop + at.y + 3};
+  ASSERT_TRUE(test_input::Click(screen.x, screen.y, 3));
+  ASSERT_TRUE(PumpUntil([&] { return edit_.GetContextMenu()->GetMenuWindow() != nullptr; }, 3s));
+  EXPECT_EQ(sink_.Count(kRichNotifyContextMenu), 1);
+  EXPECT_TRUE(Enabled(3));  // copy: there is a selection
+  RECT menu{};
+  ASSERT_TRUE(GetWindowRect(edit_.GetContextMenu()->GetMenuWindow()->m_hWnd, &menu));
+  // Asked for 5 right of the pointer; the menu's window reaches a little further left.
+  EXPECT_LE(menu.left, screen.x + 5);
+  EXPECT_GE(menu.left, screen.x);
+  EXPECT_EQ(menu.top, screen.y + 10);
+  PumpFor(100ms);
+  EXPECT_TRUE(edit_.IsFocused());
+  SetFocus(hwnd_);
+  Choose(6);
+  EXPECT_EQ(Sel(), (Selection{0, 11}));
+  EXPECT_EQ(edit_.GetContextMenu()->GetMenuWindow(), nullptr);
+}
+
 TEST_F(RichEditMenuTest, AnEmptyMenuShowsNothingButTheRequestIsPassedOn) {
   CreateFocused();
   edit_.OnTxNotify(kRichNotifyContextMenu, 0, 0);
@@ -440,7 +526,23 @@ TEST_F(RichEditMenuTest, TheControlKeepsTheFocusWhileItsMenuIsOpen) {
   EXPECT_EQ(edit_.GetContextMenu()->GetMenuWindow(), nullptr);
   EXPECT_EQ(Sel(), (Selection{0, 5}));
   EXPECT_TRUE(edit_.IsFocused());
-  EXPECT_TRUE(edit_.GetCaret().visible);
+}
+
+TEST_F(RichEditMenuTest, AMenuLosingTheKeyboardToAnotherWindowTakesTheControlsFocus) {
+  CreateFocused();
+  AddItems();
+  edit_.OnTxNotify(kRichNotifyContextMenu, 0, 0);
+  ASSERT_NE(edit_.GetContextMenu()->GetMenuWindow(), nullptr);
+  RichEditHostWindow other;
+  const HWND otherHwnd =
+      other.Create(nullptr, RECT{600, 100, 700, 200}, L"other", WS_POPUP | WS_VISIBLE, 0);
+  ASSERT_NE(otherHwnd, nullptr);
+  SetFocus(otherHwnd);
+  bool handled = true;
+  edit_.OnMenuNotify(kMenuNotifyFocusLost, 0, 0, handled);
+  EXPECT_EQ(edit_.GetContextMenu()->GetMenuWindow(), nullptr);
+  EXPECT_FALSE(edit_.IsFocused());
+  DestroyWindow(otherHwnd);
 }
 
 TEST_F(RichEditMenuTest, ItemsRunTheirCommandsAndOthersAreReported) {
@@ -454,8 +556,12 @@ TEST_F(RichEditMenuTest, ItemsRunTheirCommandsAndOthersAreReported) {
   edit_.ReplaceSel(L"he", true);
   Choose(1);  // undo
   EXPECT_EQ(edit_.GetText(), L"llo");
-  Choose(7);  // clear all
+  edit_.SetBubbleTracking(true);
+  ASSERT_TRUE(edit_.InsertText(L" bubble", true, false, true));
+  ASSERT_FALSE(edit_.GetRichEx()->GetItems()->empty());
+  Choose(7);  // clear all: the text and the bubbles around it
   EXPECT_EQ(edit_.GetText(), L"");
+  EXPECT_TRUE(edit_.GetRichEx()->GetItems()->empty());
   Choose(8);
   const StNotifyRecord* other = sink_.Last(kRichNotifyMenuItem);
   ASSERT_NE(other, nullptr);
@@ -463,17 +569,28 @@ TEST_F(RichEditMenuTest, ItemsRunTheirCommandsAndOthersAreReported) {
 }
 
 TEST_F(RichEditInputTest, AWheelIsHitTestedAtItsClientPoint) {
-  CreateFocused();
-  edit_.SetText(L"abc", false);
-  edit_.SetSel(1, 1);
-  // Screen (50, 50) lies left of and above the window, though (50, 50) is inside the text as a
-  // client point.
+  CreateFocused(kEsMultiline | kWsVScroll | kEsAutoVScroll);
+  std::wstring lines;
+  for (int i = 0; i < 100; ++i) lines += L"line " + std::to_wstring(i) + L"\r";
+  edit_.SetText(lines, false);
+  ASSERT_TRUE(PumpUntil([&] { return edit_.GetVScroll()->IsVisible(); }, 3s));
+  const WPARAM down = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));
+  for (const UINT wheel : {WM_MOUSEWHEEL, WM_MOUSEHWHEEL}) {
+    SCOPED_TRACE(wheel);
+    // Screen (50, 50) lies left of and above the window, though (50, 50) is inside the text as
+    // a client point.
+    int handled = 0;
+    EXPECT_EQ(edit_.FilterMessage(wheel, down, MAKELPARAM(50, 50), &handled), 0);
+    EXPECT_EQ(handled, 0);
+    EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
+    EXPECT_EQ(edit_.GetFirstVisibleLine(), 0);
+  }
+  // The same turn over the text scrolls it.
   int handled = 0;
-  const LRESULT result = edit_.FilterMessage(
-      WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(50, 50), &handled);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(handled, 0);
-  EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
+  const LPARAM overText = MAKELPARAM(kWindowLeft + kEditLeft + 40, kWindowTop + kEditTop + 40);
+  EXPECT_EQ(edit_.FilterMessage(WM_MOUSEWHEEL, down, overText, &handled), 1);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(edit_.GetFirstVisibleLine(), 1);
 }
 
 TEST_F(RichEditInputTest, WhileTheBarHoldsTheCaptureEveryMessageIsItsAndHandled) {
@@ -526,6 +643,113 @@ INSTANTIATE_TEST_SUITE_P(Table, RichEditTouchTapTest,
                          [](const ::testing::TestParamInfo<TapCase>& info) {
                            return info.param.name;
                          });
+
+TEST_F(RichEditInputTest, ClicksOnAPictureReachItWithItsTagAndClicksOnTextDoNot) {
+  picture_test::PictureFolder folder;
+  picture_test::TagSink tags;
+  CreateFocused(kEsMultiline | kEsReadOnly);
+  edit_.SetNotifySink(&tags);
+  edit_.SetText(L"ab", false);
+  edit_.SetSel(1, 1);
+  ASSERT_TRUE(edit_.InsertImageFile(folder.Png("red.png", 40, 30, picture_test::kRed), L"pic",
+                                    false, 0, L""));
+  rtx::REOBJECT record;
+  rtx::IRichEditOle* ole = edit_.GetRichEditOle();
+  ASSERT_NE(ole, nullptr);
+  ASSERT_EQ(ole->GetObject(0, &record, rtx::REO_GETOBJ_POLEOBJ), S_OK);
+  const RECT r = edit_.GetObjectRect(record.cp, record.poleobj);
+  record.poleobj->Release();
+  ole->Release();
+  ASSERT_GT(r.right - r.left, 0);
+  const POINT text = edit_.PosFromChar(0);
+  ClickAt(text.x + 2, text.y + 2);
+  PumpFor(100ms);
+  EXPECT_EQ(tags.Count(kRichNotifyImageDown), 0);
+  ASSERT_TRUE(
+      test_input::Click(kWindowLeft + (r.left + r.right) / 2, kWindowTop + (r.top + r.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return tags.Count(kRichNotifyImageDown) == 1; }, 3s));
+  EXPECT_EQ(tags.LastTag(kRichNotifyImageDown), L"pic");
+  PumpFor(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ASSERT_TRUE(test_input::DoubleClick(kWindowLeft + (r.left + r.right) / 2,
+                                      kWindowTop + (r.top + r.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return tags.Count(kRichNotifyImageDblClk) == 1; }, 3s));
+  EXPECT_EQ(tags.LastTag(kRichNotifyImageDblClk), L"pic");
+}
+
+TEST_F(RichEditInputTest, TheCursorIsAnIBeamOverTheTextOfTheFocusedControl) {
+  CreateFocused();
+  edit_.SetText(L"hello", false);
+  const POINT text = edit_.PosFromChar(1);
+  ASSERT_TRUE(test_input::MoveTo(kWindowLeft + text.x, kWindowTop + text.y + 3));
+  EXPECT_TRUE(PumpUntil([] { return GetCursor() == LoadCursorW(nullptr, IDC_IBEAM); }, 3s));
+}
+
+TEST_F(RichEditInputTest, APressOnTheBarIsTheBarsAndScrollsWithoutSelecting) {
+  CreateFocused(kEsMultiline | kWsVScroll | kEsAutoVScroll);
+  std::wstring lines;
+  for (int i = 0; i < 100; ++i) lines += L"line " + std::to_wstring(i) + L"\r";
+  edit_.SetText(lines, false);
+  edit_.SetSel(0, 0);
+  CxScroll* bar = edit_.GetVScroll();
+  ASSERT_TRUE(PumpUntil([&] { return bar->IsVisible(); }, 3s));
+  // The bar lays its parts out as the control paints.
+  OffscreenPaint canvas(400, 300);
+  canvas.Paint(edit_, window_.GetWndCore());
+  const CxRect strip = *bar->GetRect();
+  ASSERT_GT(strip.Width(), 0);
+  // Low on the track, well below the thumb at the top.
+  ASSERT_TRUE(test_input::MoveTo(kWindowLeft + (strip.left + strip.right) / 2,
+                                 kWindowTop + strip.bottom - 30));
+  ASSERT_TRUE(test_input::Press());
+  EXPECT_TRUE(PumpUntil([&] { return edit_.GetFirstVisibleLine() > 0; }, 3s));
+  ASSERT_TRUE(test_input::Release());
+  PumpFor(50ms);
+  EXPECT_EQ(Sel(), (Selection{0, 0}));
+  EXPECT_FALSE(CxWndCore::IsCaptured(&edit_));
+}
+
+// Without a drawn caret the selection change repaints the control and is not passed on.
+TEST_F(RichEditInputTest, SelectionChangesReachTheSinkOnlyWithADrawnCaret) {
+  ASSERT_TRUE(CreateEdit());
+  edit_.SetText(L"abcdef", false);
+  for (const bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn);
+    edit_.SetCaretLook(drawn, 0xFF000000);
+    sink_.records.clear();
+    edit_.SetSel(drawn ? 1 : 2, 4);
+    EXPECT_EQ(sink_.Count(rtx::EN_SELCHANGE) > 0, drawn);
+  }
+}
+
+// Records the timer ticks that reach it.
+class TickCountingEdit : public CxRichEdit {
+ public:
+  int OnTimer(WPARAM wParam, LPARAM lParam, int* handled) override {
+    ticks.push_back(wParam);
+    return CxRichEdit::OnTimer(wParam, lParam, handled);
+  }
+  std::vector<WPARAM> ticks;
+};
+
+// A second control, which outlives the window.
+class RichEditBlinkTest : public RichEditInputTest {
+ protected:
+  TickCountingEdit probe_;
+};
+
+TEST_F(RichEditBlinkTest, TheFirstBlinkAfterTheFocusShowsTheCaret) {
+  window_.AddControl(&probe_, false);
+  ASSERT_EQ(probe_.Create(hwnd_, CxRect(20, 20, 200, 100), kEsMultiline), 1);
+  SetFocus(hwnd_);
+  probe_.SetFocus();
+  const uint32_t id = probe_.GetCaret().timerId;
+  ASSERT_NE(id, 0u);
+  auto blinks = [&] {
+    return std::count(probe_.ticks.begin(), probe_.ticks.end(), static_cast<WPARAM>(id));
+  };
+  ASSERT_TRUE(PumpUntil([&] { return blinks() >= 1; }, 3s));
+  EXPECT_EQ(probe_.GetCaret().visible, blinks() % 2 == 1);
+}
 
 class RecordingKeyHook : public IRichKeyHook {
  public:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/uilib/richedit/demo/e2e/demo_fixture.h"
+#include "uilib/richedit/rich_ex.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST_F(DemoContentTest, EachRunKeepsItsSizeColourAndStyle) {
       {"large", content().large, 0, 20 * 20, 0},
       {"bold", content().bold, rtx::CFE_BOLD, 11 * 20, 0x262626},
       {"italic", content().italic, rtx::CFE_ITALIC, 11 * 20, 0x262626},
-      {"red", content().red, 0, 11 * 20, 0x3539E5},
+      {"red", content().red, 0, 11 * 20, 0x2828C6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,7 +53,22 @@ TEST_F(DemoContentTest, OpensEditableWithItsSelectionAndTheBubblesMessage) {
   EXPECT_FALSE(edit().GetHost()->IsReadOnly());
   EXPECT_EQ(edit().GetSelText(), L"selected words");
   EXPECT_EQ(TextOf(content().bubble), L"A message in a bubble");
+  // One bubble item over the whole message, none over the plain text after it.
+  StBubbleItem* item = edit().GetRichEx()->GetItemAt(content().bubble.cpMin);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->start, content().bubble.cpMin);
+  EXPECT_EQ(edit().GetRichEx()->GetItemAt(content().bubble.cpMax - 1), item);
+  EXPECT_EQ(edit().GetRichEx()->GetItemAt(content().selection.cpMin), nullptr);
   EXPECT_EQ(TextOf(content().title), L"富文本演示 Rich text demo");
+}
+
+TEST_F(DemoContentTest, PicturesAreObjectsInTheText) {
+  ASSERT_GE(content().png, 0);
+  ASSERT_GE(content().gif, 0);
+  const std::wstring text = edit().GetText();
+  EXPECT_EQ(text[content().png], L'\uFFFC');
+  EXPECT_EQ(text[content().gif], L'\uFFFC');
+  EXPECT_EQ(ObjectCount(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// The rich edit's OLE callback: its fixed answers, pastes it refuses to run on a mere query, and
+// the context menu it raises.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text/text_platform_hooks.h"
+#include "tests/uilib/richedit/rich_picture_fixture.h"
+#include "uilib/richedit/rich_ole_callback.h"
+
+namespace {
+
+using namespace picture_test;
+
+class RichOleCallBackTest : public RichEditWindowTest {
+ protected:
+  void SetUp() override {
+    SetHostScreenDpiForTesting(96);
+    RichEditWindowTest::SetUp();
+    ASSERT_TRUE(CreateEdit(kEsMultiline | kEsReadOnly));
+    edit_.SetNotifySink(&tags_);
+    callback_.reset(new CxRichOleCallBack(edit_.GetHost(), &edit_));
+  }
+  void TearDown() override {
+    callback_.reset();
+    RichEditWindowTest::TearDown();
+    SetHostScreenDpiForTesting(0);
+  }
+
+  HeldRef<CxRichOleCallBack> callback_;
+  TagSink tags_;
+  PictureFolder folder_;
+};
+
+TEST_F(RichOleCallBackTest, AnswersItsFixedQuestions) {
+  constexpr rtx::IID kIidCallback = {0x00020D03, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  for (const rtx::IID& iid : {rtx::IID_IUnknown, kIidCallback}) {
+    void* out = nullptr;
+    ASSERT_EQ(callback_->QueryInterface(iid, &out), S_OK);
+    EXPECT_EQ(out, static_cast<rtx::IRichEditOleCallback*>(callback_.get()));
+    callback_->Release();
+  }
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(callback_->QueryInterface(rtx::IID_ITextHost, &out), rtx::E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  rtx::IStorage* storage = nullptr;
+  EXPECT_EQ(callback_->GetNewStorage(&storage), E_NOTIMPL);
+  rtx::CLSID clsid;
+  EXPECT_EQ(callback_->QueryInsertObject(&clsid, nullptr, 0), S_OK);
+  EXPECT_EQ(callback_->DeleteObject(nullptr), S_OK);
+}
+
+// Asking is not pasting: only a real paste runs the control's own paste; drops and drags are
+// left to the text services.
+TEST_F(RichOleCallBackTest, QueryAcceptDataPastesOnlyWhenReallyAsked) {
+  struct Case {
+    DWORD reco;
+    BOOL really;
+    HRESULT expected;
+  };
+  const Case cases[] = {{rtx::RECO_PASTE, FALSE, S_OK},
+                        {rtx::RECO_PASTE, TRUE, S_FALSE},
+                        {rtx::RECO_DROP, TRUE, S_OK},
+                        {rtx::RECO_DRAG, TRUE, S_OK},
+                        {rtx::RECO_COPY, TRUE, S_OK}};
+  edit_.SetText(L"kept", false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reco * 10 + c.really);
+    UINT format = 0;
+    EXPECT_EQ(callback_->QueryAcceptData(nullptr, &format, c.reco, c.really, nullptr), c.expected);
+    // Read-only: the control's paste takes nothing either.
+    EXPECT_EQ(edit_.GetText(), L"kept");
+  }
+}
+
+// Drags and drops are the text services' own.
+TEST_F(RichOleCallBackTest, DragAndDropDataIsLeftToTheTextServices) {
+  edit_.SetText(L"hello world", false);
+  rtx::CHARRANGE range{0, 5};
+  for (DWORD reco : {rtx::RECO_DRAG, rtx::RECO_DROP, rtx::RECO_PASTE}) {
+    rtx::IDataObject* data = reinterpret_cast<rtx::IDataObject*>(1);
+    EXPECT_EQ(callback_->GetClipboardData(&range, reco, &data), E_NOTIMPL);
+    EXPECT_EQ(data, nullptr);
+  }
+}
+
+TEST_F(RichOleCallBackTest, ContextMenuCarriesTheTagOfOneSelectedPictureOnly) {
+  ASSERT_TRUE(edit_.InsertImageFile(folder_.Png("p.png", 8, 8, kRed), L"pic", false, 0, L""));
+  rtx::IRichEditOle* ole = edit_.GetRichEditOle();
+  ASSERT_NE(ole, nullptr);
+  HeldRef<rtx::IRichEditOle> heldOle(ole);
+  rtx::REOBJECT record;
+  ASSERT_EQ(ole->GetObject(0, &record, rtx::REO_GETOBJ_POLEOBJ), S_OK);
+  HeldRef<rtx::IOleObject> picture(record.poleobj);
+  struct Case {
+    WORD seltype;
+    rtx::IOleObject* object;
+    const wchar_t* tag;
+  };
+  const Case cases[] = {
+      {rtx::SEL_TEXT, nullptr, L""},
+      {rtx::SEL_OBJECT, picture.get(), L"pic"},
+      {rtx::SEL_OBJECT | rtx::SEL_TEXT, picture.get(), L"pic"},
+      {rtx::SEL_OBJECT | rtx::SEL_MULTIOBJECT, picture.get(), L""},
+      {rtx::SEL_OBJECT, nullptr, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seltype);
+    tags_.entries.clear();
+    rtx::CHARRANGE range{0, 1};
+    rtx::HMENU menu = reinterpret_cast<rtx::HMENU>(1);
+    EXPECT_EQ(callback_->GetContextMenu(c.seltype, c.object, &range, &menu), S_OK);
+    EXPECT_EQ(menu, nullptr);
+    ASSERT_EQ(tags_.Count(kRichNotifyContextMenu), 1);
+    EXPECT_EQ(tags_.LastTag(kRichNotifyContextMenu), c.tag);
+  }
+}
+
+// The control hands its callback to the text services: a right click on text reaches it.
+TEST_F(RichOleCallBackTest, TheTextServicesAskTheControlsCallback) {
+  edit_.SetText(L"some text", false);
+  const POINT at = edit_.PosFromChar(2);
+  const LPARAM point = static_cast<LPARAM>((at.y + 2) << 16 | (at.x + 1));
+  LRESULT result = 0;
+  edit_.GetTextServices()->TxSendMessage(WM_RBUTTONDOWN, 0, point, &result);
+  edit_.GetTextServices()->TxSendMessage(WM_RBUTTONUP, 0, point, &result);
+  ASSERT_EQ(tags_.Count(kRichNotifyContextMenu), 1);
+  EXPECT_EQ(tags_.LastTag(kRichNotifyContextMenu), L"");
+}
+
+}  // namespace
+
+namespace {
+
+short ShiftHeld(int key) { return key == VK_SHIFT ? static_cast<short>(0x8000) : 0; }
+
+// A paste the text services start (Shift+Insert) is the control's: they import nothing of their
+// own clipboard. (What the control's paste takes from the display's clipboard is its own
+// business, so only the engine's text is looked for.)
+TEST_F(RichOleCallBackTest, TheTextServicesImportNothingOnAPaste) {
+  edit_.ModifyTextStyle(kEsReadOnly, 0);
+  edit_.SetText(L"kept", false);
+  edit_.SetSel(4, 4);
+  rtx::TextPlatformHooks hooks;
+  hooks.key_state = &ShiftHeld;
+  rtx::SetTextPlatformHooks(hooks);
+  ASSERT_TRUE(rtx::GetTextPlatformHooks().clipboard->SetText(L" engine text"));
+  LRESULT result = 0;
+  edit_.GetTextServices()->TxSendMessage(WM_KEYDOWN, VK_INSERT, 0, &result);
+  rtx::SetTextPlatformHooks(rtx::TextPlatformHooks{});
+  EXPECT_EQ(edit_.GetText().find(L"engine text"), std::wstring::npos);
+  EXPECT_EQ(edit_.GetText().substr(0, 4), L"kept");
+}
+
+}  // namespace

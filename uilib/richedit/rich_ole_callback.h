@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text/text_ole.h"
+
+class CTxtWinHost;
+class CxRichEdit;
+
+// What the rich edit answers its text services about embedded objects, pasting, the context
+// menu and copying: a paste is the control's own and the engine imports nothing; a right click
+// raises the control's context-menu notification with the tag of a single selected picture.
+// Made with one reference; the control and its host outlive it. UI thread only.
+class CxRichOleCallBack final : public rtx::IRichEditOleCallback {
+ public:
+  CxRichOleCallBack(CTxtWinHost* host, CxRichEdit* owner) : host_(host), owner_(owner) {}
+  CxRichOleCallBack(const CxRichOleCallBack&) = delete;
+  CxRichOleCallBack& operator=(const CxRichOleCallBack&) = delete;
+
+  HRESULT QueryInterface(rtx::REFIID iid, void** out) override;
+  std::uint32_t AddRef() override { return ++refs_; }
+  std::uint32_t Release() override;
+
+  // No storage is ever made for an embedded object.
+  HRESULT GetNewStorage(rtx::IStorage** storage) override;
+  HRESULT QueryInsertObject(rtx::CLSID* clsid, rtx::IStorage* storage, LONG cp) override;
+  HRESULT DeleteObject(rtx::IOleObject* object) override;
+  // A paste runs the control's own paste and answers S_FALSE; a query that only asks whether
+  // a paste could be done (really false) pastes nothing and answers S_OK.
+  HRESULT QueryAcceptData(rtx::IDataObject* data, UINT* format, DWORD reco, BOOL really,
+                          void* metafile) override;
+  // E_NOTIMPL: the text services copy the selection's text themselves.
+  HRESULT GetClipboardData(rtx::CHARRANGE* range, DWORD reco, rtx::IDataObject** data) override;
+  HRESULT GetContextMenu(WORD seltype, rtx::IOleObject* object, rtx::CHARRANGE* range,
+                         rtx::HMENU* menu) override;
+
+ private:
+  ~CxRichOleCallBack() = default;
+
+  CTxtWinHost* host_;
+  CxRichEdit* owner_;
+  std::uint32_t refs_ = 1;
+};
