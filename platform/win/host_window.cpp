@@ -346,9 +346,12 @@ void HostWindow::ShowNative(bool show, bool activate) {
   GtkWindow* window = GTK_WINDOW(widget_);
   const bool may_activate = activate && (ex_style() & WS_EX_NOACTIVATE) == 0;
   gtk_window_set_focus_on_map(window, may_activate);
+  // Placed before the map too, so the window manager maps it there: a move right after the map
+  // alone may be lost, leaving the window where the manager put it (the top-left corner).
+  const RECT r = rect();
+  gtk_window_move(window, r.left, r.top);
   gtk_widget_show(widget_);
   // Map at the asked place even where the window manager would place it itself.
-  const RECT r = rect();
   gtk_window_move(window, r.left, r.top);
   if (shape_) gdk_window_shape_combine_region(gdk_window(), shape_.get(), 0, 0);
   if (shape_) gdk_window_input_shape_combine_region(gdk_window(), shape_.get(), 0, 0);

@@ -309,8 +309,8 @@ TEST_F(ShareFlowTest, SplashSearchShareStopAndTheDevicesOwnEnd) {
       30s))
       << "no splash";
   EXPECT_FALSE(screen_.Viewable(screen_.Find(kMainTitle, kMainWidth, kMainHeight)));
-  EXPECT_TRUE(WaitUntil(
-      [&] { return std::abs(screen_.Origin(splash).x - (1920 - kSplashWidth) / 2) <= 2; }, 2s))
+  // Shown where it belongs from the start, never first where the window manager would put it.
+  EXPECT_NEAR(screen_.Origin(splash).x, (1920 - kSplashWidth) / 2, 2)
       << "the splash is not centred";
   Shot("flow-splash");
 
@@ -351,8 +351,8 @@ TEST_F(ShareFlowTest, SplashSearchShareStopAndTheDevicesOwnEnd) {
   ASSERT_NE(floating, XWindowId{0});
   ExpectDecodedQuadrants();
   // The floating button stands near the bottom right corner.
-  EXPECT_GT(screen_.Origin(floating).x, 1920 - 120);
-  EXPECT_GT(screen_.Origin(floating).y, 1080 - 200);
+  EXPECT_GT(screen_.Origin(floating).x, 1920 - 120) << "the floating button is not at the right";
+  EXPECT_GT(screen_.Origin(floating).y, 1080 - 200) << "the floating button is not at the bottom";
   Shot("flow-sharing");
   const std::string frame = receiver_->SaveFrame(10s);
   ASSERT_FALSE(frame.empty()) << "no decoded frame";
