@@ -4,9 +4,10 @@
 //     the splash is meant to stand (no updater sits beside the build, so nothing waits for one),
 //     against a minimal GTK 3 program that opens one window of the same size; goal: at most
 //     1.5x. The program's first window (the splash) is printed beside it.
-//  2. share start: from the click on "开始投屏" to the first frame the receiver decodes, against
-//     the engine driven directly in the same run (the share benchmark's path, ConnectToPeer on
-//     the engine's UI thread); goal: the program adds under 10%.
+//  2. share start: from the click on "开始投屏" to the first frame the receiver decodes (the
+//     program's second share, so its media pieces are loaded), against the engine driven
+//     directly in the same run (the share benchmark's path, ConnectToPeer on the engine's UI
+//     thread, after a warm-up share); goal: the program adds under 10%.
 // Both sides of each comparison are interleaved round by round (who goes first alternates) and
 // repeated; medians and spreads are printed beside the goals.
 
@@ -49,6 +50,7 @@ namespace fs = std::filesystem;
 constexpr char kGuid[] = "receiver-sim-0001";
 constexpr int kMainWidth = 298, kMainHeight = 423;
 constexpr int kSplashWidth = 300, kSplashHeight = 180;
+constexpr int kFloatingSize = 46;
 constexpr auto kSplashStands = 2000ms;
 constexpr int kStartupRounds = 10;
 constexpr int kShareRounds = 6;
@@ -194,39 +196,71 @@ bool TimeReferenceStart(const testsupport::NetnsPair& pair, MapWatcher& watcher,
 // The receiver's end of a share has passed and its media stack has settled.
 void SettleAfterShare() { std::this_thread::sleep_for(2s); }
 
-// The program started, the receiver listed, start clicked as a user: seconds from the click
-// that asked for the share to the first frame the receiver decoded. The program is closed from
-// outside afterwards, which ends the share on both sides.
+// Clicks the start button of the main window at (x, y) until the receiver is asked for a share
+// (the button is enabled once the receiver's report has been handled); when the asking click was.
+bool ClickStart(ReceiverProcess& receiver, int x, int y, Clock::time_point* clicked) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const size_t before = receiver.ReadLog().size();
+    // The button acts on the release: the time runs from there (the input helper pauses after
+    // each event it makes, which is no time of the program's).
+    if (!test_input::MoveTo(x + kMainWidth / 2, y + 366 + 17) || !test_input::Press()) return false;
+    *clicked = Clock::now();
+    if (!test_input::Release()) return false;
+    if (receiver.WaitForRecord("in", "ScreenSharedRQ", 1500ms, before)) return true;
+  }
+  return false;
+}
+
+// Waits for the receiver's next session to decode its first frame; seconds since `from`.
+bool FirstFrameAfter(ReceiverProcess& receiver, int sessions_before, Clock::time_point from,
+                     double* seconds) {
+  const ReceiverProcess::Status status = receiver.WaitForStatus(
+      [&](const ReceiverProcess::Status& s) { return s.sessions > sessions_before; }, 30s, 2ms);
+  if (status.sessions <= sessions_before) return false;
+  *seconds = Seconds(Clock::time_point(std::chrono::milliseconds(status.first_frame_ms)) - from);
+  return true;
+}
+
+// The program started, the receiver listed and shared to once and stopped from the floating
+// button, so the program's media pieces are loaded as the engine's are in this process; then
+// start is clicked again as a user: seconds from the click that asked for the share to the
+// first frame the receiver decoded. The program is closed from outside afterwards, which ends
+// the share on both sides.
 bool TimeProgramShare(const testsupport::NetnsPair& pair, MapWatcher& watcher,
-                      ReceiverProcess& receiver, const fs::path& folders, double* seconds) {
+                      ReceiverProcess& receiver, const fs::path& folders, double* seconds,
+                      double* first_share) {
   FreshFolders fresh(folders);
   std::string error;
   watcher.Drain();
   const size_t log_start = receiver.ReadLog().size();
   std::unique_ptr<testsupport::ChildProcess> program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
   if (!program) return false;
-  Window main = 0;
-  Clock::time_point at;
+  Window main = 0, floating = 0;
+  Clock::time_point at, clicked;
   if (!watcher.WaitForMap(kMainWidth, kMainHeight, 30s, &main, &at)) return false;
   // The search after the splash reaches the receiver; its report lists and selects it.
   if (!receiver.WaitForRecord("out", "ReportDevice", 10s, log_start)) return false;
   std::this_thread::sleep_for(300ms);
   int x = 0, y = 0;
   watcher.Origin(main, &x, &y);
-  const int sessions_before = receiver.ReadStatus().sessions;
-  Clock::time_point clicked;
-  bool requested = false;
-  for (int attempt = 0; attempt < 20 && !requested; ++attempt) {
-    const size_t before = receiver.ReadLog().size();
-    clicked = Clock::now();
-    if (!test_input::Click(x + kMainWidth / 2, y + 366 + 17)) return false;
-    requested = receiver.WaitForRecord("in", "ScreenSharedRQ", 1500ms, before).has_value();
-  }
-  if (!requested) return false;
-  const ReceiverProcess::Status status = receiver.WaitForStatus(
-      [&](const ReceiverProcess::Status& s) { return s.sessions > sessions_before; }, 30s, 2ms);
-  if (status.sessions <= sessions_before) return false;
-  *seconds = Seconds(Clock::time_point(std::chrono::milliseconds(status.first_frame_ms)) - clicked);
+
+  int sessions = receiver.ReadStatus().sessions;
+  if (!ClickStart(receiver, x, y, &clicked) ||
+      !FirstFrameAfter(receiver, sessions, clicked, first_share))
+    return false;
+  if (!watcher.WaitForMap(kFloatingSize, kFloatingSize, 10s, &floating, &at)) return false;
+  int fx = 0, fy = 0;
+  watcher.Origin(floating, &fx, &fy);
+  const size_t before_stop = receiver.ReadLog().size();
+  if (!test_input::Click(fx + kFloatingSize / 2, fy + kFloatingSize / 2)) return false;
+  if (!receiver.WaitForRecord("session", "ended", 10s, before_stop)) return false;
+  if (!watcher.WaitForMap(kMainWidth, kMainHeight, 10s, &main, &at)) return false;
+  SettleAfterShare();
+
+  sessions = receiver.ReadStatus().sessions;
+  if (!ClickStart(receiver, x, y, &clicked) ||
+      !FirstFrameAfter(receiver, sessions, clicked, seconds))
+    return false;
   const size_t before_end = receiver.ReadLog().size();
   watcher.AskToClose(main);
   program->Wait(30000);
@@ -235,7 +269,8 @@ bool TimeProgramShare(const testsupport::NetnsPair& pair, MapWatcher& watcher,
   return true;
 }
 
-// The engine on a UI thread of this process: seconds from ConnectToPeer to the first frame.
+// The engine on a UI thread of this process (whose media pieces the warm-up share loaded):
+// seconds from ConnectToPeer to the first frame.
 bool TimeEngineShare(const testsupport::NetnsPair& pair, ReceiverProcess& receiver,
                      double* seconds) {
   std::string error;
@@ -271,6 +306,7 @@ int Fail(const char* what) {
 }
 
 int Run() {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty()) {
     std::fprintf(stderr, "shell_bench: %s\n", reason.c_str());
     return 2;
@@ -328,27 +364,29 @@ int Run() {
   if (!receiver) return Fail(error.c_str());
   double warm_share = 0;
   if (!TimeEngineShare(*pair, *receiver, &warm_share)) return Fail("the engine did not share");
-  bench::Series program_share, engine_share, share_ratio;
+  bench::Series program_share, program_first_share, engine_share, share_ratio;
   for (int round = 0; round < kShareRounds; ++round) {
-    double ours = 0, theirs = 0;
+    double ours = 0, first = 0, theirs = 0;
     bool ok = true;
     if (round % 2 == 0) {
-      ok = TimeProgramShare(*pair, watcher, *receiver, folders, &ours) &&
+      ok = TimeProgramShare(*pair, watcher, *receiver, folders, &ours, &first) &&
            TimeEngineShare(*pair, *receiver, &theirs);
     } else {
       ok = TimeEngineShare(*pair, *receiver, &theirs) &&
-           TimeProgramShare(*pair, watcher, *receiver, folders, &ours);
+           TimeProgramShare(*pair, watcher, *receiver, folders, &ours, &first);
     }
+    program_first_share.values.push_back(first);
     if (!ok) return Fail("a share did not reach the receiver");
     program_share.values.push_back(ours);
     engine_share.values.push_back(theirs);
     share_ratio.values.push_back(ours / theirs);
-    std::printf("  share round %d: program %.0f ms, engine %.0f ms\n", round + 1, ours * 1e3,
-                theirs * 1e3);
+    std::printf("  share round %d: program %.0f ms (its first share %.0f ms), engine %.0f ms\n",
+                round + 1, ours * 1e3, first * 1e3, theirs * 1e3);
   }
   std::printf("(2) start to the first decoded frame, %d rounds each, interleaved\n", kShareRounds);
   PrintMs("program, click on start", program_share);
   PrintMs("engine driven directly", engine_share);
+  PrintMs("program, first share of a process", program_first_share);
   bench::PrintRatio(share_ratio, 1.10);
 
   std::error_code ignored;

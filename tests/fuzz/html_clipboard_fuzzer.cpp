@@ -1,6 +1,7 @@
 // libFuzzer target over everything pasted or dropped "HTML Format" text passes through: the
 // header's offsets, libxml2's parse into records, the image-source scan and the source's
-// decoding into a local path; then the writer, whose header must read back to its fragment.
+// decoding into a local path; then the writer, whose header must read back to its fragment and
+// whose picture paths must read back whole.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -46,11 +47,28 @@ void WriteAndReadBack(const std::string& bytes) {
   HtmlClipboard::ParseRecords(fragment, records);
 }
 
+// A picture path the writer puts out must read back whole: a character of the path that can end
+// the attribute or the tag for the reader loses the picture on paste.
+void ImagePathReadsBack(const std::wstring& text) {
+  std::wstring path = L"/";
+  for (wchar_t ch : text) {
+    if (ch >= 0x20 && ch != 0x7F && ch != 0xFFFD) path += ch;
+  }
+  HtmlClipboard writer;
+  writer.AppendImage(path);
+  HtmlClipboard reader;
+  reader.ReadFromClipboardBytes(writer.MakeClipboardText());
+  HtmlRecords records;
+  HtmlClipboard::ParseRecords(reader.GetText(), records);
+  Check(records.size() == 1 && records[0].tag == L"IMG" && records[0].value == L"file://" + path);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   ReadPasted(bytes);
   WriteAndReadBack(bytes);
+  ImagePathReadsBack(Utf8ToWide(bytes));
   return 0;
 }

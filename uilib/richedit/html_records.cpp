@@ -91,7 +91,7 @@ bool HoldsPlainTextOnly(const xmlNode* element) {
 }
 
 // Outer HTML of an image element: its start tag with every attribute value in double quotes,
-// "&" and the double quote escaped.
+// "&" and both quotes escaped (a lone apostrophe would hide the tag's end from the scanner).
 std::wstring ImageOuterHtml(const xmlNode* element) {
   std::wstring html = L"<IMG";
   for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
@@ -99,6 +99,7 @@ std::wstring ImageOuterHtml(const xmlNode* element) {
         xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attr)));
     std::wstring text = Utf8ToWide(value ? reinterpret_cast<const char*>(value.get()) : "");
     text = ReplaceAllText(ReplaceAllText(text, L"&", L"&amp;"), L"\"", L"&quot;");
+    text = ReplaceAllText(text, L"'", L"&#39;");
     html += L" " + Utf8ToWide(reinterpret_cast<const char*>(attr->name)) + L"=\"" + text + L"\"";
   }
   return html + L">";
@@ -106,7 +107,8 @@ std::wstring ImageOuterHtml(const xmlNode* element) {
 
 std::wstring ImageSource(const xmlNode* element) {
   std::wstring source = FindHtmlImageSource(ImageOuterHtml(element));
-  source = ReplaceAllText(ReplaceAllText(source, L"&quot;", L"\""), L"&amp;", L"&");
+  source = ReplaceAllText(ReplaceAllText(source, L"&quot;", L"\""), L"&#39;", L"'");
+  source = ReplaceAllText(source, L"&amp;", L"&");
   return PercentDecodeOnce(source);
 }
 

@@ -12,8 +12,8 @@ int HexValue(char ch) {
 }
 
 bool NeedsEncoding(wchar_t ch) {
-  return ch == L'%' || ch == L'"' || ch == L'<' || ch == L'>' || ch == L'&' || ch < 0x20 ||
-         ch == 0x7F;
+  return ch == L'%' || ch == L'"' || ch == L'\'' || ch == L'<' || ch == L'>' || ch == L'&' ||
+         ch < 0x20 || ch == 0x7F;
 }
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {

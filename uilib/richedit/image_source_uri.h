@@ -6,7 +6,7 @@
 // How picture paths travel inside "HTML Format" IMG sources.
 
 // "file:///" and the path without its leading "/" (so "/tmp/a b.png" gives
-// "file:///tmp/a b.png"). Blanks and backslashes stay as they are; "%", a double quote, "<",
+// "file:///tmp/a b.png"). Blanks and backslashes stay as they are; "%", both quotes, "<",
 // ">", "&" and control characters are percent-encoded, so no path can end the attribute, open a
 // tag or change how the HTML around it reads. An empty path gives an empty source.
 std::wstring ImageSourceFromPath(const std::wstring& path);

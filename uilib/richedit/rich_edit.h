@@ -5,7 +5,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/com/data_object.h"
 #include "platform/text/com_ref.h"
 #include "platform/text/text_services.h"
 #include "uilib/base/ctrl_data.h"
@@ -15,12 +17,14 @@
 #include "uilib/controls/menu_callback.h"
 #include "uilib/controls/scroll.h"
 #include "uilib/controls/wnd_core.h"
+#include "uilib/richedit/html_records.h"
 
 class CTxtWinHost;
 class CxGraphics;
 class CxRichEdit;
 class CxRichEx;
 class CxRichSurface;
+class HtmlClipboard;
 struct StBubbleItem;
 
 // Notifications the rich edit raises to its notify sink (code, wParam, lParam). The text
@@ -41,6 +45,14 @@ inline constexpr uint32_t kRichNotifyEnterKey = 0x4000000e;
 inline constexpr uint32_t kRichNotifyCharRefused = 0x4000000f;
 inline constexpr uint32_t kRichNotifyWheelAtTop = 0x50000000;
 inline constexpr uint32_t kRichNotifyWheelAtEnd = 0x50000001;
+
+// What a copy puts on the clipboard beside "HTML Format": nothing, the text (wide,
+// zero-terminated) or one picture (a packed DIB).
+struct StCopyData {
+  enum Kind { kNone = 0, kText = 1, kPicture = 2 };
+  std::vector<uint8_t> bytes;
+  int kind = kNone;
+};
 
 // The style bit (WS_BORDER's) that makes a rich edit accept digits only.
 inline constexpr int kRichStyleDigitsOnly = 0x800000;
@@ -265,9 +277,6 @@ class CxRichEdit : public CxAncestor,
   void ScrollToEndLater();
 
  private:
-  // The next blink tick leaves a caret just shown as it is: the control-timer service ticks at
-  // once when the focus starts the blink, right after the caret was shown.
-  bool caretShownAfresh_ = false;
   // What the wheel turned short of a whole notch, kept for its next turn the same way.
   int wheelRemainder_ = 0;
 
@@ -334,14 +343,43 @@ class CxRichEdit : public CxAncestor,
   }
 
   // ---- Copy, paste and drop ----
+  // Nothing with an empty selection (the clipboard keeps what it holds) or in a password
+  // control.
   void Copy();
+  // Nothing when read-only or a password control.
   void Cut();
+  // "HTML Format" holding a picture, else the text, else pictures and files.
   void Paste();
   bool PasteHtml();
   bool PasteText();
+  // Offered files are the owner's: kRichNotifyPasteFiles with the DROPFILES block (an HGLOBAL,
+  // valid during the call) in wParam.
   bool PasteClipboardImages();
+  // dataObject: an IDataObject offering "HTML Format" or CF_UNICODETEXT; x, y in window pixels.
   bool DealDropDrag(void* dataObject, DWORD keyState, int x, int y) override;
+  // The selection (text read at `start`) as text, pictures written as their alternative text or
+  // tag, or as the packed DIB of its first unnamed picture when allowed.
+  StCopyData GetDataToCopy(const std::wstring& text, LONG start, bool allowPicture);
+  // The selection as runs and pictures (by file path, in the private picture folder when the
+  // picture has no file of its own).
+  void BuildHtml(HtmlClipboard& html, const std::wstring& text, LONG start);
+  // The OLE callback's data for the current selection, read from range.cpMin: CF_UNICODETEXT
+  // is the text without pictures, any other format "HTML Format". False (medium untouched)
+  // when there is nothing to give.
+  bool GetDragAndDropData(CLIPFORMAT format, STGMEDIUM* medium, const rtx::CHARRANGE& range);
+  // Text records go in at the end of the text, or at the selection for a drop (onlyIfPictures
+  // false); false when onlyIfPictures is set and no record is a picture.
+  bool InsertHtmlRecords(const HtmlRecords& records, bool onlyIfPictures);
 
+ private:
+  bool PasteHtmlFrom(IDataObject* data);
+  bool PasteTextFrom(IDataObject* data);
+  bool PasteImagesFrom(IDataObject* data);
+  // Replaces the selection with as much of the text as the limit leaves room for; a cut text
+  // raises EN_MAXTEXT.
+  void ReplaceSelWithinRoom(const std::wstring& text);
+
+ public:
   // ---- Parts owned with the bubble items, the surface and the OLE callback ----
   // The bubble items; made on first use.
   CxRichEx* GetRichEx();

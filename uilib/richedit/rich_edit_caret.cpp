@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <type_traits>
-#include <utility>
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_region.h"
@@ -29,12 +28,9 @@ bool CxRichEdit::CreateCaret(rtx::HBITMAP_CARET bitmap, int width, int height) {
   return true;
 }
 
-// The blink phase alone decides whether the caret shows; the request repaints it, and a caret
-// shown stays for a whole period before it blinks.
-bool CxRichEdit::ShowCaret(bool show) {
-  if (!caret_.enabled) return true;
-  if (show && caret_.visible) caretShownAfresh_ = true;
-  InvalidateRect(CxRect(CaretRect(caret_), true));
+// The blink phase alone decides whether the caret shows; the request only repaints it.
+bool CxRichEdit::ShowCaret(bool) {
+  if (caret_.enabled) InvalidateRect(CxRect(CaretRect(caret_), true));
   return true;
 }
 
@@ -60,7 +56,6 @@ int CxRichEdit::OnTimer(WPARAM wParam, LPARAM lParam, int*) {
   const bool caretTick = caret_.timerId != 0 && wParam == caret_.timerId &&
                          lParam == static_cast<LPARAM>(kRichCaretBlinkInterval);
   if (caretTick && IsFocused()) {
-    if (std::exchange(caretShownAfresh_, false)) return 1;
     caret_.visible = !caret_.visible;
     CxRect area(CaretRect(caret_), true);
     area.Inflate(1, 1);

@@ -68,11 +68,7 @@ LRESULT CxRichEdit::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* h
   const int shortcut = HandleShortcutKey(msg, wParam, lParam);
   *handled = shortcut;
   if (shortcut != 0) return 1;
-  if (wheel) {
-    result = OnMouseWheel(wParam, lParam, handled);
-    // A wheel the control answered (at its top or end too) is not the window's to pass on.
-    if (result != 0) *handled = 1;
-  }
+  if (wheel) result = OnMouseWheel(wParam, lParam, handled);
   if (!IsFocused()) return result;
   rtx::ITextServices* services = GetTextServices();
   if (IsKeyMessage(msg)) {

@@ -41,10 +41,19 @@ TEST(HtmlRecords, RunsComeBackUnchangedDecodedOnce) {
 }
 
 TEST(HtmlRecords, ImagePathComesBackWhole) {
-  for (const std::wstring& path : std::vector<std::wstring>{
-           L"/tmp/my pics/a.png", L"/tmp/100%20 \"x\" <y> & z.png", L"/tmp/\u4E2D.png"}) {
+  for (const std::wstring& path :
+       std::vector<std::wstring>{L"/tmp/my pics/a.png", L"/tmp/100%20 \"x\" <y> & z.png",
+                                 L"/tmp/\u4E2D.png", L"/tmp/O'Brien's.png", L"/tmp/a'b\"c.png"}) {
     EXPECT_EQ(RoundTrip(L"", path), (HtmlRecords{{L"IMG", L"file://" + path}}));
   }
+}
+
+// Other programs quote sources either way; an apostrophe inside a double-quoted source (and the
+// reverse) is part of the path.
+TEST(HtmlRecords, QuotesInsideForeignImageSourcesArePartOfThePath) {
+  EXPECT_EQ(
+      Parse(L"<p>x</p><img src=\"/tmp/it's.png\"><img src='/tmp/say \"hi\".png'>"),
+      (HtmlRecords{{L"P", L"x"}, {L"IMG", L"/tmp/it's.png"}, {L"IMG", L"/tmp/say \"hi\".png"}}));
 }
 
 TEST(HtmlRecords, TextAndImageInDocumentOrder) {

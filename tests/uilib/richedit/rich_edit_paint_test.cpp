@@ -172,7 +172,7 @@ class RichEditCaretTest : public RichEditPaintTest {
   TickProbeEdit probe_;
 };
 
-TEST_F(RichEditCaretTest, TheTextServicesPlaceTheCaretAndItBlinksFromShown) {
+TEST_F(RichEditCaretTest, TheTextServicesPlaceTheCaretAndItBlinks) {
   Focus();
   const StRichCaret& caret = probe_.GetCaret();
   ASSERT_GT(caret.height, 0);
@@ -180,10 +180,11 @@ TEST_F(RichEditCaretTest, TheTextServicesPlaceTheCaretAndItBlinksFromShown) {
   EXPECT_GE(caret.width, 1);
   EXPECT_GE(caret.x, probe_.GetTextRect().left);
   EXPECT_GE(caret.y, probe_.GetTextRect().top);
-  EXPECT_TRUE(CaretShown());
-  // The control-timer service ticks at once when the focus starts the timer: the caret just
-  // shown stays for a whole period.
+  // The control-timer service ticks at once when the focus starts the timer: that tick shows
+  // the caret, the next hides it.
+  EXPECT_FALSE(CaretShown());
   BlinkTick();
+  EXPECT_TRUE(caret.visible);
   EXPECT_TRUE(CaretShown());
   BlinkTick();
   EXPECT_FALSE(caret.visible);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/ole_clipboard.h"
 #include "platform/text/text_platform_hooks.h"
 #include "tests/uilib/richedit/rich_picture_fixture.h"
 #include "uilib/richedit/rich_ole_callback.h"
@@ -138,9 +137,9 @@ namespace {
 short ShiftHeld(int key) { return key == VK_SHIFT ? static_cast<short>(0x8000) : 0; }
 
 // A paste the text services start (Shift+Insert) is the control's: they import nothing of their
-// own clipboard.
+// own clipboard. (What the control's paste takes from the display's clipboard is its own
+// business, so only the engine's text is looked for.)
 TEST_F(RichOleCallBackTest, TheTextServicesImportNothingOnAPaste) {
-  OleSetClipboard(nullptr);
   edit_.ModifyTextStyle(kEsReadOnly, 0);
   edit_.SetText(L"kept", false);
   edit_.SetSel(4, 4);
@@ -151,7 +150,8 @@ TEST_F(RichOleCallBackTest, TheTextServicesImportNothingOnAPaste) {
   LRESULT result = 0;
   edit_.GetTextServices()->TxSendMessage(WM_KEYDOWN, VK_INSERT, 0, &result);
   rtx::SetTextPlatformHooks(rtx::TextPlatformHooks{});
-  EXPECT_EQ(edit_.GetText(), L"kept");
+  EXPECT_EQ(edit_.GetText().find(L"engine text"), std::wstring::npos);
+  EXPECT_EQ(edit_.GetText().substr(0, 4), L"kept");
 }
 
 }  // namespace

@@ -270,6 +270,8 @@ TEST_F(RichEditInputTest, BackspaceInADigitsFieldIsNoRefusedCharacter) {
 
 TEST_F(RichEditInputTest, ShortcutsNeverReachTheTextServicesAsCharacters) {
   CreateFocused();
+  // Whatever the paste brings, it is no letter typed.
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "", 0);
   edit_.SetText(L"abc", false);
   edit_.SetSel(3, 3);
   for (const char* key : {"v", "c", "x"}) {
@@ -475,6 +477,31 @@ INSTANTIATE_TEST_SUITE_P(
         MenuStateCase{"Selection", L"abc", {0, 2}, nullptr, true, true, false, true, true},
         MenuStateCase{"ClipboardText", L"abc", {1, 1}, "pasted?", false, false, true, true, true}),
     [](const ::testing::TestParamInfo<MenuStateCase>& info) { return info.param.name; });
+
+TEST_F(RichEditMenuTest, ARightClickOpensTheMenuBesideThePointerAndChoosingAnItemRunsIt) {
+  CreateFocused();
+  AddItems();
+  edit_.SetText(L"hello world", false);
+  edit_.SetSel(0, 5);
+  const POINT at = edit_.PosFromChar(2);  // inside the selection, which stays
+  const POINT screen{kWindowLeft + at.x, kWindowTop + at.y + 3};
+  ASSERT_TRUE(test_input::Click(screen.x, screen.y, 3));
+  ASSERT_TRUE(PumpUntil([&] { return edit_.GetContextMenu()->GetMenuWindow() != nullptr; }, 3s));
+  EXPECT_EQ(sink_.Count(kRichNotifyContextMenu), 1);
+  EXPECT_TRUE(Enabled(3));  // copy: there is a selection
+  RECT menu{};
+  ASSERT_TRUE(GetWindowRect(edit_.GetContextMenu()->GetMenuWindow()->m_hWnd, &menu));
+  // Asked for 5 right of the pointer; the menu's window reaches a little further left.
+  EXPECT_LE(menu.left, screen.x + 5);
+  EXPECT_GE(menu.left, screen.x);
+  EXPECT_EQ(menu.top, screen.y + 10);
+  PumpFor(100ms);
+  EXPECT_TRUE(edit_.IsFocused());
+  SetFocus(hwnd_);
+  Choose(6);
+  EXPECT_EQ(Sel(), (Selection{0, 11}));
+  EXPECT_EQ(edit_.GetContextMenu()->GetMenuWindow(), nullptr);
+}
 
 TEST_F(RichEditMenuTest, AnEmptyMenuShowsNothingButTheRequestIsPassedOn) {
   CreateFocused();

@@ -1,0 +1,104 @@
+// Dropped text and HTML reaching the rich edit through its drop hook with real data objects.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/uilib/richedit/clipboard/clip_fixture.h"
+
+namespace {
+
+using namespace cliptest;
+
+class RichEditDropTest : public RichEditWindowTest {
+ protected:
+  void SetUp() override {
+    RichEditWindowTest::SetUp();
+    ASSERT_TRUE(CreateEdit());
+    edit_.SetText(L"abcdef", false);
+  }
+  bool DropAt(FormatBytes formats, POINT at) {
+    IDataObject* data = MakeData(std::move(formats));
+    const bool taken = edit_.DealDropDrag(data, 0, at.x, at.y);
+    data->Release();
+    return taken;
+  }
+  // Inside the character's cell, just right of its left edge.
+  POINT AtChar(LONG cp) {
+    POINT p = edit_.PosFromChar(cp);
+    return POINT{p.x + 1, p.y + 3};
+  }
+};
+
+TEST_F(RichEditDropTest, DroppedTextGoesInWhereItLands) {
+  struct Case {
+    LONG cp;
+    std::wstring expected;
+  } cases[] = {{3, L"abcXYdef"}, {0, L"XYabcdef"}, {1, L"aXYbcdef"}};
+  for (const Case& c : cases) {
+    edit_.SetText(L"abcdef", false);
+    sink_.records.clear();
+    EXPECT_TRUE(DropAt({{CF_UNICODETEXT, WideBlock(L"XY")}}, AtChar(c.cp)));
+    EXPECT_EQ(edit_.GetText(), c.expected) << c.cp;
+    // The pasted notification carries the new length in the high word of lParam.
+    ASSERT_NE(sink_.Last(kRichNotifyPasted), nullptr);
+    EXPECT_EQ(sink_.Last(kRichNotifyPasted)->lParam, LPARAM{8} << 16);
+  }
+}
+
+TEST_F(RichEditDropTest, DroppedHtmlTextRunsGoInAtTheDropPointOnce) {
+  // References are decoded once: "&amp;lt;" is the four characters "&lt;".
+  EXPECT_TRUE(
+      DropAt({{HtmlClipboardFormat(), HtmlBlock("<a>p&amp;lt;</a><a>q%20r</a>")}}, AtChar(3)));
+  EXPECT_EQ(edit_.GetText(), L"abcp&lt;q%20rdef");
+}
+
+TEST_F(RichEditDropTest, DropIsRefusedWhenReadOnlyOrOfferingNothingUsable) {
+  EXPECT_FALSE(DropAt({{CF_DIB, std::vector<uint8_t>(8, 0)}}, AtChar(1)));
+  EXPECT_FALSE(edit_.DealDropDrag(nullptr, 0, 1, 1));
+  edit_.GetHost()->HandleMessage(EM_SETREADONLY, TRUE, 0);
+  EXPECT_FALSE(DropAt({{CF_UNICODETEXT, WideBlock(L"XY")}}, AtChar(1)));
+  EXPECT_EQ(edit_.GetText(), L"abcdef");
+  EXPECT_EQ(sink_.Count(kRichNotifyPasted), 0);
+}
+
+TEST_F(RichEditDropTest, DroppedTextIsCutAtTheLimit) {
+  SetLimit(8);
+  EXPECT_TRUE(DropAt({{CF_UNICODETEXT, WideBlock(L"12345")}}, AtChar(6)));
+  EXPECT_EQ(edit_.GetText(), L"abcdef12");
+  EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), 1);
+}
+
+TEST_F(RichEditDropTest, DroppedHtmlPictureFileGoesInAsAPicture) {
+  TempFolder folder;
+  const std::string png = folder.Write("it's a.png", PngBytes(3, 3, 0xFF00FF00u));
+  EXPECT_TRUE(DropAt(
+      {{HtmlClipboardFormat(), HtmlBlock("<a>x</a><img src=\"file://" + png + "\"><a>y</a>")}},
+      AtChar(3)));
+  EXPECT_EQ(edit_.GetText(), L"abcx\uFFFCydef");
+}
+
+// Pictures named by dropped HTML are read only from regular local image files: devices,
+// folders, missing files, remote and foreign resource sources insert nothing (and never hang).
+TEST_F(RichEditDropTest, DroppedPicturesFromUnsafeSourcesAreLeftOut) {
+  TempFolder folder;
+  const std::string not_image = folder.Write("note.png", {'h', 'i'});
+  const std::string sources[] = {"/dev/zero",
+                                 "file:///dev/zero",
+                                 folder.path(),
+                                 folder.path() + "/missing.png",
+                                 "file://elsewhere/share/a.png",
+                                 "http://127.0.0.1:9/a.png",
+                                 "res://libc.so.6/PNG/#1",
+                                 not_image};
+  for (const std::string& source : sources) {
+    edit_.SetText(L"ab", false);
+    EXPECT_TRUE(
+        DropAt({{HtmlClipboardFormat(), HtmlBlock("<a>x</a><img src=\"" + source + "\"><a>y</a>")}},
+               AtChar(1)))
+        << source;
+    EXPECT_EQ(edit_.GetText(), L"axyb") << source;
+  }
+}
+
+}  // namespace
