@@ -52,25 +52,6 @@ std::vector<HWND>& ThreadTopLevels() {
   return windows;
 }
 
-// Owned windows stay above their owner: a raised owner must not cover its modal dialog, or the
-// dialog would show on the screen while its input went to the disabled owner. Those behind it
-// come just in front of it, in their own order.
-void LiftOwnedAbove(HWND owner) {
-  std::vector<HWND>& windows = ThreadTopLevels();
-  const auto at = std::find(windows.begin(), windows.end(), owner);
-  if (at == windows.end()) return;
-  std::vector<HWND> behind;
-  for (auto it = at + 1; it != windows.end(); ++it) {
-    auto host = HostWindow::Local(*it);
-    if (host && host->owner() == owner) behind.push_back(*it);
-  }
-  if (behind.empty()) return;
-  std::erase_if(windows,
-                [&](HWND w) { return std::find(behind.begin(), behind.end(), w) != behind.end(); });
-  windows.insert(std::find(windows.begin(), windows.end(), owner), behind.begin(), behind.end());
-  for (HWND lifted : behind) LiftOwnedAbove(lifted);
-}
-
 void RaiseInThreadOrder(HWND hwnd) {
   std::vector<HWND>& windows = ThreadTopLevels();
   auto found = std::find(windows.begin(), windows.end(), hwnd);
@@ -87,7 +68,6 @@ void RaiseInThreadOrder(HWND hwnd) {
     }
   }
   windows.insert(it, hwnd);
-  LiftOwnedAbove(hwnd);
 }
 
 namespace {
@@ -267,6 +247,7 @@ void HostWindow::ApplyExStyle(DWORD old_ex, DWORD new_ex) {
   if (changed & WS_EX_TOPMOST) {
     gtk_window_set_keep_above(window, (new_ex & WS_EX_TOPMOST) != 0);
     RaiseInThreadOrder(handle());
+    RaiseOwnedAbove(handle());
   }
   if (changed & WS_EX_TOOLWINDOW) {
     gtk_window_set_skip_taskbar_hint(window, (new_ex & WS_EX_TOOLWINDOW) != 0);

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -40,7 +39,8 @@ constexpr int kSplashWidth = 300;
 constexpr int kSplashHeight = 180;
 constexpr char kFloatingTitle[] = "Orvane无线投屏中";
 constexpr int kFloatingSize = 46;
-// Message boxes and notices carry no title; their size tells them from the program's others.
+// Message boxes and notices have no window title; their size tells them from the program's
+// other windows.
 constexpr int kBoxWidth = 264;
 constexpr int kBoxHeight = 130;
 constexpr char kDeviceName[] = "客厅电视";
@@ -55,8 +55,8 @@ constexpr Area kFirstRow{20, 111, 260, 30};
 constexpr Area kSecondRow{20, 141, 260, 30};
 constexpr Area kStartButton{91, 366, 115, 34};
 
-// Areas of a message box or notice.
-constexpr Area kBoxTitle{6, 4, 60, 24};
+// Where a message box or notice draws its caption.
+constexpr Area kBoxCaption{6, 4, 60, 24};
 
 bool White(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 bool Dark(int r, int g, int b) { return r < 100 && g < 100 && b < 100; }
@@ -395,8 +395,8 @@ TEST_F(ShareFlowTest, SplashSearchShareStopAndTheDevicesOwnEnd) {
   ASSERT_NE(box, XWindowId{0}) << "the device's end showed no message";
   EXPECT_TRUE(receiver_->WaitForRecord("out", "ScreenSharedEndRQ", 1s));
   Shot("flow-device-ended");
-  // The device's own end is told without a title.
-  EXPECT_EQ(Look(box, kBoxTitle)->Count(Dark), 0);
+  // The device's own end is told without a caption.
+  EXPECT_EQ(Look(box, kBoxCaption)->Count(Dark), 0);
   // Taken over by another user: the device's reason 2.
   EXPECT_NE(ProgramLog().find("Disconnect reason : 6"), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(ClickBoxButton(box));
@@ -421,7 +421,7 @@ TEST_F(ShareFlowTest, CutLinkReconnectsAndADeviceThatNeverReturnsIsGivenUp) {
   const XWindowId notice = WaitForBox(40s);
   ASSERT_NE(notice, XWindowId{0}) << "the cut showed no reconnection notice";
   Shot("flow-reconnecting");
-  EXPECT_GT(Look(notice, kBoxTitle)->Count(Dark), 20) << "the notice has no title";
+  EXPECT_GT(Look(notice, kBoxCaption)->Count(Dark), 20) << "the notice has no caption";
   EXPECT_TRUE(screen_.Viewable(floating));
   EXPECT_NE(ProgramLog().find("reason :8"), std::string::npos) << "the loss was not logged";
   const ReceiverProcess::Status cut = receiver_->ReadStatus();
@@ -445,7 +445,7 @@ TEST_F(ShareFlowTest, CutLinkReconnectsAndADeviceThatNeverReturnsIsGivenUp) {
   const XWindowId given_up = WaitForBox(90s, lost);
   ASSERT_NE(given_up, XWindowId{0}) << "never given up";
   Shot("flow-given-up");
-  EXPECT_GT(Look(given_up, kBoxTitle)->Count(Dark), 20) << "the give-up box has no title";
+  EXPECT_GT(Look(given_up, kBoxCaption)->Count(Dark), 20) << "the give-up box has no caption";
   EXPECT_EQ(dead.Requests(), 16);
   EXPECT_TRUE(WaitUntil([&] { return screen_.Viewable(window); }, 10s));
   EXPECT_FALSE(screen_.Viewable(floating));
