@@ -4,6 +4,7 @@
 
 #include "app/base/language_table.h"
 #include "app/base/settings_file.h"
+#include "app/shell/buffered_paint.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_text.h"
 #include "platform/gfx/window_dc.h"
@@ -361,26 +362,11 @@ LRESULT AddDeviceWnd::OnCtlColorEdit(UINT, WPARAM wParam, LPARAM lParam, bool&) 
 // ---- Paint ----
 
 LRESULT AddDeviceWnd::OnPaint(UINT, WPARAM, LPARAM, bool&) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(m_hWnd, &ps);
-  RECT client{};
-  GetClientRect(m_hWnd, &client);
-  if (dc != nullptr) PaintDialog(dc, client);
-  EndPaint(m_hWnd, &ps);
+  PaintBuffered(m_hWnd, [this](HDC buffer, const RECT& client) { PaintDialog(buffer, client); });
   return 0;
 }
 
-void AddDeviceWnd::PaintDialog(HDC target, const RECT& client) {
-  const int w = client.right - client.left;
-  const int h = client.bottom - client.top;
-  if (w <= 0 || h <= 0) return;
-  HDC memory = CreateCompatibleDC(target);
-  HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(target, w, h) : nullptr;
-  if (bitmap == nullptr) {
-    if (memory != nullptr) DeleteDC(memory);
-    return;
-  }
-  HGDIOBJ old = SelectObject(memory, bitmap);
+void AddDeviceWnd::PaintDialog(HDC memory, const RECT& client) {
   {
     CxGraphics g(memory, client);
     const CxRect whole(client, true);
@@ -392,10 +378,6 @@ void AddDeviceWnd::PaintDialog(HDC target, const RECT& client) {
     DrawRectBorder(g, frame, Gdiplus::Color(focused_ ? kFrameFocused : kFrameIdle), 0, 1, false);
     PaintBorder(g, whole);
   }
-  BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
 }
 
 INT_PTR RunAddDeviceDialog(AddDeviceWnd& dialog, HWND parent) {

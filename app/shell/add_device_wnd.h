@@ -55,7 +55,8 @@ class AddDeviceWnd : public CxCoreDlg, public IMenuCallBack {
   void ShowCheckedState();
   void SetFieldText(const std::wstring& text);
   void Notify(UINT code, WPARAM wParam, LPARAM lParam);
-  void PaintDialog(HDC target, const RECT& client);
+  // Draws the whole window into the paint buffer.
+  void PaintDialog(HDC memory, const RECT& client);
 
   struct FontDeleter {
     void operator()(HFONT font) const;

@@ -1,5 +1,6 @@
 #include "app/shell/flash_wnd.h"
 
+#include "app/shell/buffered_paint.h"
 #include "app/shell/window_centre.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
@@ -62,26 +63,11 @@ LRESULT FlashWnd::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT FlashWnd::OnPaint(UINT, WPARAM, LPARAM, bool&) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(m_hWnd, &ps);
-  RECT client{};
-  GetClientRect(m_hWnd, &client);
-  if (dc != nullptr) PaintSplash(dc, client);
-  EndPaint(m_hWnd, &ps);
+  PaintBuffered(m_hWnd, [this](HDC buffer, const RECT& client) { PaintSplash(buffer, client); });
   return 0;
 }
 
-void FlashWnd::PaintSplash(HDC target, const RECT& client) {
-  const int w = client.right - client.left;
-  const int h = client.bottom - client.top;
-  if (w <= 0 || h <= 0) return;
-  HDC memory = CreateCompatibleDC(target);
-  HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(target, w, h) : nullptr;
-  if (bitmap == nullptr) {
-    if (memory != nullptr) DeleteDC(memory);
-    return;
-  }
-  HGDIOBJ old = SelectObject(memory, bitmap);
+void FlashWnd::PaintSplash(HDC memory, const RECT& client) {
   {
     CxGraphics g(memory, client);
     const CxRect whole(client, true);
@@ -89,8 +75,4 @@ void FlashWnd::PaintSplash(HDC target, const RECT& client) {
     PaintControls(g);
   }
   PaintHooks(&memory, client);
-  BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
 }

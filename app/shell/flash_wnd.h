@@ -28,7 +28,8 @@ class FlashWnd : public UiBase {
  private:
   LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPaint(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-  void PaintSplash(HDC target, const RECT& client);
+  // Draws the whole window into the paint buffer.
+  void PaintSplash(HDC memory, const RECT& client);
 
   HINSTANCE module_;
   // Released before the resource modules are unloaded.

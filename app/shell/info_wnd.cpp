@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/base/date_time.h"
+#include "app/shell/buffered_paint.h"
 #include "app/shell/file_version.h"
 #include "app/shell/program_constants.h"
 #include "app/shell/save_log_dialog.h"
@@ -201,26 +202,11 @@ LRESULT InfoWnd::OnExportDone(UINT, WPARAM, LPARAM lParam, bool&) {
 // ---- Paint ----
 
 LRESULT InfoWnd::OnPaint(UINT, WPARAM, LPARAM, bool&) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(m_hWnd, &ps);
-  RECT client{};
-  GetClientRect(m_hWnd, &client);
-  if (dc != nullptr) PaintWindow(dc, client);
-  EndPaint(m_hWnd, &ps);
+  PaintBuffered(m_hWnd, [this](HDC buffer, const RECT& client) { PaintWindow(buffer, client); });
   return 0;
 }
 
-void InfoWnd::PaintWindow(HDC target, const RECT& client) {
-  const int w = client.right - client.left;
-  const int h = client.bottom - client.top;
-  if (w <= 0 || h <= 0) return;
-  HDC memory = CreateCompatibleDC(target);
-  HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(target, w, h) : nullptr;
-  if (bitmap == nullptr) {
-    if (memory != nullptr) DeleteDC(memory);
-    return;
-  }
-  HGDIOBJ old = SelectObject(memory, bitmap);
+void InfoWnd::PaintWindow(HDC memory, const RECT& client) {
   {
     CxGraphics g(memory, client);
     const CxRect whole(client, true);
@@ -229,8 +215,4 @@ void InfoWnd::PaintWindow(HDC target, const RECT& client) {
     PaintControls(g);
     PaintBorder(g, whole);
   }
-  BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
 }

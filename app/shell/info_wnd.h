@@ -53,7 +53,8 @@ class InfoWnd : public UiBase {
   LRESULT OnPaint(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnExportDone(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   void CreateLinkRow();
-  void PaintWindow(HDC target, const RECT& client);
+  // Draws the whole window into the paint buffer.
+  void PaintWindow(HDC memory, const RECT& client);
 
   SavePathChooser choose_path_;
   std::function<LogExportJob(const std::filesystem::path&)> make_job_;

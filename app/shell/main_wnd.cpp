@@ -2,6 +2,7 @@
 
 #include "app/base/language_table.h"
 #include "app/engine/ui_thread_messages.h"
+#include "app/shell/buffered_paint.h"
 #include "app/shell/flash_wnd.h"
 #include "app/shell/window_centre.h"
 #include "platform/gfx/gdi_dc.h"
@@ -355,26 +356,11 @@ void MainWnd::OnTrayCommand(int command) {
 }
 
 LRESULT MainWnd::OnPaint(UINT, WPARAM, LPARAM, bool&) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(m_hWnd, &ps);
-  RECT client{};
-  GetClientRect(m_hWnd, &client);
-  if (dc != nullptr) PaintWindow(dc, client);
-  EndPaint(m_hWnd, &ps);
+  PaintBuffered(m_hWnd, [this](HDC buffer, const RECT& client) { PaintWindow(buffer, client); });
   return 0;
 }
 
-void MainWnd::PaintWindow(HDC target, const RECT& client) {
-  const int w = client.right - client.left;
-  const int h = client.bottom - client.top;
-  if (w <= 0 || h <= 0) return;
-  HDC memory = CreateCompatibleDC(target);
-  HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(target, w, h) : nullptr;
-  if (bitmap == nullptr) {
-    if (memory != nullptr) DeleteDC(memory);
-    return;
-  }
-  HGDIOBJ old = SelectObject(memory, bitmap);
+void MainWnd::PaintWindow(HDC memory, const RECT& client) {
   {
     CxGraphics g(memory, client);
     const CxRect whole(client, true);
@@ -382,10 +368,6 @@ void MainWnd::PaintWindow(HDC target, const RECT& client) {
     PaintControls(g);
   }
   PaintHooks(&memory, client);
-  BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
 }
 
 LRESULT MainWnd::OnSysCommand(UINT, WPARAM wParam, LPARAM, bool& handled) {

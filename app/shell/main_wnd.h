@@ -146,7 +146,8 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   void OnMinimizeClicked();
   void BringWindowToFront();
   void ShowPage(int index);
-  void PaintWindow(HDC target, const RECT& client);
+  // Draws the whole window into the paint buffer.
+  void PaintWindow(HDC memory, const RECT& client);
 
   // The device list.
   LRESULT OnDeviceFoundMsg(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);

@@ -39,7 +39,9 @@ void CxRichEdit::SetFocus() {
     caret_.timerId =
         static_cast<uint32_t>(AddControlTimer(this, caret_.timerId, kRichCaretBlinkInterval));
   }
-  caret_.visible = true;
+  // The control timer's first pass comes at once and flips the blink phase: a caret shown now
+  // would vanish at that pass for a whole interval, so that pass is the one to show it.
+  caret_.visible = !caret_.enabled || caret_.timerId == 0;
   host_->ActivateInPlace(*host_->GetClientRectRef());
   if (rtx::ITextServices* services = GetTextServices()) services->OnTxUIActivate();
   host_->TxSetFocus();

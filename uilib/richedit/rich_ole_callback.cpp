@@ -1,7 +1,12 @@
 #include "uilib/richedit/rich_ole_callback.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/com/clipboard_formats.h"
+#include "platform/com/data_snapshot.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/rich_image_object.h"
 #include "uilib/richedit/txt_win_host.h"
@@ -11,6 +16,58 @@ namespace {
 // The callback's own interface identifier, as the platform numbers it.
 constexpr rtx::IID kIidRichEditOleCallback = {
     0x00020D03, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+// The text services' face of a data object of the platform's COM layer: QueryInterface for
+// IID_IDataObject answers the data object itself.
+class EngineDataObject final : public rtx::IDataObject {
+ public:
+  // Takes over the caller's reference.
+  explicit EngineDataObject(::IDataObject* data) : data_(data) {}
+  EngineDataObject(const EngineDataObject&) = delete;
+  EngineDataObject& operator=(const EngineDataObject&) = delete;
+
+  HRESULT QueryInterface(rtx::REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (iid == rtx::IID_IUnknown) {
+      AddRef();
+      *out = static_cast<rtx::IDataObject*>(this);
+      return S_OK;
+    }
+    if (iid == ToTextIid(IID_IDataObject)) {
+      data_->AddRef();
+      *out = data_;
+      return S_OK;
+    }
+    return rtx::E_NOINTERFACE;
+  }
+  std::uint32_t AddRef() override { return ++refs_; }
+  std::uint32_t Release() override {
+    const std::uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  ~EngineDataObject() { data_->Release(); }
+
+  ::IDataObject* data_;
+  std::uint32_t refs_ = 1;
+};
+
+// The bytes of a medium the owner filled, which is emptied.
+std::vector<uint8_t> TakeBytes(STGMEDIUM* medium) {
+  std::vector<uint8_t> bytes;
+  if (medium->tymed == TYMED_HGLOBAL && medium->hGlobal != nullptr) {
+    const size_t size = GlobalSize(medium->hGlobal);
+    if (const void* data = GlobalLock(medium->hGlobal)) {
+      bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+      GlobalUnlock(medium->hGlobal);
+    }
+  }
+  ReleaseStgMedium(medium);
+  return bytes;
+}
 
 }  // namespace
 
@@ -46,10 +103,28 @@ HRESULT CxRichOleCallBack::QueryAcceptData(rtx::IDataObject*, UINT*, DWORD reco,
   return S_FALSE;
 }
 
-HRESULT CxRichOleCallBack::GetClipboardData(rtx::CHARRANGE*, DWORD, rtx::IDataObject** data) {
+HRESULT CxRichOleCallBack::GetClipboardData(rtx::CHARRANGE* range, DWORD reco,
+                                            rtx::IDataObject** data) {
   if (data == nullptr) return E_POINTER;
   *data = nullptr;
-  return E_NOTIMPL;
+  if (owner_ == nullptr || range == nullptr || (reco != rtx::RECO_COPY && reco != rtx::RECO_CUT))
+    return E_NOTIMPL;
+  // Each copy gets a data object of its own: nothing of an earlier copy stays in it, and the
+  // clipboard may keep it as long as it likes.
+  FormatBytes formats;
+  for (const CLIPFORMAT format : {CF_UNICODETEXT, HtmlClipboardFormat()}) {
+    STGMEDIUM medium;
+    std::memset(&medium, 0, sizeof(medium));
+    medium.tymed = TYMED_HGLOBAL;
+    if (!owner_->GetDragAndDropData(format, &medium, *range)) continue;
+    std::vector<uint8_t> bytes = TakeBytes(&medium);
+    if (!bytes.empty()) formats.emplace_back(format, std::move(bytes));
+  }
+  ::IDataObject* snapshot = nullptr;
+  if (FAILED(CreateDataSnapshot(std::move(formats), &snapshot)) || snapshot == nullptr)
+    return E_OUTOFMEMORY;
+  *data = new EngineDataObject(snapshot);
+  return S_OK;
 }
 
 HRESULT CxRichOleCallBack::GetContextMenu(WORD seltype, rtx::IOleObject* object, rtx::CHARRANGE*,

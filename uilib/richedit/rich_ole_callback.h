@@ -8,7 +8,8 @@ class CTxtWinHost;
 class CxRichEdit;
 
 // What the rich edit answers its text services about embedded objects, pasting, the context
-// menu and copying: a paste is the control's own and the engine imports nothing; a right click
+// menu and copying: copy and cut hand over a data object with the selection as text and as
+// "HTML Format"; a paste is the control's own and the engine imports nothing; a right click
 // raises the control's context-menu notification with the tag of a single selected picture.
 // Made with one reference; the control and its host outlive it. UI thread only.
 class CxRichOleCallBack final : public rtx::IRichEditOleCallback {
@@ -29,7 +30,8 @@ class CxRichOleCallBack final : public rtx::IRichEditOleCallback {
   // a paste could be done (really false) pastes nothing and answers S_OK.
   HRESULT QueryAcceptData(rtx::IDataObject* data, UINT* format, DWORD reco, BOOL really,
                           void* metafile) override;
-  // E_NOTIMPL: the text services copy the selection's text themselves.
+  // Copy and cut: a new data object, one reference for the caller, holding its own copy of the
+  // text and "HTML Format"; E_NOTIMPL for anything else, so the engine uses its own data.
   HRESULT GetClipboardData(rtx::CHARRANGE* range, DWORD reco, rtx::IDataObject** data) override;
   HRESULT GetContextMenu(WORD seltype, rtx::IOleObject* object, rtx::CHARRANGE* range,
                          rtx::HMENU* menu) override;

@@ -1,11 +1,12 @@
-// The rich edit's OLE callback: its fixed answers, pastes it refuses to run on a mere query, and
-// the context menu it raises.
+// The rich edit's OLE callback: its fixed answers, the data a copy hands over, pastes it refuses
+// to run on a mere query, and the context menu it raises.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/com/clipboard_formats.h"
 #include "platform/text/text_platform_hooks.h"
 #include "tests/uilib/richedit/rich_picture_fixture.h"
 #include "uilib/richedit/rich_ole_callback.h"
@@ -13,6 +14,30 @@
 namespace {
 
 using namespace picture_test;
+
+std::wstring TextOf(rtx::IDataObject* data) {
+  ::IDataObject* platform = nullptr;
+  if (data == nullptr ||
+      FAILED(data->QueryInterface(ToTextIid(IID_IDataObject), reinterpret_cast<void**>(&platform))))
+    return L"<no data object>";
+  HeldRef<::IDataObject> held(platform);
+  FORMATETC format{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium;
+  if (FAILED(held->GetData(&format, &medium))) return L"<no text>";
+  std::wstring text(static_cast<const wchar_t*>(GlobalLock(medium.hGlobal)));
+  GlobalUnlock(medium.hGlobal);
+  ReleaseStgMedium(&medium);
+  return text;
+}
+
+bool OffersHtml(rtx::IDataObject* data) {
+  ::IDataObject* platform = nullptr;
+  if (FAILED(data->QueryInterface(ToTextIid(IID_IDataObject), reinterpret_cast<void**>(&platform))))
+    return false;
+  HeldRef<::IDataObject> held(platform);
+  FORMATETC format{HtmlClipboardFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  return held->QueryGetData(&format) == S_OK;
+}
 
 class RichOleCallBackTest : public RichEditWindowTest {
  protected:
@@ -75,15 +100,28 @@ TEST_F(RichOleCallBackTest, QueryAcceptDataPastesOnlyWhenReallyAsked) {
   }
 }
 
-// Drags and drops are the text services' own.
-TEST_F(RichOleCallBackTest, DragAndDropDataIsLeftToTheTextServices) {
+TEST_F(RichOleCallBackTest, CopyAndCutHandOverTheSelectionInANewDataObjectEachTime) {
   edit_.SetText(L"hello world", false);
   rtx::CHARRANGE range{0, 5};
+  rtx::IDataObject* data = nullptr;
   for (DWORD reco : {rtx::RECO_DRAG, rtx::RECO_DROP, rtx::RECO_PASTE}) {
-    rtx::IDataObject* data = reinterpret_cast<rtx::IDataObject*>(1);
+    data = reinterpret_cast<rtx::IDataObject*>(1);
     EXPECT_EQ(callback_->GetClipboardData(&range, reco, &data), E_NOTIMPL);
     EXPECT_EQ(data, nullptr);
   }
+  edit_.SetSel(0, 5);
+  ASSERT_EQ(callback_->GetClipboardData(&range, rtx::RECO_COPY, &data), S_OK);
+  HeldRef<rtx::IDataObject> first(data);
+  edit_.SetSel(6, 11);
+  range = rtx::CHARRANGE{6, 11};
+  ASSERT_EQ(callback_->GetClipboardData(&range, rtx::RECO_CUT, &data), S_OK);
+  HeldRef<rtx::IDataObject> second(data);
+  EXPECT_NE(first.get(), second.get());
+  // Each keeps its own copy, even once the callback is gone.
+  callback_.reset();
+  EXPECT_EQ(TextOf(first.get()), L"hello");
+  EXPECT_EQ(TextOf(second.get()), L"world");
+  EXPECT_TRUE(OffersHtml(second.get()));
 }
 
 TEST_F(RichOleCallBackTest, ContextMenuCarriesTheTagOfOneSelectedPictureOnly) {

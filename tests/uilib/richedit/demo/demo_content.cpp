@@ -85,6 +85,7 @@ StDemoContent FillDemoContent(CxRichEdit& edit) {
   // A bubble closes its message with a paragraph of its own.
   const std::wstring message = L"A message in a bubble";
   const LONG bubbleStart = edit.GetTextLength();
+  edit.GetRichEx()->SetItemMargins(RECT{6, 2, 6, 2});
   edit.InsertText(message, false, false, true);
   content.bubble = rtx::CHARRANGE{bubbleStart, bubbleStart + static_cast<LONG>(message.size())};
   if (CxBubbleCtrl* bubble = edit.GetRichEx()->GetItemControlAt(bubbleStart)) {

@@ -284,6 +284,33 @@ TEST_F(RichEditInputTest, ShortcutsNeverReachTheTextServicesAsCharacters) {
   EXPECT_EQ(edit_.GetText(), L"abc");
 }
 
+TEST_F(RichEditInputTest, ShortcutsCopyCutAndPasteThroughTheClipboard) {
+  CreateFocused();
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  auto clipboardText = [&] {
+    gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    std::string held = text != nullptr ? text : "";
+    g_free(text);
+    return held;
+  };
+  edit_.SetText(L"hello world", false);
+  edit_.SetSel(0, 5);
+  ASSERT_TRUE(test_input::KeyChord({"Control_L"}, "c"));
+  ASSERT_TRUE(PumpUntil([&] { return clipboardText() == "hello"; }, 3s));
+  edit_.SetSel(11, 11);
+  ASSERT_TRUE(test_input::KeyChord({"Control_L"}, "v"));
+  EXPECT_TRUE(WaitForText(L"hello worldhello"));
+  edit_.SetSel(5, 11);
+  ASSERT_TRUE(test_input::KeyChord({"Control_L"}, "x"));
+  EXPECT_TRUE(WaitForText(L"hellohello"));
+  EXPECT_TRUE(PumpUntil([&] { return clipboardText() == " world"; }, 3s));
+  // With nothing selected a copy leaves what the clipboard holds.
+  edit_.SetSel(2, 2);
+  ASSERT_TRUE(test_input::KeyChord({"Control_L"}, "c"));
+  PumpFor(100ms);
+  EXPECT_EQ(clipboardText(), " world");
+}
+
 TEST_F(RichEditInputTest, CtrlZUndoesTheTyping) {
   CreateFocused();
   ASSERT_TRUE(test_input::Type("xy"));

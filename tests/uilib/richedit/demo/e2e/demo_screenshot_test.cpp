@@ -20,8 +20,11 @@ class DemoScreenshotTest : public RichEditDemoTest {
   std::vector<uint32_t> ShownOver(LONG from, LONG to) {
     const POINT a = ScreenPointAt(from, 0);
     const POINT b = ScreenPointAt(to, 0);
+    return Shown(RECT{a.x, a.y - 4, b.x, a.y + 4});
+  }
+  static std::vector<uint32_t> Shown(const RECT& rect) {
     std::vector<uint32_t> pixels;
-    ForEachScreenPixel(RECT{a.x, a.y - 4, b.x, a.y + 4}, [&](int, int, uint32_t pixel) {
+    ForEachScreenPixel(rect, [&](int, int, uint32_t pixel) {
       pixels.push_back(pixel);
       return true;
     });
@@ -45,8 +48,14 @@ TEST_F(DemoScreenshotTest, SavesEachStateShowingWhatItHolds) {
   Save("no_selection");
 
   edit().SetSel(edit().GetTextLength(), edit().GetTextLength());
+  // Right of the last character (and of the caret there), empty until the typed text shows.
+  const POINT tail = ScreenPointAt(edit().GetTextLength(), 3);
+  const RECT fresh{tail.x, tail.y - 4, tail.x + 60, tail.y + 4};
+  const std::vector<uint32_t> empty = Shown(fresh);
   ASSERT_TRUE(test_input::Type(" Typed through XTest."));
   ASSERT_TRUE(WaitFor([&] { return edit().GetText().ends_with(L" Typed through XTest."); }));
+  EXPECT_TRUE(WaitFor([&] { return Shown(fresh) != empty; }))
+      << "the typed text never reached the screen";
   Save("typed");
 
   std::wstring lines;
