@@ -1,6 +1,7 @@
 #include "app/shell/buffered_paint.h"
 
 #include "platform/gfx/gdi_dc.h"
+#include "platform/gfx/window_dc.h"
 
 namespace {
 
