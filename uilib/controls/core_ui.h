@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/com/drop_target.h"
 #include "platform/gfx/gdi_types.h"
@@ -87,6 +88,9 @@ class CxCoreUi : public CxWindowImpl,
   CxImg& GetBkImage() { return bk_image_; }
   // Read at WM_CREATE: with it on the window registers a drop target for itself.
   void SetAcceptDrops(bool accept) { accept_drops_ = accept; }
+  // A format the window's drop target takes when "HTML Format" is not offered, from now on
+  // (its control decides what it does with it).
+  void AcceptDropFormat(CLIPFORMAT format);
   // IDropDataToDeal: dropped data goes to the control under the cursor.
   bool DropToControl(CLIPFORMAT format, STGMEDIUM* medium) override;
   CxDcBuffer* GetBackBuffer() { return &buffer_; }
@@ -172,6 +176,7 @@ class CxCoreUi : public CxWindowImpl,
   bool forwarding_wheel_ = false;
   WNDPROC previous_proc_ = nullptr;
   bool accept_drops_ = false;
+  std::vector<CLIPFORMAT> drop_formats_;
   CxIDropTargetImpl* drop_target_ = nullptr;
   CxD3D9Device d3d9_;
   CxD2DTarget d2d_;

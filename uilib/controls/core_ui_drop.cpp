@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/data_snapshot.h"
 #include "platform/win/window_input.h"
@@ -11,6 +13,13 @@ void CxCoreUi::CreateDropTarget() {
   // A window without a registration still works; it only receives no drops.
   drop_target_->Register(m_hWnd);
   drop_target_->SetReceiver(this);
+  for (const CLIPFORMAT format : drop_formats_) drop_target_->AcceptFormat(format);
+}
+
+void CxCoreUi::AcceptDropFormat(CLIPFORMAT format) {
+  if (std::find(drop_formats_.begin(), drop_formats_.end(), format) != drop_formats_.end()) return;
+  drop_formats_.push_back(format);
+  if (drop_target_ != nullptr) drop_target_->AcceptFormat(format);
 }
 
 void CxCoreUi::DestroyDropTarget() {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/com/clipboard_formats.h"
 #include "platform/com/com_types.h"
 #include "uilib/base/control_timer.h"
 #include "uilib/base/debug_output.h"
 #include "uilib/base/text_convert.h"
+#include "uilib/controls/core_ui.h"
 #include "uilib/controls/touch_keyboard.h"
 #include "uilib/richedit/font_convert.h"
 #include "uilib/richedit/ole_init_guard.h"
@@ -54,6 +56,10 @@ int CxRichEdit::Create(HWND owner, CxRect rect, int style) {
   const CxRect origin(rect.left, rect.top, 0, 0);
   SetPos(&origin, true);
   if (GetTextServices() == nullptr) return 0;
+  // Text dragged from other programs is plain text more often than HTML.
+  if (auto* window = dynamic_cast<CxCoreUi*>(CxWindowImpl::FromHandle(owner))) {
+    window->AcceptDropFormat(CF_UNICODETEXT);
+  }
   const LRESULT events = host_->HandleMessage(rtx::EM_GETEVENTMASK, 0, 0);
   host_->HandleMessage(rtx::EM_SETEVENTMASK, 0, events | kAddedEvents);
   SendTextMessage(rtx::EM_AUTOURLDETECT, TRUE, 0);

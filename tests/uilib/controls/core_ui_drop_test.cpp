@@ -84,14 +84,16 @@ TEST_F(CoreUiDropTest, DroppedHtmlReachesTheControlUnderTheCursor) {
   target.LayoutControls();
   struct Case {
     const char* name;
-    bool html;  // else only text is offered
+    bool html;          // else only text is offered
+    bool textAccepted;  // the window was told to take plain text too (from then on)
     bool take;
     HRESULT result;
     size_t offers;
   } cases[] = {
-      {"html taken", true, true, DRAGDROP_S_DROP, 1},
-      {"html declined", true, false, DRAGDROP_S_CANCEL, 1},
-      {"text only", false, true, DRAGDROP_S_CANCEL, 0},
+      {"html taken", true, false, true, DRAGDROP_S_DROP, 1},
+      {"html declined", true, false, false, DRAGDROP_S_CANCEL, 1},
+      {"text only", false, false, true, DRAGDROP_S_CANCEL, 0},
+      {"text once the window takes it", false, true, true, DRAGDROP_S_DROP, 1},
   };
   const POINT from = OnScreen(source.m_hWnd, 100, 75);
   const POINT to = OnScreen(window, 60, 50);
@@ -99,6 +101,7 @@ TEST_F(CoreUiDropTest, DroppedHtmlReachesTheControlUnderTheCursor) {
     SCOPED_TRACE(c.name);
     swatch.offers.clear();
     swatch.take = c.take;
+    if (c.textAccepted) target.AcceptDropFormat(CF_UNICODETEXT);
     CComObjectStack2<CxDragDropSource> data;
     if (c.html) {
       PutHtml(data.DataObject(), "<b>dropped</b>");
@@ -127,7 +130,7 @@ TEST_F(CoreUiDropTest, DroppedHtmlReachesTheControlUnderTheCursor) {
     EXPECT_EQ(effect, c.result == DRAGDROP_S_DROP ? DROPEFFECT_COPY : DROPEFFECT_NONE);
     ASSERT_EQ(swatch.offers.size(), c.offers);
     if (c.offers) {
-      EXPECT_NE(swatch.offers[0].html.find("<b>dropped</b>"), std::string::npos);
+      if (c.html) EXPECT_NE(swatch.offers[0].html.find("<b>dropped</b>"), std::string::npos);
       EXPECT_NEAR(swatch.offers[0].at.x, 60, 2);
       EXPECT_NEAR(swatch.offers[0].at.y, 50, 2);
     }

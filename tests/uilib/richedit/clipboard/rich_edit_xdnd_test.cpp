@@ -1,4 +1,4 @@
-// HTML dragged from another program and dropped on the rich edit by the real pointer.
+// HTML or plain text dragged from another program and dropped on the rich edit by the real pointer.
 
 #include <gtest/gtest.h>
 
@@ -16,31 +16,43 @@ constexpr RECT kWindow{100, 100, 500, 400};
 constexpr POINT kPeerAt{700, 100};
 constexpr POINT kPeerCentre{760, 160};  // of the peer's 120 x 120 window
 
-TEST(RichEditXdndTest, HtmlDroppedByAnotherProgramGoesInWhereItLands) {
+TEST(RichEditXdndTest, HtmlOrTextDroppedByAnotherProgramGoesInWhereItLands) {
   SetScreenDpiForTesting(96);
-  RichEditHostWindow window;
-  window.SetAcceptDrops(true);
-  HWND hwnd = window.Create(nullptr, kWindow, L"drop", WS_POPUP | WS_VISIBLE, 0);
-  ASSERT_NE(hwnd, nullptr);
-  CxRichEdit edit;
-  window.AddControl(&edit, false);
-  ASSERT_EQ(edit.Create(hwnd, CxRect(10, 10, 310, 210), kEsMultiline), 1);
-  edit.SetText(L"abcdef", false);
-  PumpFor(std::chrono::milliseconds(200));
-  const POINT at = edit.PosFromChar(3);  // window client pixels
-  {
-    dndtest::Peer peer({"source", std::to_string(kPeerAt.x), std::to_string(kPeerAt.y), "text/html",
-                        dndtest::WriteTempFile("rich-drop", "<a>x&amp;</a><a>y</a>")});
-    ASSERT_TRUE(peer.ready());
+  struct Case {
+    const char* target;  // what the other program offers
+    std::string bytes;
+    std::wstring expected;
+  } cases[] = {
+      {"text/html", "<a>x&amp;</a><a>y</a>", L"abcx&ydef"},
+      {"text/plain;charset=utf-8", "x&y 你好", L"abcx&y 你好def"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    RichEditHostWindow window;
+    window.SetAcceptDrops(true);
+    HWND hwnd = window.Create(nullptr, kWindow, L"drop", WS_POPUP | WS_VISIBLE, 0);
+    ASSERT_NE(hwnd, nullptr);
+    CxRichEdit edit;
+    window.AddControl(&edit, false);
+    ASSERT_EQ(edit.Create(hwnd, CxRect(10, 10, 310, 210), kEsMultiline), 1);
+    edit.SetText(L"abcdef", false);
+    PumpFor(std::chrono::milliseconds(200));
+    const POINT at = edit.PosFromChar(3);  // window client pixels
     {
-      SlowDrag drag(kPeerCentre.x, kPeerCentre.y, kWindow.left + at.x + 1, kWindow.top + at.y + 3);
-      PumpUntil([&] { return drag.done(); });
+      dndtest::Peer peer({"source", std::to_string(kPeerAt.x), std::to_string(kPeerAt.y), c.target,
+                          dndtest::WriteTempFile("rich-drop", c.bytes)});
+      ASSERT_TRUE(peer.ready());
+      {
+        SlowDrag drag(kPeerCentre.x, kPeerCentre.y, kWindow.left + at.x + 1,
+                      kWindow.top + at.y + 3);
+        PumpUntil([&] { return drag.done(); });
+      }
+      EXPECT_EQ(peer.WaitForLine("end "), "1 2");  // taken as a copy
     }
-    EXPECT_EQ(peer.WaitForLine("end "), "1 2");  // taken as a copy
+    EXPECT_EQ(edit.GetText(), c.expected);
+    DestroyWindow(hwnd);
+    PumpFor(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(edit.GetText(), L"abcx&ydef");
-  DestroyWindow(hwnd);
-  PumpFor(std::chrono::milliseconds(20));
 }
 
 }  // namespace
