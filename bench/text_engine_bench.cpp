@@ -7,6 +7,7 @@
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/text/text_engine.h"
+#include "tests/platform/text/fake_text_host.h"
 
 #include <gtk/gtk.h>
 
@@ -66,91 +67,13 @@ Document MakeDocument() {
 
 // ---- our engine ----
 
-class BenchHost final : public ITextHost {
- public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  HDC TxGetDC() override { return nullptr; }
-  int TxReleaseDC(HDC) override { return 1; }
-  BOOL TxShowScrollBar(int, BOOL) override { return TRUE; }
-  BOOL TxEnableScrollBar(int, int) override { return TRUE; }
-  BOOL TxSetScrollRange(int, LONG, LONG, BOOL) override { return TRUE; }
-  BOOL TxSetScrollPos(int, int, BOOL) override { return TRUE; }
-  void TxInvalidateRect(const RECT*, BOOL) override {}
-  void TxViewChange(BOOL) override {}
-  BOOL TxCreateCaret(HBITMAP_CARET, int, int) override { return TRUE; }
-  BOOL TxShowCaret(BOOL) override { return TRUE; }
-  BOOL TxSetCaretPos(int, int) override { return TRUE; }
-  BOOL TxSetTimer(UINT, UINT) override { return TRUE; }
-  void TxKillTimer(UINT) override {}
-  void TxSetCapture(BOOL) override {}
-  void TxSetFocus() override {}
-  void TxSetCursor(HCURSOR, BOOL) override {}
-  BOOL TxScreenToClient(POINT*) override { return TRUE; }
-  BOOL TxClientToScreen(POINT*) override { return TRUE; }
-  HRESULT TxActivate(LONG*) override { return S_OK; }
-  HRESULT TxDeactivate(LONG) override { return S_OK; }
-  HRESULT TxGetClientRect(RECT* r) override {
-    *r = RECT{0, 0, width, kHeight};
-    return S_OK;
+// The tests' host, set to the benchmark's page; its default format is the one the GTK side uses.
+struct BenchHost : rtx::testing::FakeTextHost {
+  BenchHost() {
+    client = RECT{0, 0, kWidth, kHeight};
+    scroll_bars = WS_VSCROLL;
+    max_length = 100000;
   }
-  HRESULT TxGetViewInset(RECT* r) override {
-    *r = RECT{};
-    return S_OK;
-  }
-  HRESULT TxGetCharFormat(const CHARFORMATW** f) override {
-    cf.cbSize = sizeof(cf);
-    cf.dwMask = CFM_FACE | CFM_SIZE | CFM_COLOR;
-    cf.dwEffects = CFE_AUTOCOLOR;
-    cf.yHeight = 200;
-    std::wcscpy(cf.szFaceName, L"DejaVu Sans");
-    *f = &cf;
-    return S_OK;
-  }
-  HRESULT TxGetParaFormat(const PARAFORMAT** f) override {
-    pf.cbSize = sizeof(pf);
-    *f = &pf;
-    return S_OK;
-  }
-  COLORREF TxGetSysColor(int i) override { return i == COLOR_WINDOW ? RGB(255, 255, 255) : 0; }
-  HRESULT TxGetBackStyle(TXTBACKSTYLE* s) override {
-    *s = TXTBACK_OPAQUE;
-    return S_OK;
-  }
-  HRESULT TxGetMaxLength(DWORD* n) override {
-    *n = 100000;
-    return S_OK;
-  }
-  HRESULT TxGetScrollBars(DWORD* b) override {
-    *b = WS_VSCROLL;
-    return S_OK;
-  }
-  HRESULT TxGetPasswordChar(wchar_t* c) override {
-    *c = 0;
-    return S_OK;
-  }
-  HRESULT TxGetAcceleratorPos(LONG* p) override {
-    *p = -1;
-    return S_OK;
-  }
-  HRESULT TxGetExtent(SIZEL*) override { return E_NOTIMPL; }
-  HRESULT OnTxCharFormatChange(const CHARFORMATW*) override { return S_OK; }
-  HRESULT OnTxParaFormatChange(const PARAFORMAT*) override { return S_OK; }
-  HRESULT TxGetPropertyBits(DWORD mask, DWORD* b) override {
-    *b = (TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_WORDWRAP) & mask;
-    return S_OK;
-  }
-  HRESULT TxNotify(DWORD, void*) override { return S_OK; }
-  void* TxImmGetContext() override { return nullptr; }
-  void TxImmReleaseContext(void*) override {}
-  HRESULT TxGetSelectionBarWidth(LONG* w) override {
-    *w = 0;
-    return S_OK;
-  }
-  int width = kWidth;
-  CHARFORMAT2W cf;
-  PARAFORMAT2 pf;
 };
 
 // A picture placeholder that paints itself, as the rich edit's image objects do.
@@ -228,13 +151,13 @@ struct Ours {
     services->Release();
   }
   void Draw() {
-    RECT update{0, 0, host.width, kHeight};
+    RECT update{0, 0, host.client.right, kHeight};
     services->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, nullptr, nullptr, &update,
                      nullptr, 0, TXTVIEW_ACTIVE);
     cairo_surface_flush(surface);
   }
   void FullLayout() {
-    host.width = host.width == kWidth ? kWidth + 1 : kWidth;
+    host.client.right = host.client.right == kWidth ? kWidth + 1 : kWidth;
     services->OnTxPropertyBitsChange(TXTBIT_CLIENTRECTCHANGE, TXTBIT_CLIENTRECTCHANGE);
     Draw();
   }
