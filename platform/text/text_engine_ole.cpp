@@ -5,51 +5,22 @@
 
 #include <algorithm>
 
+#include "platform/text/unknown_only.h"
+
 namespace rtx {
 
 // Hands out client sites; the engine keeps no state in them.
-class ClientSite final : public IOleClientSite {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!(iid == IID_IUnknown)) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-
+class ClientSite final : public UnknownOnly<IOleClientSite> {
  private:
-  ~ClientSite() = default;
-  std::uint32_t refs_ = 1;
+  ~ClientSite() override = default;
 };
 
 // IRichEditOle over the engine; outlives it safely (calls then fail).
-class TextEngine::OleInterface final : public IRichEditOle {
+class TextEngine::OleInterface final : public UnknownOnly<IRichEditOle> {
  public:
   explicit OleInterface(TextEngine* engine) : engine_(engine) {}
   void Detach() { engine_ = nullptr; }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!(iid == IID_IUnknown)) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
   HRESULT GetClientSite(IOleClientSite** site) override {
     if (!site) return E_INVALIDARG;
     *site = new ClientSite;
@@ -67,38 +38,22 @@ class TextEngine::OleInterface final : public IRichEditOle {
   }
 
  private:
-  ~OleInterface() = default;
+  ~OleInterface() override = default;
   TextEngine* engine_;
-  std::uint32_t refs_ = 1;
 };
 
 // Receives the objects' view changes.
-class TextEngine::ViewSink final : public IAdviseSink {
+class TextEngine::ViewSink final : public UnknownOnly<IAdviseSink> {
  public:
   explicit ViewSink(TextEngine* engine) : engine_(engine) {}
   void Detach() { engine_ = nullptr; }
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!(iid == IID_IUnknown)) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
   void OnViewChange(DWORD, LONG) override {
     if (engine_) engine_->OnObjectViewChange();
   }
 
  private:
-  ~ViewSink() = default;
+  ~ViewSink() override = default;
   TextEngine* engine_;
-  std::uint32_t refs_ = 1;
 };
 
 void TextEngine::Advise(const EmbeddedObject& object, bool on) {
