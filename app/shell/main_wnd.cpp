@@ -26,6 +26,7 @@ constexpr ARGB kClear = 0x00FFFFFF;
 constexpr DWORD kFloatingExStyle = 0x88;
 // Centred, vertically centred, word break, edit-control wrapping, end ellipsis.
 constexpr UINT kHintFormat = 0xA015;
+constexpr int kPageWidth = 260;
 
 void Place(CxAncestor* control, int left, int top) {
   const CxRect pos(left, top, 0, 0);
@@ -45,13 +46,15 @@ CxStatic* NewBar(int width, int height, int left, int top, ARGB colour) {
   return bar;
 }
 
-CxButton* NewHint(const wchar_t* text, int width, int top, int offsetX) {
+// A hint line as wide as its page, its text centred and wrapped inside: sized to its text, a
+// hint longer than the page was cut off on the right.
+CxButton* NewHint(const wchar_t* text, int width, int height, int top) {
   auto* hint = new CxButton();
-  hint->Create(nullptr, CxRect(0, 0, width, 30), 0);
-  hint->SetText(text, true);
+  hint->Create(nullptr, CxRect(0, 0, width, height), 0);
+  hint->SetText(text, false);
   SetAllTextColors(hint, kHintGrey);
   hint->SetTextFormat(kHintFormat);
-  hint->SetTextOffset(offsetX, 5);
+  hint->SetTextOffset(0, 5);
   hint->SetFontSize(12);
   Place(hint, 0, top);
   return hint;
@@ -243,8 +246,9 @@ void MainWnd::CreatePages() {
   Place(nothing, 72, 50);
   nothing->SetEnable(false);
   tab2_.AddChild(nothing, true);
-  tab2_.AddChild(NewHint(L"请确保电脑与设备接入同一网络", 305, 150, 45), true);
-  CxButton* second = NewHint(L"若未“刷新”到设备，请点击“添加”通过IP添加设备", 335, 170, 0);
+  tab2_.AddChild(NewHint(L"请确保电脑与设备接入同一网络", kPageWidth, 30, 150), true);
+  // Two lines on the page: the box holds both.
+  CxButton* second = NewHint(L"若未“刷新”到设备，请点击“添加”通过IP添加设备", kPageWidth, 44, 170);
   second->SetEnable(false);
   tab2_.AddChild(second, true);
 

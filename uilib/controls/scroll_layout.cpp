@@ -145,7 +145,12 @@ void CxScroll::LayoutVertical(const CxRect& rect) {
       info_.pos < 1 || extent == 0 ? 0 : info_.pos * (info_.track - info_.thumb) / extent;
   CxButton* slider = parts_[kSlider];
   const int top = HeightOf(parts_[kUp]) + offset;
-  const CxRect pos(rect.Width() / 2 - WidthOf(slider) / 2, top, 0, top + info_.thumb);
+  // A thumb picture wider than the strip is drawn fitted to it: centred on a bar narrower than
+  // the picture, the thumb's left edge would go negative and count from the bar's right edge.
+  const int thumbWidth = std::min(WidthOf(slider), rect.Width());
+  const CxRect pos(rect.Width() / 2 - thumbWidth / 2, top, 0, top + info_.thumb);
+  const CxSize fitted(rect.Width(), slider->GetMaxSize()->cy);
+  slider->SetMaxSize(&fitted, false);
   slider->SetPos(&pos, false);
   slider->SetPlaced(true);
 }

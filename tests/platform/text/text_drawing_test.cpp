@@ -60,6 +60,32 @@ TEST_F(TextDrawing, TransparentBackgroundKeepsAlphaOffTheText) {
   EXPECT_EQ(Count(RECT{200, 0, 240, 140}, Transparent), 40 * 140);  // outside the client
 }
 
+// A run's explicit colour is what is drawn, on plain, bold and italic runs alike.
+TEST_F(TextDrawing, RunsDrawInTheirExplicitColourWhateverTheirStyle) {
+  const DWORD styles[] = {0, CFE_BOLD, CFE_ITALIC};
+  const COLORREF colours[] = {0x262626, RGB(0xC6, 0x28, 0x28), RGB(0, 0xA0, 0)};
+  for (const DWORD style : styles) {
+    for (const COLORREF colour : colours) {
+      SCOPED_TRACE(::testing::Message() << "style " << style << " colour " << colour);
+      SetText(L"MMMM");
+      CHARFORMATW cf;
+      cf.cbSize = sizeof(cf);
+      cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_SIZE | CFM_COLOR;
+      cf.dwEffects = style;
+      cf.yHeight = 20 * 20;
+      cf.crTextColor = colour;
+      Select(0, 4);
+      Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+      Select(4, 4);
+      Draw();
+      const int exact = Count(RECT{0, 0, 200, 40}, [&](Pixel p) {
+        return p.r == GetRValue(colour) && p.g == GetGValue(colour) && p.b == GetBValue(colour);
+      });
+      EXPECT_GT(exact, 20);
+    }
+  }
+}
+
 TEST_F(TextDrawing, OpaqueBackgroundFillsTheWindowColour) {
   SetText(L"");
   Draw();

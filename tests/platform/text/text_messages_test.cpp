@@ -2,6 +2,7 @@
 #include "tests/platform/text/engine_fixture.h"
 
 #include <functional>
+#include <string>
 
 namespace rtx::testing {
 namespace {
@@ -292,6 +293,41 @@ TEST_F(TextMessages, CharFormatsByDefaultSelectionAndAll) {
   EXPECT_EQ(Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&bad)), FALSE);
   EXPECT_EQ(Send(EM_SETCHARFORMAT, SCF_SELECTION, 0), FALSE);
   EXPECT_EQ(Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&bad)), 0);
+}
+
+// An explicit colour sticks to a run whatever its style, dark greys and black included.
+TEST_F(TextMessages, ExplicitColourReadsBackOnPlainBoldAndItalicRuns) {
+  const struct {
+    const char* name;
+    DWORD effects;
+  } styles[] = {{"plain", 0}, {"bold", CFE_BOLD}, {"italic", CFE_ITALIC}};
+  const COLORREF colours[] = {0x262626, 0x000000, 0x010101, RGB(0xC6, 0x28, 0x28), 0xFFFFFF};
+  for (const auto& style : styles) {
+    for (const COLORREF colour : colours) {
+      SCOPED_TRACE(std::string(style.name) + " " + std::to_string(colour));
+      SetText(L"before run after");
+      CHARFORMATW cf;
+      cf.cbSize = sizeof(cf);
+      cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_SIZE | CFM_COLOR;
+      cf.dwEffects = style.effects;
+      cf.yHeight = 11 * 20;
+      cf.crTextColor = colour;
+      Select(7, 10);
+      ASSERT_EQ(Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)), TRUE);
+      CHARFORMATW out;
+      out.cbSize = sizeof(out);
+      Select(7, 10);
+      Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&out));
+      EXPECT_TRUE(out.dwMask & CFM_COLOR);
+      EXPECT_FALSE(out.dwEffects & CFE_AUTOCOLOR);
+      EXPECT_EQ(out.crTextColor & 0xFFFFFF, colour);
+      EXPECT_EQ(out.dwEffects & (CFE_BOLD | CFE_ITALIC), style.effects);
+      // The text round it keeps the automatic colour.
+      Select(0, 6);
+      Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&out));
+      EXPECT_TRUE(out.dwEffects & CFE_AUTOCOLOR);
+    }
+  }
 }
 
 TEST_F(TextMessages, EmptySelectionFormatAppliesToWhatIsTypedNext) {

@@ -54,6 +54,39 @@ TEST_F(RichEditPaintTest, TextIsDrawnInItsColourInsideTheControlAndNowhereElse) 
   EXPECT_GT(strong, 10);
 }
 
+// A run given its own colour is drawn in it, plain, bold or italic; fully covered pixels carry
+// the colour itself.
+TEST_F(RichEditPaintTest, RunsAreDrawnInTheirOwnColourWhateverTheirStyle) {
+  ASSERT_TRUE(CreateEdit());
+  const DWORD styles[] = {0, rtx::CFE_BOLD, rtx::CFE_ITALIC};
+  const COLORREF colours[] = {0x262626, 0x2828C6, 0x00A000};
+  for (const DWORD style : styles) {
+    for (const COLORREF colour : colours) {
+      SCOPED_TRACE(::testing::Message() << "style " << style << " colour " << colour);
+      edit_.SetText(L"MMMM", false);
+      rtx::CHARFORMATW format;
+      format.cbSize = sizeof(format);
+      format.dwMask = rtx::CFM_BOLD | rtx::CFM_ITALIC | rtx::CFM_SIZE | rtx::CFM_COLOR;
+      format.dwEffects = style;
+      format.yHeight = 20 * 20;
+      format.crTextColor = colour;
+      edit_.SetSel(0, 4);
+      edit_.SendTextMessage(rtx::EM_SETCHARFORMAT, rtx::SCF_SELECTION,
+                            reinterpret_cast<LPARAM>(&format));
+      edit_.SetSel(4, 4);
+      PaintEdit(edit_);
+      const CxRect text = edit_.GetTextRect();
+      const uint32_t exact =
+          0xFF000000 | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+      int solid = 0;
+      for (int y = text.top; y < text.bottom; ++y) {
+        for (int x = text.left; x < text.right; ++x) solid += canvas_.Pixel(x, y) == exact ? 1 : 0;
+      }
+      EXPECT_GT(solid, 20);
+    }
+  }
+}
+
 TEST_F(RichEditPaintTest, AControlWithoutTextOrTextServicesDrawsNothing) {
   PaintEdit(edit_);
   EXPECT_EQ(canvas_.InkedPixels(0, 0, kClientWidth, kClientHeight), 0);

@@ -38,6 +38,40 @@ TEST_F(RichEditTextTest, TextRoundTripsWholeWithParagraphMarksAndWideCharacters)
   EXPECT_EQ(edit_.GetText(), L"");
 }
 
+// An explicit colour set on a run reads back whatever the run's style; dark greys are not taken
+// for the automatic colour.
+TEST_F(RichEditTextTest, ExplicitRunColourReadsBackForEveryStyle) {
+  const struct {
+    const char* name;
+    DWORD effects;
+  } styles[] = {{"plain", 0}, {"bold", rtx::CFE_BOLD}, {"italic", rtx::CFE_ITALIC}};
+  const COLORREF colours[] = {0x262626, 0x000000, 0x010101, 0x2828C6, 0xFFFFFF};
+  for (const auto& style : styles) {
+    for (const COLORREF colour : colours) {
+      SCOPED_TRACE(std::string(style.name) + " " + std::to_string(colour));
+      edit_.SetText(L"before run after", false);
+      rtx::CHARFORMATW format;
+      format.cbSize = sizeof(format);
+      format.dwMask = rtx::CFM_BOLD | rtx::CFM_ITALIC | rtx::CFM_SIZE | rtx::CFM_COLOR;
+      format.dwEffects = style.effects;
+      format.yHeight = 11 * 20;
+      format.crTextColor = colour;
+      edit_.SetSel(7, 10);
+      edit_.SendTextMessage(rtx::EM_SETCHARFORMAT, rtx::SCF_SELECTION,
+                            reinterpret_cast<LPARAM>(&format));
+      rtx::CHARFORMATW out;
+      out.cbSize = sizeof(out);
+      edit_.SetSel(7, 10);
+      edit_.SendTextMessage(rtx::EM_GETCHARFORMAT, rtx::SCF_SELECTION,
+                            reinterpret_cast<LPARAM>(&out));
+      EXPECT_TRUE(out.dwMask & rtx::CFM_COLOR);
+      EXPECT_FALSE(out.dwEffects & rtx::CFE_AUTOCOLOR);
+      EXPECT_EQ(out.crTextColor & 0xFFFFFF, colour);
+      EXPECT_EQ(out.dwEffects & (rtx::CFE_BOLD | rtx::CFE_ITALIC), style.effects);
+    }
+  }
+}
+
 TEST_F(RichEditTextTest, SelectionWrappers) {
   edit_.SetText(L"hello world", false);
   edit_.SetSel(6, 11);

@@ -30,6 +30,8 @@ rtx::CHARRANGE Append(CxRichEdit& edit, const std::wstring& text, const StRun& r
   format.cbSize = sizeof(format);
   format.dwMask = rtx::CFM_BOLD | rtx::CFM_ITALIC | rtx::CFM_SIZE | rtx::CFM_COLOR;
   format.dwEffects = (run.bold ? rtx::CFE_BOLD : 0) | (run.italic ? rtx::CFE_ITALIC : 0);
+  // No colour given is the control's own colour, not an explicit black.
+  if (run.argb == 0) format.dwEffects |= rtx::CFE_AUTOCOLOR;
   format.yHeight = run.points * kTwipsPerPoint;
   format.crTextColor = ToColorRef(run.argb);
   edit.SetSel(start, end);

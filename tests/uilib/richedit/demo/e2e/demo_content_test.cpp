@@ -10,6 +10,7 @@ namespace {
 
 using DemoContentTest = RichEditDemoTest;
 
+constexpr COLORREF kAuto = 0xFFFFFFFF;  // no colour of a run
 constexpr DWORD kStyleMask = rtx::CFM_BOLD | rtx::CFM_ITALIC | rtx::CFM_SIZE | rtx::CFM_COLOR;
 
 TEST_F(DemoContentTest, EachRunKeepsItsSizeColourAndStyle) {
@@ -18,10 +19,10 @@ TEST_F(DemoContentTest, EachRunKeepsItsSizeColourAndStyle) {
     rtx::CHARRANGE range;
     DWORD effects;  // of CFE_BOLD | CFE_ITALIC
     LONG twips;
-    COLORREF color;  // 0: not checked
+    COLORREF color;  // kAuto: the control's own colour
   } cases[] = {
       {"title", content().title, rtx::CFE_BOLD, 16 * 20, 0xC06515},
-      {"large", content().large, 0, 20 * 20, 0},
+      {"large", content().large, 0, 20 * 20, kAuto},
       {"bold", content().bold, rtx::CFE_BOLD, 11 * 20, 0x262626},
       {"italic", content().italic, rtx::CFE_ITALIC, 11 * 20, 0x262626},
       {"red", content().red, 0, 11 * 20, 0x2828C6},
@@ -32,7 +33,8 @@ TEST_F(DemoContentTest, EachRunKeepsItsSizeColourAndStyle) {
     ASSERT_EQ(format.dwMask & kStyleMask, kStyleMask) << "one format over the whole run";
     EXPECT_EQ(format.dwEffects & (rtx::CFE_BOLD | rtx::CFE_ITALIC), c.effects);
     EXPECT_EQ(format.yHeight, c.twips);
-    if (c.color != 0) {
+    EXPECT_EQ((format.dwEffects & rtx::CFE_AUTOCOLOR) != 0, c.color == kAuto);
+    if (c.color != kAuto) {
       EXPECT_EQ(format.crTextColor & 0xFFFFFF, c.color);
     }
   }

@@ -1,6 +1,8 @@
 // Scrolling the demo's text by the wheel, the scroll bar and the keyboard, through XTest.
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/uilib/richedit/demo/e2e/demo_fixture.h"
@@ -81,6 +83,45 @@ TEST_F(DemoScrollTest, ClickInTheBarsTrackPagesDownAndTheKeysGoToEitherEnd) {
   ASSERT_TRUE(test_input::Key("Prior"));
   const LONG afterEnd = edit().GetFirstVisibleLine();
   EXPECT_TRUE(WaitFor([&] { return edit().GetFirstVisibleLine() < afterEnd; }));
+}
+
+// The thumb picture is wider than the bar's strip; fitted to the strip, its colour shows there
+// after scrolling (centred on a narrower bar, it was drawn right of the control, out of sight).
+TEST_F(DemoScrollTest, TheThumbShowsInsideTheBarsStripAfterScrolling) {
+  ASSERT_TRUE(test_input::KeyChord({"Control_L"}, "End"));
+  ASSERT_TRUE(WaitFor([&] { return edit().GetFirstVisibleLine() > 20; }));
+  CxScroll* bar = edit().GetVScroll();
+  const CxRect& thumb = *bar->GetPart(1)->GetRect();
+  ASSERT_TRUE(WaitFor([&] { return bar->IsVisible() && thumb.Height() > 0; }));
+  const CxRect& strip = *bar->GetRect();
+  EXPECT_GE(thumb.left, strip.left);
+  EXPECT_LE(thumb.right, strip.right);
+  RECT window{};
+  GetWindowRect(demo_.m_hWnd, &window);
+  const RECT shown{window.left + strip.left, window.top + thumb.top, window.left + strip.right,
+                   window.top + thumb.bottom};
+  // The thumb's grey, allowing for the blend of its edges when drawn narrower.
+  constexpr uint32_t kThumbGrey = 0x8B92A2;
+  const auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+          24) {
+        return false;
+      }
+    }
+    return true;
+  };
+  bool seen = false;
+  EXPECT_TRUE(WaitFor([&] {
+    ForEachScreenPixel(shown, [&](int, int, uint32_t pixel) {
+      seen = near(pixel, kThumbGrey);
+      return !seen;
+    });
+    return seen;
+  })) << "no pixel of the thumb's colour inside the strip";
+  const std::string dir = std::string(TEST_BINARY_ROOT) + "/test-artifacts/rich_edit_demo/";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(SaveDemoScreenshot(demo_.m_hWnd, dir + "thumb_in_strip.png"));
 }
 
 // Text taller than 65,535 pixels: the thumb dragged to the bottom brings the last lines into
