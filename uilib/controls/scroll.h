@@ -113,6 +113,8 @@ class CxScroll : public CxAncestor {
   int ForwardToHotPart(UINT msg, WPARAM wParam, LPARAM lParam);
   // Length of the bar less its two arrows along its orientation; 0 or less when no track shows.
   int TrackSpan();
+  // One step of a held track press: towards the press point, a page at most.
+  void StepTowardsPress();
   bool IsVertical() const { return orientation_ == kScrollVertical; }
 
   int animationKey_ = 0;
@@ -127,5 +129,6 @@ class CxScroll : public CxAncestor {
   IScrollImpl* owner_ = nullptr;
   int32_t mode_ = kModeIdle;
   bool smooth_ = true;
+  bool trackStepped_ = false;  // a track press has stepped since it began
   bool autoPage_ = true;
 };

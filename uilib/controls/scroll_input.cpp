@@ -88,12 +88,15 @@ int CxScroll::OnLButtonDown(WPARAM wParam, LPARAM lParam, int*) {
     pressX_ = point.x;
     pressY_ = point.y;
     mode_ = kModeTrack;
+    trackStepped_ = false;
     AddControlTimer(this, 0, kTrackInterval);
   }
   return 1;
 }
 
 int CxScroll::OnLButtonUp(WPARAM wParam, LPARAM lParam, int*) {
+  // A release handled before the timer's first pass (a busy loop takes both at once) still pages.
+  if (mode_ == kModeTrack && !trackStepped_) StepTowardsPress();
   // The mode ends first: a click signal delivered at once then scrolls as an idle bar would.
   EndMouseMode();
   ForwardToHotPart(WM_LBUTTONUP, wParam, lParam);
@@ -121,22 +124,29 @@ int CxScroll::OnMouseLeave(WPARAM wParam, LPARAM lParam, int*) {
 int CxScroll::OnTimer(WPARAM, LPARAM, int*) {
   if (mode_ == kModeIdle) return 1;
   if (mode_ == kModeTrack) {
-    CxButton* slider = parts_[kSlider];
-    const CxRect thumb = slider != nullptr ? *slider->GetRect() : CxRect();
-    const bool vertical = IsVertical();
-    const int centre = vertical ? thumb.top + thumb.Height() / 2 : thumb.left + thumb.Width() / 2;
-    const int press = vertical ? pressY_ : pressX_;
-    const int span = TrackSpan();
-    int step =
-        span <= 0 ? 0 : (info_.max - info_.min - info_.page) * std::abs(centre - press) / span;
-    base_ = info_.pos;
-    step = std::min(step, info_.page);
-    delta_ = press > centre ? step : (press < centre ? -step : 0);
-  } else if (mode_ == kModeLineDown) {
+    StepTowardsPress();
+    return 1;
+  }
+  if (mode_ == kModeLineDown) {
     delta_ += info_.lineStep;
   } else if (mode_ == kModeLineUp) {
     delta_ -= info_.lineStep;
   }
   ScrollTo(base_ + delta_, true, true, true);
   return 1;
+}
+
+void CxScroll::StepTowardsPress() {
+  trackStepped_ = true;
+  CxButton* slider = parts_[kSlider];
+  const CxRect thumb = slider != nullptr ? *slider->GetRect() : CxRect();
+  const bool vertical = IsVertical();
+  const int centre = vertical ? thumb.top + thumb.Height() / 2 : thumb.left + thumb.Width() / 2;
+  const int press = vertical ? pressY_ : pressX_;
+  const int span = TrackSpan();
+  int step = span <= 0 ? 0 : (info_.max - info_.min - info_.page) * std::abs(centre - press) / span;
+  base_ = info_.pos;
+  step = std::min(step, info_.page);
+  delta_ = press > centre ? step : (press < centre ? -step : 0);
+  ScrollTo(base_ + delta_, true, true, true);
 }

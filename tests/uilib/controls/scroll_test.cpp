@@ -189,6 +189,22 @@ TEST_F(ScrollTest, TrackPressStepsTowardsThePointUntilTheThumbCentreIsOnIt) {
   bar->OnLButtonUp(0, At(7, 150), &handled);
 }
 
+// A busy loop may take the press and the release together, before the timer's first pass: the
+// click still pages, and once only, however the two fall about that pass.
+TEST_F(ScrollTest, TrackClickPagesOnceWhetherOrNotTheTimerPassedBeforeTheRelease) {
+  for (const bool timerPasses : {false, true}) {
+    auto bar = LaidOutBar();
+    PressAt(*bar, 7, 150);
+    int handled = 1;
+    if (timerPasses) bar->OnTimer(0, 200, &handled);
+    bar->OnLButtonUp(0, At(7, 150), &handled);
+    EXPECT_EQ(bar->GetMode(), CxScroll::kModeIdle);
+    EXPECT_EQ(g_controlTimers.count(bar.get()), 0u);
+    ASSERT_TRUE(WaitIdle(*bar));
+    EXPECT_EQ(Info(*bar).pos, Info(*bar).page) << "timer passed: " << timerPasses;
+  }
+}
+
 TEST_F(ScrollTest, ABarExactlyAsLongAsItsArrowsDoesNotDivideByZero) {
   auto bar = MakeBar(20, 30);
   bar->SetRange(0, 1000);

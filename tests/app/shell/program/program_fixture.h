@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/app/shell/program/screen_client.h"
+#include "tests/app/shell/program/top_level_windows.h"
 #include "tests/app/shell/shell_test_folders.h"
 #include "tests/support/desktop_services.h"
 #include "tests/support/screenshot.h"
@@ -109,17 +110,34 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(ClickAt(At(window, 256 + 6, 11 + 5)));
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(window); }, 10s));
   }
-  // "确 定" of the exit confirmation (284 x 130, centred on the main window), once it shows.
-  void AffirmExit(XWindowId window, const std::string& shot) {
-    std::this_thread::sleep_for(1500ms);
-    SaveScreenArtifact(0, 0, 1920, 1080, "program/" + shot);
-    ASSERT_TRUE(
-        ClickAt(At(window, kMainWidth / 2 - 142 + 21 + 53, kMainHeight / 2 - 65 + 68 + 18)));
+  // The exit confirmation (284 x 130, centred on the main window), shown within limit.
+  static bool ExitConfirmationShows(std::chrono::milliseconds limit, TopLevel* box) {
+    return WaitUntil([&] { return (*box = ViewableOfSize(284, 130)).id != 0; }, limit);
   }
-  // The close mark, then the confirmation.
+  // "确 定" of the exit confirmation once it shows; the click is repeated while the box stays, as
+  // a busy display may drop or misplace the first.
+  void AffirmExit(const std::string& shot) {
+    TopLevel box;
+    ASSERT_TRUE(ExitConfirmationShows(10s, &box)) << "the exit confirmation did not show";
+    SaveScreenArtifact(0, 0, 1920, 1080, "program/" + shot);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ASSERT_TRUE(ClickAt(ScreenPoint{box.x + 21 + 53, box.y + 68 + 18}));
+      if (WaitUntil([&] { return ViewableOfSize(284, 130).id == 0; }, 5s)) return;
+      box = ViewableOfSize(284, 130);
+    }
+    ADD_FAILURE() << "the exit confirmation stayed after three clicks on its button";
+  }
+  // The close mark, then the confirmation. A window just shown again on a busy display may miss
+  // the first click, so the mark is clicked again while no confirmation shows.
   void ExitThroughConfirmation(XWindowId window) {
-    ASSERT_TRUE(ClickAt(At(window, 280 + 6, 11 + 6)));
-    AffirmExit(window, "exit-confirmation");
+    TopLevel box;
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      ASSERT_TRUE(ClickAt(At(window, 280 + 6, 11 + 6)));
+      shown = ExitConfirmationShows(5s, &box);
+    }
+    ASSERT_TRUE(shown) << "the close mark did not bring the exit confirmation";
+    AffirmExit("exit-confirmation");
   }
 
   ScreenClient screen_;

@@ -68,7 +68,7 @@ TEST_F(ProgramTest, TrayIconShowsTheWindowAndItsMenuExits) {
   ASSERT_TRUE(test_input::MoveTo(icon.x + 50, icon.y - 20));
   std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(test_input::Click(icon.x + 52, icon.y - 18));
-  AffirmExit(window, "tray-exit-confirmation");
+  AffirmExit("tray-exit-confirmation");
   EXPECT_EQ(program.WaitForExit(30s), 0);
 }
 
