@@ -517,7 +517,15 @@ gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* ev, gpointer) {
   if (!host) return FALSE;
   const bool iconic = (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   const bool zoomed = (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-  if (iconic == host->iconic_.load() && zoomed == host->zoomed_.load()) return FALSE;
+  if (iconic == host->iconic_.load() && zoomed == host->zoomed_.load()) {
+    // The state we went back to (after keeping it against the manager) has arrived: it was one
+    // we expected, and the next change the manager makes must be heard as its command again.
+    constexpr int kOurs = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED;
+    if ((ev->changed_mask & kOurs) != 0 && host->expected_state_changes_ > 0) {
+      host->expected_state_changes_--;
+    }
+    return FALSE;
+  }
   const bool was_iconic = host->iconic_.exchange(iconic);
   const bool was_zoomed = host->zoomed_.exchange(zoomed);
   if (host->expected_state_changes_ > 0) {

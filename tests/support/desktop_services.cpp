@@ -51,6 +51,11 @@ bool WindowManagerRuns(Display* display) {
   return refused;
 }
 
+// The server lets go of an ended manager's redirection only once it has seen its connection
+// close, which can be well after the process is gone. A manager started meanwhile finds the old
+// one still there and quits, and a test would take the old one's hold for the new one running.
+bool NoWindowManagerRuns(Display* display) { return !WindowManagerRuns(display); }
+
 bool TrayRuns(Display* display) {
   const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
   return XGetSelectionOwner(display, selection) != None;
@@ -58,11 +63,14 @@ bool TrayRuns(Display* display) {
 
 }  // namespace
 
-DesktopProcess::~DesktopProcess() {
+DesktopProcess::~DesktopProcess() { Stop(); }
+
+void DesktopProcess::Stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
 }
 
@@ -89,7 +97,13 @@ bool DesktopProcess::Start(const char* const* argv) {
 
 WindowManager::WindowManager() {
   static const char* const argv[] = {"openbox", "--sm-disable", nullptr};
+  WaitFor(&NoWindowManagerRuns);
   if (Start(argv)) WaitFor(&WindowManagerRuns);
+}
+
+WindowManager::~WindowManager() {
+  Stop();
+  WaitFor(&NoWindowManagerRuns);
 }
 
 TrayHost::TrayHost() {
@@ -127,6 +141,14 @@ Window FindClient(Display* display, const std::string& title) {
 }
 
 }  // namespace
+
+bool WindowManagerLists(const std::string& title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const bool listed = FindClient(display, title) != 0;
+  XCloseDisplay(display);
+  return listed;
+}
 
 bool AskWindowManager(const std::string& title, const char* message, long d0, long d1, long d2) {
   Display* display = XOpenDisplay(nullptr);
@@ -207,4 +229,12 @@ bool SendClientMessageToWindow(const std::string& title, const char* type, long 
   }
   XCloseDisplay(display);
   return target != 0;
+}
+
+unsigned long PrimarySelectionOwner() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  const Window owner = XGetSelectionOwner(display, XA_PRIMARY);
+  XCloseDisplay(display);
+  return owner;
 }

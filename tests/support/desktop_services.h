@@ -22,14 +22,18 @@ class DesktopProcess {
   DesktopProcess() = default;
   // Starts `argv[0]` from PATH; false when it cannot be started.
   bool Start(const char* const* argv);
+  // Ends the process and waits for it.
+  void Stop();
   pid_t pid_ = -1;
 };
 
-// openbox with a default configuration; ready once it holds the root window's redirection (or
-// after a few seconds).
+// openbox with a default configuration, started once no other manager holds the display; ready
+// once it holds the root window's redirection (or after a few seconds).
 class WindowManager : public DesktopProcess {
  public:
   WindowManager();
+  // Returns once the display is free of it.
+  ~WindowManager();
 };
 
 // trayer; ready once the tray selection (_NET_SYSTEM_TRAY_S0) has an owner.
@@ -37,6 +41,9 @@ class TrayHost : public DesktopProcess {
  public:
   TrayHost();
 };
+
+// Whether the running window manager lists (manages) our client window titled `title`.
+bool WindowManagerLists(const std::string& title);
 
 // Asks the running window manager, as a pager would, to act on our client window titled
 // `title` (_NET_WM_STATE, _NET_CLOSE_WINDOW, ...) with data d0..d2. False when no client of
@@ -51,3 +58,6 @@ long InternAtomForTest(const char* name);
 // the display could. False when there is no such window or no display.
 bool SendClientMessageToWindow(const std::string& title, const char* type, long d0, long d1,
                                long d2);
+
+// The X window owning the PRIMARY selection; 0 when none or without a display.
+unsigned long PrimarySelectionOwner();

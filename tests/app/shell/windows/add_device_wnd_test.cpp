@@ -12,6 +12,7 @@
 #include "app/engine/group_talk_manager.h"
 #include "tests/app/shell/shell_test_folders.h"
 #include "tests/app/shell/windows/shell_window_fixture.h"
+#include "tests/support/desktop_services.h"
 #include "tests/support/screenshot.h"
 #include "uilib/base/text_convert.h"
 
@@ -25,17 +26,24 @@ std::wstring FieldText(HWND edit) {
   return buffer;
 }
 
-// A process serving `text` as the PRIMARY selection until it is stopped.
+// A process serving `text` as the PRIMARY selection until it is stopped; ready() once it owns
+// the selection (a paste before that would get what an earlier owner left, or nothing).
 class PrimarySelection {
  public:
   PrimarySelection(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
+    const unsigned long before = PrimarySelectionOwner();
     pid_ = fork();
     if (pid_ == 0) {
       execlp("xclip", "xclip", "-quiet", "-selection", "primary", "-i", file.c_str(), nullptr);
       _exit(127);
     }
+    ready_ = pid_ > 0 && PumpUntil([&] {
+               const unsigned long owner = PrimarySelectionOwner();
+               return owner != 0 && owner != before;
+             });
   }
+  bool ready() const { return ready_; }
   ~PrimarySelection() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -45,6 +53,7 @@ class PrimarySelection {
 
  private:
   pid_t pid_ = -1;
+  bool ready_ = false;
 };
 
 class AddDeviceWndTest : public ShellWindowTest {
@@ -156,6 +165,7 @@ TEST_F(AddDeviceWndTest, HugePasteNeitherHangsNorOverflows) {
   std::string junk;
   for (int i = 0; i < 400000; ++i) junk += "x1:.";
   PrimarySelection primary(data_.path() / "paste.txt", junk);
+  ASSERT_TRUE(primary.ready());
   std::wstring shown;
   bool timed_out = false;
   Run({[&] { return Shown(); }, WaitStep(300), [&] { return ClickAt(Field()); }, WaitStep(200),

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/win/host_window_record.h"
 #include "tests/platform/win/host/host_fixture.h"
 #include "tests/support/desktop_services.h"
 
@@ -20,12 +21,14 @@ class HostWindowManagerTest : public HostTest {
     ASSERT_TRUE(manager_->running());
   }
   void TearDown() override {
+    // A drag cut short by a failure must not leave the button down for the next test.
+    test_input::Release();
     HostTest::TearDown();
     manager_.reset();
   }
 
   // A window with a caption strip (top 30 px) and a resize corner (bottom-right 12 px).
-  HWND ShowZonedWindow(const wchar_t* title) {
+  HWND ShowZonedWindow(const std::string& title) {
     Answering() = [](HWND h, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
       if (message != WM_NCHITTEST) return std::nullopt;
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -37,8 +40,10 @@ class HostWindowManagerTest : public HostTest {
       return HTCLIENT;
     };
     const HWND hwnd = Keep(ShowWindowAt(300, 200, 240, 160));
-    SetWindowTextW(hwnd, title);
-    PumpFor(milliseconds(300));
+    SetWindowTextW(hwnd, std::wstring(title.begin(), title.end()).c_str());  // ASCII titles
+    // Input and requests reach the manager's handling only once it manages the window.
+    EXPECT_TRUE(PumpUntil([&] { return WindowManagerLists(title); }));
+    PumpFor(milliseconds(100));
     return hwnd;
   }
 
@@ -61,7 +66,7 @@ class HostWindowManagerTest : public HostTest {
 };
 
 TEST_F(HostWindowManagerTest, CaptionDragMovesTheWindow) {
-  const HWND hwnd = ShowZonedWindow(L"drag-move");
+  const HWND hwnd = ShowZonedWindow("drag-move");
   RECT before;
   GetWindowRect(hwnd, &before);
   DragWithManager(hwnd, POINT{before.left + 60, before.top + 10},
@@ -82,7 +87,7 @@ TEST_F(HostWindowManagerTest, CaptionDragMovesTheWindow) {
 }
 
 TEST_F(HostWindowManagerTest, CornerDragResizesTheWindow) {
-  const HWND hwnd = ShowZonedWindow(L"drag-size");
+  const HWND hwnd = ShowZonedWindow("drag-size");
   RECT before;
   GetWindowRect(hwnd, &before);
   DragWithManager(hwnd, POINT{before.right - 4, before.bottom - 4},
@@ -101,7 +106,7 @@ TEST_F(HostWindowManagerTest, CornerDragResizesTheWindow) {
 }
 
 TEST_F(HostWindowManagerTest, ManagerCommandsComeAsSysCommandsFirst) {
-  const HWND hwnd = ShowZonedWindow(L"wm-commands");
+  const HWND hwnd = ShowZonedWindow("wm-commands");
   bool keep_state = true;
   Answer zones = Answering();
   Answering() = [&](HWND h, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
@@ -113,22 +118,30 @@ TEST_F(HostWindowManagerTest, ManagerCommandsComeAsSysCommandsFirst) {
   const long vert = InternAtomForTest("_NET_WM_STATE_MAXIMIZED_VERT");
   const long horz = InternAtomForTest("_NET_WM_STATE_MAXIMIZED_HORZ");
   ASSERT_TRUE(AskWindowManager("wm-commands", "_NET_WM_STATE", add, vert, horz));
-  ASSERT_TRUE(PumpUntil([&] {
+  const auto maximise_commands = [&] {
+    size_t count = 0;
     for (const Recorded& r : Logged(WM_SYSCOMMAND, hwnd)) {
-      if ((r.wParam & 0xFFF0) == SC_MAXIMIZE) return true;
+      if ((r.wParam & 0xFFF0) == SC_MAXIMIZE) ++count;
     }
-    return false;
-  }));
-  PumpFor(milliseconds(500));
+    return count;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return maximise_commands() == 1; }));
+  // Kept: the manager is told so and takes its maximise back.
+  GdkWindow* window = HostWindow::Local(hwnd)->gdk_window();
+  ASSERT_TRUE(PumpUntil([&] {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return (gdk_window_get_state(window) & GDK_WINDOW_STATE_MAXIMIZED) == 0 &&
+           r.right - r.left == 240;
+  })) << "the manager's maximise did not go back";
   EXPECT_FALSE(IsZoomed(hwnd));
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  EXPECT_EQ(r.right - r.left, 240);
 
-  // Handed on to default processing, the manager's maximise holds.
+  // Handed on to default processing, the manager's next maximise holds; it is heard as a command
+  // again.
   keep_state = false;
   ASSERT_TRUE(AskWindowManager("wm-commands", "_NET_WM_STATE", add, vert, horz));
   ASSERT_TRUE(PumpUntil([&] { return IsZoomed(hwnd) != FALSE; }));
+  EXPECT_EQ(maximise_commands(), 2u);
   ASSERT_TRUE(PumpUntil([&] {
     const std::vector<Recorded> sizes = Logged(WM_SIZE, hwnd);
     return !sizes.empty() && sizes.back().wParam == SIZE_MAXIMIZED;
