@@ -301,26 +301,17 @@ void TextEngine::SetAllText(const std::wstring& text) {
 
 bool TextEngine::Undo() {
   if (!undo_.CanUndo()) return false;
-  UndoRecord record = undo_.TakeUndo();
-  ParagraphChange change;
-  Fragment removed =
-      doc_.Replace(record.from, record.from + record.inserted, record.removed, &change);
-  layout_.OnReplace(change);
-  for (const auto& placed : record.removed.objects) Advise(*placed.object, true);
-  const int end = record.from + static_cast<int>(record.removed.text.size());
-  const std::vector<PlacedObject> released = removed.objects;
-  undo_.PushRedo(UndoRecord{record.from, static_cast<int>(record.removed.text.size()),
-                            std::move(removed), EditKind::kOther});
-  changed_ = true;
-  ReleaseRemovedObjects(released);
-  Invalidate();
-  SetSelection(end, end, true);
+  Reapply(undo_.TakeUndo(), /*as_redo=*/true);
   return true;
 }
 
 bool TextEngine::Redo() {
   if (!undo_.CanRedo()) return false;
-  UndoRecord record = undo_.TakeRedo();
+  Reapply(undo_.TakeRedo(), /*as_redo=*/false);
+  return true;
+}
+
+void TextEngine::Reapply(UndoRecord record, bool as_redo) {
   ParagraphChange change;
   Fragment removed =
       doc_.Replace(record.from, record.from + record.inserted, record.removed, &change);
@@ -328,13 +319,17 @@ bool TextEngine::Redo() {
   for (const auto& placed : record.removed.objects) Advise(*placed.object, true);
   const int end = record.from + static_cast<int>(record.removed.text.size());
   const std::vector<PlacedObject> released = removed.objects;
-  undo_.PushUndoKeepRedo(UndoRecord{record.from, static_cast<int>(record.removed.text.size()),
-                                    std::move(removed), EditKind::kOther});
+  UndoRecord opposite{record.from, static_cast<int>(record.removed.text.size()), std::move(removed),
+                      EditKind::kOther};
+  if (as_redo) {
+    undo_.PushRedo(std::move(opposite));
+  } else {
+    undo_.PushUndoKeepRedo(std::move(opposite));
+  }
   changed_ = true;
   ReleaseRemovedObjects(released);
   Invalidate();
   SetSelection(end, end, true);
-  return true;
 }
 
 // ---- selection ----

@@ -90,6 +90,8 @@ class TextEngine final : public ITextServices {
   void SetAllText(const std::wstring& text);
   bool Undo();
   bool Redo();
+  // Puts a taken record's text back and keeps its opposite for the other direction.
+  void Reapply(UndoRecord record, bool as_redo);
   bool UserEditAllowed() const { return !Has(TXTBIT_READONLY); }
   void DeleteBackward(bool word);
   void DeleteForward(bool word);

@@ -501,6 +501,9 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* ev, gpointer) {
   const HWND hwnd = HandleOf(widget);
   std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
   if (!host || host->is_child()) return FALSE;
+  // A hidden top-level's X window sits where the toolkit made it, not where the program placed
+  // it (it moves there on mapping): what it reports while hidden must not undo the placement.
+  if (!gtk_widget_get_mapped(widget)) return FALSE;
   const RECT old = host->rect();
   const RECT now{ev->x, ev->y, ev->x + ev->width, ev->y + ev->height};
   const bool moved = old.left != now.left || old.top != now.top;

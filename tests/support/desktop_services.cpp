@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -37,7 +38,7 @@ int NoteRefusal(Display*, XErrorEvent* error) {
 
 // A window manager holds the root's substructure redirection, so asking for it is refused.
 // (A property left by a manager that has exited would say nothing.)
-bool WindowManagerRuns(Display* display) {
+bool RootRedirectionHeld(Display* display) {
   g_redirect_refused = false;
   XErrorHandler previous = XSetErrorHandler(&NoteRefusal);
   XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
@@ -51,69 +52,23 @@ bool WindowManagerRuns(Display* display) {
   return refused;
 }
 
-// The server lets go of an ended manager's redirection only once it has seen its connection
-// close, which can be well after the process is gone. A manager started meanwhile finds the old
-// one still there and quits, and a test would take the old one's hold for the new one running.
-bool NoWindowManagerRuns(Display* display) { return !WindowManagerRuns(display); }
-
-bool TrayRuns(Display* display) {
-  const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
-  return XGetSelectionOwner(display, selection) != None;
+// The manager's selection of the screen: a manager starting while it has an owner quits.
+bool ManagerSelectionOwned(Display* display) {
+  const std::string name = "WM_S" + std::to_string(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
 }
 
-}  // namespace
-
-DesktopProcess::~DesktopProcess() { Stop(); }
-
-void DesktopProcess::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+bool WindowManagerRuns(Display* display) {
+  return RootRedirectionHeld(display) && ManagerSelectionOwned(display);
 }
 
-bool DesktopProcess::running() const {
-  if (pid_ <= 0) return false;
-  int status = 0;
-  return waitpid(pid_, &status, WNOHANG) == 0;
+// The server lets go of an ended manager's hold only once it has seen its connection close,
+// which can be well after the process is gone; an ending openbox gives up the redirection
+// first and its selection only then. A manager started meanwhile finds the old one there and
+// quits, and a test would take the old one's hold for the new one running.
+bool NoWindowManagerRuns(Display* display) {
+  return !RootRedirectionHeld(display) && !ManagerSelectionOwned(display);
 }
-
-bool DesktopProcess::Start(const char* const* argv) {
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    // A test that dies (a time-out kills it) must not leave its window manager to the next.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    execvp(argv[0], const_cast<char* const*>(argv));
-    _exit(127);
-  }
-  pid_ = pid;
-  return true;
-}
-
-WindowManager::WindowManager() {
-  static const char* const argv[] = {"openbox", "--sm-disable", nullptr};
-  WaitFor(&NoWindowManagerRuns);
-  if (Start(argv)) WaitFor(&WindowManagerRuns);
-}
-
-WindowManager::~WindowManager() {
-  Stop();
-  WaitFor(&NoWindowManagerRuns);
-}
-
-TrayHost::TrayHost() {
-  static const char* const argv[] = {
-      "trayer", "--edge",       "top",   "--align",  "left", "--widthtype",   "pixel", "--width",
-      "120",    "--heighttype", "pixel", "--height", "24",   "--SetDockType", "false", nullptr};
-  if (Start(argv)) WaitFor(&TrayRuns);
-}
-
-namespace {
 
 // The client window the manager lists under `title`, 0 when none.
 Window FindClient(Display* display, const std::string& title) {
@@ -140,7 +95,90 @@ Window FindClient(Display* display, const std::string& title) {
   return found;
 }
 
+// openbox holds the root before it has finished starting, and a window mapped in between can
+// stay unmanaged: it is ready once a probe window of our own is mapped and listed.
+bool ManagesAProbe(Display* display) {
+  static const char kProbe[] = "window-manager-probe";
+  const Window probe =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+  XStoreName(display, probe, kProbe);
+  XMapWindow(display, probe);
+  XSync(display, False);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  bool listed = false;
+  while (!listed && std::chrono::steady_clock::now() < deadline) {
+    listed = FindClient(display, kProbe) == probe;
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return listed;
+}
+
+bool TrayRuns(Display* display) {
+  const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+  return XGetSelectionOwner(display, selection) != None;
+}
+
 }  // namespace
+
+DesktopProcess::~DesktopProcess() { Stop(); }
+
+void DesktopProcess::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  // openbox now and then takes the signal and still sleeps on: it is killed after a while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+}
+
+bool DesktopProcess::running() const {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  return waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+bool DesktopProcess::Start(const char* const* argv) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // A test that dies (a time-out kills it) must not leave its window manager to the next.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  pid_ = pid;
+  return true;
+}
+
+WindowManager::WindowManager() {
+  static const char* const argv[] = {"openbox", "--sm-disable", nullptr};
+  WaitFor(&NoWindowManagerRuns);
+  if (Start(argv) && WaitFor(&WindowManagerRuns)) WaitFor(&ManagesAProbe);
+}
+
+WindowManager::~WindowManager() {
+  Stop();
+  WaitFor(&NoWindowManagerRuns);
+}
+
+TrayHost::TrayHost() {
+  static const char* const argv[] = {
+      "trayer", "--edge",       "top",   "--align",  "left", "--widthtype",   "pixel", "--width",
+      "120",    "--heighttype", "pixel", "--height", "24",   "--SetDockType", "false", nullptr};
+  if (Start(argv)) WaitFor(&TrayRuns);
+}
 
 bool WindowManagerLists(const std::string& title) {
   Display* display = XOpenDisplay(nullptr);

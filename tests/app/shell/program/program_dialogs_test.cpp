@@ -122,7 +122,10 @@ TEST_F(ProgramDialogsTest, DeviceAddedByAddressIsSharedToAndOfferedAgainAfterARe
         10s))
         << "the added device was not remembered: " << shell_testing::ReadText(SettingsFile());
 
-    // The window hides while sharing: a later start brings it back for the exit.
+    // The window makes way for the share once it runs (the remembered address may have been
+    // there before); a later start brings it back for the exit.
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(main); }, 15s))
+        << "the window did not make way for the share";
     Process later({PROGRAM_PATH});
     EXPECT_EQ(later.WaitForExit(60s), 0);
     ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(main); }, 10s));

@@ -114,29 +114,21 @@ class ProgramTest : public ::testing::Test {
   static bool ExitConfirmationShows(std::chrono::milliseconds limit, TopLevel* box) {
     return WaitUntil([&] { return (*box = ViewableOfSize(284, 130)).id != 0; }, limit);
   }
-  // "确 定" of the exit confirmation once it shows; the click is repeated while the box stays, as
-  // a busy display may drop or misplace the first.
+  // "确 定" of the exit confirmation once it shows.
   void AffirmExit(const std::string& shot) {
     TopLevel box;
     ASSERT_TRUE(ExitConfirmationShows(10s, &box)) << "the exit confirmation did not show";
     SaveScreenArtifact(0, 0, 1920, 1080, "program/" + shot);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      ASSERT_TRUE(ClickAt(ScreenPoint{box.x + 21 + 53, box.y + 68 + 18}));
-      if (WaitUntil([&] { return ViewableOfSize(284, 130).id == 0; }, 5s)) return;
-      box = ViewableOfSize(284, 130);
-    }
-    ADD_FAILURE() << "the exit confirmation stayed after three clicks on its button";
+    ASSERT_TRUE(ClickAt(ScreenPoint{box.x + 21 + 53, box.y + 68 + 18}));
+    EXPECT_TRUE(WaitUntil([&] { return ViewableOfSize(284, 130).id == 0; }, 5s))
+        << "the exit confirmation stayed after a click on its button";
   }
-  // The close mark, then the confirmation. A window just shown again on a busy display may miss
-  // the first click, so the mark is clicked again while no confirmation shows.
+  // The close mark, then the confirmation.
   void ExitThroughConfirmation(XWindowId window) {
+    ASSERT_TRUE(ClickAt(At(window, 280 + 6, 11 + 6)));
     TopLevel box;
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-      ASSERT_TRUE(ClickAt(At(window, 280 + 6, 11 + 6)));
-      shown = ExitConfirmationShows(5s, &box);
-    }
-    ASSERT_TRUE(shown) << "the close mark did not bring the exit confirmation";
+    ASSERT_TRUE(ExitConfirmationShows(5s, &box))
+        << "the close mark did not bring the exit confirmation";
     AffirmExit("exit-confirmation");
   }
 

@@ -4,27 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace {
+#include "tests/app/shell/program/windows_may_vanish.h"
 
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
-// The program makes and destroys windows while the test looks at them: a window gone between
-// listing and asking is no failure of the test.
-class WindowsMayVanish {
- public:
-  explicit WindowsMayVanish(Display* display)
-      : display_(display), previous_(XSetErrorHandler(&IgnoreError)) {}
-  ~WindowsMayVanish() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-
- private:
-  Display* display_;
-  XErrorHandler previous_;
-};
-
-}  // namespace
+using program_testing::WindowsMayVanish;
 
 ScreenClient::ScreenClient() : display_(XOpenDisplay(nullptr)) {}
 

@@ -5,25 +5,36 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tests/app/shell/program/windows_may_vanish.h"
+
 namespace program_testing {
 
-std::vector<TopLevel> ViewableTopLevels() {
+namespace {
+
+std::vector<TopLevel> ViewableChildrenOfRoot(Display* display) {
   std::vector<TopLevel> found;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return found;
+  const WindowsMayVanish guard(display);
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (!XGetWindowAttributes(display, children[i], &attributes) ||
-          attributes.map_state != IsViewable || attributes.override_redirect)
-        continue;
-      found.push_back(
-          {children[i], attributes.x, attributes.y, attributes.width, attributes.height});
-    }
-    if (children != nullptr) XFree(children);
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return found;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, children[i], &attributes) ||
+        attributes.map_state != IsViewable || attributes.override_redirect)
+      continue;
+    found.push_back({children[i], attributes.x, attributes.y, attributes.width, attributes.height});
   }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+std::vector<TopLevel> ViewableTopLevels() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  std::vector<TopLevel> found = ViewableChildrenOfRoot(display);
   XCloseDisplay(display);
   return found;
 }

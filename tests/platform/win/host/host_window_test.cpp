@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/win/host_window_record.h"
 #include "tests/platform/win/host/host_fixture.h"
 
 namespace hosttest {
@@ -96,6 +97,32 @@ TEST_F(HostWindowTest, SetWindowPosReportsWhatChanged) {
   GetWindowRect(hwnd, &r);
   EXPECT_EQ(r.left, 90);
   EXPECT_EQ(r.right - r.left, 210);
+}
+
+TEST_F(HostWindowTest, AWindowPlacedWhileHiddenShowsWhereItWasPlaced) {
+  const HWND hwnd =
+      Keep(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, RecordingClass(), L"placed-hidden",
+                           WS_POPUP, 40, 40, 46, 46, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_NE(hwnd, nullptr);
+  Keep(ShowWindowAt(100, 100, 200, 150));
+  // Placed and raised above the other while hidden: the raise reaches the server for the hidden
+  // X window, which still sits where the toolkit made it (the corner), and the server's word on
+  // that comes in before the window shows.
+  SetWindowPos(hwnd, HWND_TOP, 1500, 900, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  PumpFor(std::chrono::milliseconds(200));
+  RECT placed;
+  GetWindowRect(hwnd, &placed);
+  EXPECT_EQ(placed.left, 1500);
+  EXPECT_EQ(placed.top, 900);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  PumpFor(std::chrono::milliseconds(200));
+  GetWindowRect(hwnd, &placed);
+  EXPECT_EQ(placed.left, 1500);
+  EXPECT_EQ(placed.top, 900);
+  int x = 0, y = 0;
+  gdk_window_get_origin(HostWindow::Local(hwnd)->gdk_window(), &x, &y);
+  EXPECT_EQ(x, 1500);
+  EXPECT_EQ(y, 900);
 }
 
 TEST_F(HostWindowTest, HidingSendsShowWindowFirstAndClearsTheVisibleBit) {
