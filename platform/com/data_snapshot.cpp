@@ -34,12 +34,9 @@ class DataSnapshot : public ComObjectRoot, public IDataObject {
   HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
   HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
   HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
-    if (!out) return E_POINTER;
-    if (direction != DATADIR_GET) return E_NOTIMPL;
-    std::vector<FORMATETC> list;
-    for (const auto& [format, bytes] : formats_)
-      list.push_back({format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
-    return CreateFormatEnumerator(std::move(list), out);
+    std::vector<CLIPFORMAT> formats;
+    for (const auto& [format, bytes] : formats_) formats.push_back(format);
+    return EnumerateReadableFormats(formats, direction, out);
   }
   HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
   HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }

@@ -42,12 +42,7 @@ class OfferedFormats : public ComObjectRoot, public IDataObject {
   HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
   HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
   HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
-    if (!out) return E_POINTER;
-    if (direction != DATADIR_GET) return E_NOTIMPL;
-    std::vector<FORMATETC> list;
-    for (CLIPFORMAT format : formats_)
-      list.push_back({format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
-    return CreateFormatEnumerator(std::move(list), out);
+    return EnumerateReadableFormats(formats_, direction, out);
   }
   HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
   HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }

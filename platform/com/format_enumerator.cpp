@@ -49,3 +49,13 @@ HRESULT CreateFormatEnumerator(std::vector<FORMATETC> formats, IEnumFORMATETC** 
   return CreateComObject<FormatEnumerator>(
       nullptr, IID_IEnumFORMATETC, reinterpret_cast<void**>(out), std::move(formats), size_t{0});
 }
+
+HRESULT EnumerateReadableFormats(const std::vector<CLIPFORMAT>& formats, DWORD direction,
+                                 IEnumFORMATETC** out) {
+  if (!out) return E_POINTER;
+  if (direction != DATADIR_GET) return E_NOTIMPL;
+  std::vector<FORMATETC> list;
+  for (CLIPFORMAT format : formats)
+    list.push_back({format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
+  return CreateFormatEnumerator(std::move(list), out);
+}
