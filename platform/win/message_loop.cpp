@@ -97,6 +97,22 @@ LRESULT DispatchMessage(const MSG* msg) {
   return CallWindowProc(record->proc(), msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+namespace {
+
+// A message sent from `sender`'s thread to another's, waiting there for its answer.
+std::shared_ptr<SendRequest> NewSendRequest(MessageQueue& sender, HWND hwnd, UINT message,
+                                            WPARAM wParam, LPARAM lParam) {
+  auto request = std::make_shared<SendRequest>();
+  request->hwnd = hwnd;
+  request->message = message;
+  request->wParam = wParam;
+  request->lParam = lParam;
+  request->sender = sender.shared_from_this();
+  return request;
+}
+
+}  // namespace
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<WindowRecord> record = WindowTable::Get().Find(hwnd);
   if (!record) {
@@ -110,12 +126,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   MessageQueue& self = MessageQueue::Current();
-  auto request = std::make_shared<SendRequest>();
-  request->hwnd = hwnd;
-  request->message = message;
-  request->wParam = wParam;
-  request->lParam = lParam;
-  request->sender = self.shared_from_this();
+  auto request = NewSendRequest(self, hwnd, message, wParam, lParam);
   if (!target->PushSend(request)) {
     return 0;
   }
@@ -138,12 +149,7 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     MessageQueue& self = MessageQueue::Current();
-    auto request = std::make_shared<SendRequest>();
-    request->hwnd = hwnd;
-    request->message = message;
-    request->wParam = wParam;
-    request->lParam = lParam;
-    request->sender = self.shared_from_this();
+    auto request = NewSendRequest(self, hwnd, message, wParam, lParam);
     if (!target->PushSend(request) ||
         !self.WaitForReplyUntil(
             *request, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout))) {
