@@ -305,7 +305,7 @@ int Fail(const char* what) {
   return 1;
 }
 
-int Run() {
+int Run(bool startup_only) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty()) {
     std::fprintf(stderr, "shell_bench: %s\n", reason.c_str());
@@ -356,6 +356,11 @@ int Run() {
   bench::PrintRatio(main_ratio, 1.5);
   std::printf("  first window:");
   bench::PrintRatio(first_ratio, 1.5);
+  std::error_code ignored;
+  if (startup_only) {
+    fs::remove_all(folders, ignored);
+    return 0;
+  }
 
   // (2) Share start, the program and the engine alternately.
   auto receiver = ReceiverProcess::Start(
@@ -389,11 +394,13 @@ int Run() {
   PrintMs("program, first share of a process", program_first_share);
   bench::PrintRatio(share_ratio, 1.10);
 
-  std::error_code ignored;
   fs::remove_all(folders, ignored);
   return 0;
 }
 
 }  // namespace
 
-int main() { return Run(); }
+// --startup-only: the start-up comparison alone, for quicker rounds while working on it.
+int main(int argc, char** argv) {
+  return Run(argc > 1 && std::string(argv[1]) == "--startup-only");
+}

@@ -35,6 +35,8 @@ bool IsTrustworthy(const std::string& path) {
 
 ProcessHandle Start(const std::string& path, bool check_run, UpdaterLaunch& outcome) {
   outcome = UpdaterLaunch::kNotStarted;
+  // Without an updater beside the program (the usual case) start-up spends no process start on it.
+  if (access(path.c_str(), X_OK) != 0) return {};
   if (!IsTrustworthy(path)) {
     outcome = UpdaterLaunch::kRefused;
     RTC_LOG(LS_WARNING) << "updater " << path << " is writable by others; not started";
