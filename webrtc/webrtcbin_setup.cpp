@@ -1,10 +1,40 @@
 #include "webrtc/webrtcbin_setup.h"
 
+#include <dlfcn.h>
 #include <nice/agent.h>
 
 #include <sstream>
 
+#include "webrtc/base/logging.h"
+
 namespace webrtc {
+
+namespace {
+
+// The address calls of libnice, found in the copy the ICE element has loaded. The program does
+// not link libnice itself: its start-up would load it and the UPnP, HTTP and Kerberos libraries
+// it needs, long before a share.
+struct NiceAddressCalls {
+  decltype(&nice_address_init) init = nullptr;
+  decltype(&nice_address_set_from_string) set_from_string = nullptr;
+  decltype(&nice_agent_add_local_address) add_local_address = nullptr;
+};
+
+NiceAddressCalls LoadedNiceAddressCalls() {
+  NiceAddressCalls calls;
+  void* library = dlopen("libnice.so.10", RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return calls;
+  calls.init = reinterpret_cast<decltype(calls.init)>(dlsym(library, "nice_address_init"));
+  calls.set_from_string = reinterpret_cast<decltype(calls.set_from_string)>(
+      dlsym(library, "nice_address_set_from_string"));
+  calls.add_local_address = reinterpret_cast<decltype(calls.add_local_address)>(
+      dlsym(library, "nice_agent_add_local_address"));
+  // The ICE element keeps the library loaded; this look-up only drops its own count.
+  dlclose(library);
+  return calls;
+}
+
+}  // namespace
 
 std::map<int, std::string> MediaIds(const std::string& sdp) {
   std::map<int, std::string> mids;
@@ -81,12 +111,15 @@ void ConfigureHostIce(GstElement* webrtcbin, const std::vector<std::string>& loc
   if (agent) {
     // UPnP mapping starts a thread, sends discovery traffic and leaks per share.
     g_object_set(agent, "upnp", FALSE, nullptr);
-    for (const std::string& text : local_addresses) {
-      NiceAddress address;
-      nice_address_init(&address);
-      if (nice_address_set_from_string(&address, text.c_str())) {
-        nice_agent_add_local_address(agent, &address);
+    const NiceAddressCalls nice = LoadedNiceAddressCalls();
+    if (nice.init && nice.set_from_string && nice.add_local_address) {
+      for (const std::string& text : local_addresses) {
+        NiceAddress address;
+        nice.init(&address);
+        if (nice.set_from_string(&address, text.c_str())) nice.add_local_address(agent, &address);
       }
+    } else if (!local_addresses.empty()) {
+      RTC_LOG(LS_WARNING) << "libnice is not loaded: ICE gathers on every local address";
     }
     g_object_unref(agent);
   }

@@ -219,6 +219,9 @@ class PeerConnectionTest : public ::testing::Test {
         20s));
     EXPECT_EQ(set_local->successes, 1);
     EXPECT_EQ(set_remote->successes, 1);
+    // The ignore mask leaves ICE the loopback address alone.
+    for (const auto& c : observer->candidates)
+      EXPECT_NE(c.text.find(" 127.0.0.1 "), std::string::npos) << c.text;
   }
 
   std::unique_ptr<rtc::Thread> signaling_;
