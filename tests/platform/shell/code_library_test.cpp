@@ -1,0 +1,33 @@
+#include "platform/shell/code_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(CodeLibraryTest, LoadsALibraryAndCallsWhatItExports) {
+  std::string error;
+  std::unique_ptr<CodeLibrary> zlib = CodeLibrary::Load("libz.so.1", &error);
+  ASSERT_TRUE(zlib) << error;
+  auto* version = zlib->Find<const char*()>("zlibVersion");
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(std::strncmp(version(), "1.", 2), 0);
+  EXPECT_EQ(zlib->Symbol("no_such_function_here"), nullptr);
+}
+
+TEST(CodeLibraryTest, AMissingLibrarySaysWhy) {
+  std::string error;
+  EXPECT_FALSE(CodeLibrary::Load("/nonexistent/libnothing.so", &error));
+  EXPECT_NE(error.find("libnothing.so"), std::string::npos) << error;
+  EXPECT_FALSE(CodeLibrary::Load("/nonexistent/libnothing.so", nullptr));
+}
+
+TEST(CodeLibraryTest, FindsOnlyLibrariesAlreadyLoaded) {
+  EXPECT_FALSE(CodeLibrary::FindLoaded("libnothing-loaded.so.9"));
+  std::unique_ptr<CodeLibrary> glib = CodeLibrary::FindLoaded("libglib-2.0.so.0");
+  ASSERT_TRUE(glib);
+  EXPECT_NE(glib->Symbol("g_malloc"), nullptr);
+}
+
+}  // namespace
