@@ -11,8 +11,8 @@
 struct STRU_Peer {
   using TimePoint = std::chrono::system_clock::time_point;
 
-  STRU_Peer();
-  explicit STRU_Peer(TimePoint now);
+  STRU_Peer() : STRU_Peer(std::chrono::system_clock::now()) {}
+  explicit STRU_Peer(TimePoint now) : last_seen(now) {}
 
   std::string guid;
   std::string name;

@@ -9,7 +9,6 @@
 #include "app/shell/log_folders.h"
 #include "uilib/base/text_convert.h"
 #include "webrtc/base/file_rotating_stream.h"
-#include "webrtc/gst_log_route.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ std::string StartLogSink(int severity_key, const std::string& folder, size_t tot
   return program.open ? program.folder : std::string();
 }
 
-std::string InitLogging() {
+std::string InitLogging(const std::function<void()>& route_media_log) {
   const std::wstring log_root = GetLogFolder();
   std::string folder;
   if (!log_root.empty()) {
@@ -64,6 +63,6 @@ std::string InitLogging() {
   }
   const std::string opened = StartLogSink(kProgramLogSeverityKey, folder, kRunLogBytes);
   RouteGLibLogToRtcLog();
-  RouteGStreamerLogToRtcLog();
+  if (route_media_log) route_media_log();
   return opened;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@ std::optional<rtc::LoggingSeverity> SeverityForKey(int key);
 std::string StartLogSink(int severity_key, const std::string& folder, size_t total_bytes);
 
 // Start-up's log set-up: this run's folder under GetLogFolder(), the file sink at info, and
-// GLib's and GStreamer's logs led into it. Once, on the main thread, before the engine's
-// threads exist. Returns the run folder, or empty when no file could be opened.
-std::string InitLogging();
+// GLib's log led into it, then the media library's by route_media_log (the engine's, when it
+// is loaded). Once, on the main thread, before the engine's threads exist. Returns the run
+// folder, or empty when no file could be opened.
+std::string InitLogging(const std::function<void()>& route_media_log);

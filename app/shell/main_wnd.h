@@ -9,6 +9,7 @@
 
 #include "app/engine/main_window.h"
 #include "app/engine/main_wnd_callback.h"
+#include "app/engine/share_capture.h"
 #include "app/shell/message_host.h"
 #include "app/shell/ui_base.h"
 #include "uilib/controls/button.h"
@@ -67,6 +68,9 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   // (consumed, TRUE); WM_ACTIVATE_INSTANCE brings the window to the front (not consumed).
   BOOL PreTranslateMessage(MSG* msg);
   void SetDialogs(MainWndDialogs dialogs) { dialogs_ = std::move(dialogs); }
+  // The share's screen capture, stopped before a share ends; it outlives the window. Without
+  // one a stop ends the share at once.
+  void SetShareCapture(ShareCapture* capture) { capture_ = capture; }
 
   // Shows the window in front and hides the floating window.
   void ShowAndActivate();
@@ -182,6 +186,7 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   HINSTANCE module_;
   MainWndCallback* engine_ = nullptr;
   MainWndDialogs dialogs_;
+  ShareCapture* capture_ = nullptr;
   std::unique_ptr<FlashWnd> splash_;
   DWORD ui_thread_id_ = 0;
   // Read by the engine's threads; null before creation and from WM_DESTROY on.

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "app/base/language_table.h"
-#include "app/engine/last_capturer.h"
 #include "app/engine/session_end_reason.h"
 #include "app/engine/ui_thread_messages.h"
 #include "app/shell/device_item_text.h"
@@ -19,19 +18,6 @@ namespace {
 
 // How long a stop waits for the capturer before it ends the share anyway.
 constexpr auto kCapturerStopBound = std::chrono::seconds(3);
-constexpr auto kCapturerStopPoll = std::chrono::milliseconds(20);
-
-// Asks the last capturer to stop until it reports stopped or the bound has passed. Any thread.
-void StopLastCapturer() {
-  const auto deadline = std::chrono::steady_clock::now() + kCapturerStopBound;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::shared_ptr<cricket::VideoCapturer> capturer = LastScreenCapturer().lock();
-    if (capturer == nullptr || !capturer->IsRunning()) return;
-    capturer->Stop();
-    capturer.reset();
-    std::this_thread::sleep_for(kCapturerStopPoll);
-  }
-}
 
 }  // namespace
 
@@ -107,7 +93,7 @@ void MainWnd::SwitchToStreamingUI(const std::string& guid) {
 
 void MainWnd::StopSharing() {
   messages_.Destroy();
-  if (LastScreenCapturer().expired()) {
+  if (capture_ == nullptr || !capture_->IsCapturing()) {
     FinishStopSharing();
     return;
   }
@@ -116,7 +102,7 @@ void MainWnd::StopSharing() {
   if (stop_worker_.joinable()) stop_worker_.join();
   HWND window = m_hWnd;
   stop_worker_ = std::thread([this, window] {
-    StopLastCapturer();
+    capture_->StopCapturing(kCapturerStopBound);
     // The rest changes the window: it runs on the UI thread. A window already gone has
     // nothing left to reset.
     PostWindowTask(window, [this] { OnStopFinished(); });
@@ -237,7 +223,7 @@ void MainWnd::StopSharingNow() {
   messages_.Destroy();
   if (stop_worker_.joinable()) stop_worker_.join();
   stopping_ = false;
-  StopLastCapturer();
+  if (capture_ != nullptr) capture_->StopCapturing(kCapturerStopBound);
   FinishStopSharing();
 }
 

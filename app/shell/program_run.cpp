@@ -5,9 +5,10 @@
 #include <thread>
 
 #include "app/base/language_table.h"
-#include "app/engine/conductor.h"
-#include "app/engine/group_talk_manager.h"
+#include "app/engine/main_wnd_callback.h"
+#include "app/engine/projection_engine.h"
 #include "app/shell/add_device_wnd.h"
+#include "app/shell/engine_library.h"
 #include "app/shell/info_wnd.h"
 #include "app/shell/log_setup.h"
 #include "app/shell/main_wnd.h"
@@ -16,7 +17,6 @@
 #include "app/shell/wait_thread.h"
 #include "platform/win/win.h"
 #include "webrtc/base/logging.h"
-#include "webrtc/base/ref_count.h"
 
 namespace {
 
@@ -52,13 +52,13 @@ void RunMessageLoop(MainWnd& window) {
   }
 }
 
-bool EndShareAtExit(Conductor& conductor, MainWnd& window, std::chrono::milliseconds limit) {
-  if (conductor.current_guid().empty()) return true;
+bool EndShareAtExit(ProjectionEngine& engine, MainWnd& window, std::chrono::milliseconds limit) {
+  if (engine.CurrentGuid().empty() || engine.controller() == nullptr) return true;
   RTC_LOG(LS_INFO) << "a share still runs at exit: ending it";
-  conductor.DisconnectFromCurrentPeer();
+  engine.controller()->DisconnectFromCurrentPeer();
   const auto deadline = std::chrono::steady_clock::now() + limit;
   MSG msg;
-  while (!conductor.current_guid().empty() && std::chrono::steady_clock::now() < deadline) {
+  while (!engine.CurrentGuid().empty() && std::chrono::steady_clock::now() < deadline) {
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       continue;
@@ -67,27 +67,35 @@ bool EndShareAtExit(Conductor& conductor, MainWnd& window, std::chrono::millisec
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
-  return conductor.current_guid().empty();
+  return engine.CurrentGuid().empty();
 }
 
 int RunProgram() {
+  // Loading the engine's library overlaps everything up to the making of the engine.
+  EngineLibrary engine_library;
   CheckForUpdate();
   if (CheckSingleInstance()) return 0;
   g_LanguageTable.Load("#532", "assistant");
 
   MainWnd window(nullptr);
-  GroupTalkManager manager;
-  InitLogging();
-  rtc::scoped_refptr<Conductor> conductor(new rtc::RefCountedObject<Conductor>(&manager, &window));
-  InfoWnd about;
-  window.SetDialogs(ShellDialogs(about));
-  if (window.CreateMainWindow() == nullptr) {
-    RTC_LOG(LS_ERROR) << "the main window cannot be created";
-    manager.Stop();
-    conductor = nullptr;
+  std::unique_ptr<ProjectionEngine> engine = engine_library.CreateEngine();
+  InitLogging([&engine] {
+    if (engine) engine->RouteMediaLog();
+  });
+  if (!engine) {
+    RTC_LOG(LS_ERROR) << "the engine cannot be loaded: " << engine_library.error();
     return -1;
   }
-  conductor->InitializePeerConnectionFactory();
+  engine->CreateController(&window);
+  InfoWnd about;
+  window.SetDialogs(ShellDialogs(about));
+  window.SetShareCapture(engine.get());
+  if (window.CreateMainWindow() == nullptr) {
+    RTC_LOG(LS_ERROR) << "the main window cannot be created";
+    engine->Stop();
+    return -1;
+  }
+  engine->InitializePeerConnectionFactory();
   WaitThread wait;
   wait.SetUiThreadId(GetCurrentThreadId());
   wait.Start();
@@ -95,9 +103,8 @@ int RunProgram() {
   RunMessageLoop(window);
 
   StopWaitThread(wait);
-  EndShareAtExit(*conductor, window);
+  EndShareAtExit(*engine, window);
   // No engine thread may call the controller once it is gone.
-  manager.Stop();
-  conductor = nullptr;
+  engine->Stop();
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <functional>
 
-class Conductor;
 class MainWnd;
+class ProjectionEngine;
 
 // The program's run on the main thread, start to end: the updater's launches, the
 // single-instance check (a later start raises the first and ends with 0), the language table,
@@ -21,5 +21,5 @@ void RunMessageLoop(MainWnd& window);
 // At exit, after the loop: a share still running is ended as the user's stop would end it,
 // and the engine's work that carries the end request and the teardown is run, until no share
 // remains or `limit` has passed. True when no share remains.
-bool EndShareAtExit(Conductor& conductor, MainWnd& window,
+bool EndShareAtExit(ProjectionEngine& engine, MainWnd& window,
                     std::chrono::milliseconds limit = std::chrono::seconds(3));

@@ -7,7 +7,8 @@ CodeLibrary::CodeLibrary(void* handle) : handle_(handle) {}
 CodeLibrary::~CodeLibrary() { dlclose(handle_); }
 
 std::unique_ptr<CodeLibrary> CodeLibrary::Load(const std::string& path, std::string* error) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped until the process ends: threads the library started may still run its code.
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (handle == nullptr) {
     if (error != nullptr) {
       const char* reason = dlerror();

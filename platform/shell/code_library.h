@@ -8,8 +8,8 @@
 class CodeLibrary {
  public:
   // Loads the library at path (or by its file name through the system's search), resolving
-  // every symbol now so a missing one fails here, not at a later call. Null when it cannot be
-  // loaded; *error then says why.
+  // every symbol now so a missing one fails here, not at a later call. Its code stays in the
+  // process until the process ends. Null when it cannot be loaded; *error then says why.
   static std::unique_ptr<CodeLibrary> Load(const std::string& path, std::string* error);
   // A library this process has loaded already (by its file name), without loading it.
   static std::unique_ptr<CodeLibrary> FindLoaded(const std::string& name);

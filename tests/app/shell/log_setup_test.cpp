@@ -7,6 +7,7 @@
 #include "app/engine/engine_log.h"
 #include "app/shell/log_folders.h"
 #include "app/shell/log_setup.h"
+#include "webrtc/gst_log_route.h"
 #include "multicast/talk_log.h"
 #include "tests/app/shell/shell_test_folders.h"
 
@@ -95,7 +96,7 @@ TEST(InitLogging, EveryLogOfTheProgramEndsInThisRunsFile) {
   fs::create_directories(root / "0");
   fs::create_directories(root / "1");
 
-  const std::string folder = InitLogging();
+  const std::string folder = InitLogging(RouteGStreamerLogToRtcLog);
   ASSERT_EQ(fs::path(folder), root / "2");
   EXPECT_EQ(StartLogSink(5, (temp.path() / "other").string(), 100), folder)
       << "a later request gets the same sink";

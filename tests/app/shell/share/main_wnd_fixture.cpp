@@ -68,6 +68,7 @@ void MainWndTest::StartReceiver(const std::vector<std::string>& options) {
 void MainWndTest::StartProgram() {
   manager_ = std::make_unique<GroupTalkManager>();
   window_ = std::make_unique<RecordingMainWnd>();
+  window_->SetShareCapture(&capture_);
   conductor_ = new rtc::RefCountedObject<Conductor>(manager_.get(), window_.get());
   ASSERT_NE(window_->CreateMainWindow(), nullptr);
   ASSERT_TRUE(conductor_->InitializePeerConnectionFactory());

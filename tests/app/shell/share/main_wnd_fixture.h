@@ -9,6 +9,7 @@
 
 #include "app/engine/conductor.h"
 #include "app/engine/group_talk_manager.h"
+#include "app/engine/last_capturer_control.h"
 #include "app/shell/main_wnd.h"
 #include "tests/app/engine/share/share_harness.h"
 #include "tests/support/netns.h"
@@ -100,6 +101,8 @@ class MainWndTest : public ::testing::Test {
   std::unique_ptr<testsupport::NetnsPair> pair_;
   std::unique_ptr<sharetest::ReceiverProcess> receiver_;
   std::unique_ptr<GroupTalkManager> manager_;
+  // Outlives the window, whose stop may still be using it.
+  LastCapturerControl capture_;
   std::unique_ptr<RecordingMainWnd> window_;
   rtc::scoped_refptr<Conductor> conductor_;
 
