@@ -14,6 +14,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/updater_launch.h"
 #include "app/shell/wait_thread.h"
+#include "platform/gfx/text_pango.h"
 #include "platform/win/win.h"
 #include "webrtc/base/logging.h"
 #include "webrtc/base/ref_count.h"
@@ -71,6 +72,7 @@ bool EndShareAtExit(Conductor& conductor, MainWnd& window, std::chrono::millisec
 }
 
 int RunProgram() {
+  gfx::PrepareText();
   CheckForUpdate();
   if (CheckSingleInstance()) return 0;
   g_LanguageTable.Load("#532", "assistant");
