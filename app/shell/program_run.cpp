@@ -15,6 +15,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/updater_launch.h"
 #include "app/shell/wait_thread.h"
+#include "platform/gfx/text_pango.h"
 #include "platform/win/win.h"
 #include "webrtc/base/logging.h"
 
@@ -73,6 +74,7 @@ bool EndShareAtExit(ProjectionEngine& engine, MainWnd& window, std::chrono::mill
 int RunProgram() {
   // Loading the engine's library overlaps everything up to the making of the engine.
   EngineLibrary engine_library;
+  gfx::PrepareText();
   CheckForUpdate();
   if (CheckSingleInstance()) return 0;
   g_LanguageTable.Load("#532", "assistant");

@@ -36,6 +36,8 @@ bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
+void PrepareText() { pango_cairo_font_map_get_default(); }
+
 FontDescriptionPtr DescribeLogfont(const LOGFONTW& font) {
   std::wstring face(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE));
   if (face.empty()) return nullptr;

@@ -12,6 +12,11 @@
 // out on one pango context, so a run measured once draws with the same extent. UI thread.
 namespace gfx {
 
+// Start-up, on the UI thread: makes this thread's font map now. The text library sets fonts up
+// on a thread of its own from there, so an early call overlaps that with the program's start
+// instead of holding up the first text measured.
+void PrepareText();
+
 // A LOGFONTW as a pango description: the face (fontconfig aliases map the Windows faces),
 // |lfHeight| pixels (12 when 0), the weight (400 when 0) and italic. Null without a face.
 FontDescriptionPtr DescribeLogfont(const LOGFONTW& font);
