@@ -7,7 +7,7 @@ EngineLibrary::EngineLibrary(std::string folder) {
   if (folder.empty()) folder = WideToUtf8(GetModuleFolder());
   if (!folder.empty() && folder.back() != '/') folder += '/';
   loader_ = std::thread(
-      [this, path = folder + kFileName] { library_ = CodeLibrary::Load(path, &error_); });
+      [this, path = folder + kFileName] { library_ = CodeLibrary::LoadPinned(path, &error_); });
 }
 
 EngineLibrary::~EngineLibrary() { Wait(); }

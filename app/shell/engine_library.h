@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/engine/projection_engine.h"
-#include "platform/shell/code_library.h"
+#include "platform/win/code_library.h"
 
 // The engine's library beside the program ("libprojection-engine.so"), loaded on a thread of its
 // own from the moment this object is made, so that loading it and the media libraries it needs

@@ -1,5 +1,7 @@
 #include "uilib/richedit/html_records.h"
 
+#include "platform/win/code_library.h"
+#include "uilib/base/debug_output.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/richedit/html_entities.h"
 #include "uilib/richedit/html_tag_tree.h"
@@ -9,14 +11,49 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
+// libxml2 is loaded with the first pasted HTML, not at start-up: it brings ICU along.
+struct XmlCalls {
+  decltype(&htmlReadMemory) read_html;
+  decltype(&xmlFreeDoc) free_doc;
+  decltype(&xmlNodeGetContent) node_content;
+  // xmlFree is a variable holding the allocator's free function, read at each call.
+  decltype(&xmlFree) free;
+};
+
+std::optional<XmlCalls> LoadXml() {
+  std::string error;
+  // Pinned, so the calls stay valid for threads still parsing while the process exits.
+  const std::unique_ptr<CodeLibrary> library = CodeLibrary::LoadPinned("libxml2.so.2", &error);
+  if (library) {
+    const XmlCalls calls{library->Find<decltype(htmlReadMemory)>("htmlReadMemory"),
+                         library->Find<decltype(xmlFreeDoc)>("xmlFreeDoc"),
+                         library->Find<decltype(xmlNodeGetContent)>("xmlNodeGetContent"),
+                         library->Find<decltype(xmlFree)>("xmlFree")};
+    if (calls.read_html && calls.free_doc && calls.node_content && calls.free) return calls;
+    error = "libxml2.so.2 lacks a call the HTML parser needs";
+  }
+  OutputDebugText("pasted HTML is not parsed: " + error + "\n");
+  return std::nullopt;
+}
+
+// Null when libxml2 or one of its calls is missing. Any thread; loaded (or reported) once.
+const XmlCalls* Xml() {
+  static const std::optional<XmlCalls> calls = LoadXml();
+  return calls ? &*calls : nullptr;
+}
+
 struct DocFree {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+  const XmlCalls* xml;
+  void operator()(xmlDoc* doc) const { xml->free_doc(doc); }
 };
 struct XmlCharFree {
-  void operator()(xmlChar* text) const { xmlFree(text); }
+  const XmlCalls* xml;
+  void operator()(xmlChar* text) const { (*xml->free)(text); }
 };
 
 constexpr int kParseOptions =
@@ -92,11 +129,11 @@ bool HoldsPlainTextOnly(const xmlNode* element) {
 
 // Outer HTML of an image element: its start tag with every attribute value in double quotes,
 // "&" and both quotes escaped (a lone apostrophe would hide the tag's end from the scanner).
-std::wstring ImageOuterHtml(const xmlNode* element) {
+std::wstring ImageOuterHtml(const XmlCalls& xml, const xmlNode* element) {
   std::wstring html = L"<IMG";
   for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
     std::unique_ptr<xmlChar, XmlCharFree> value(
-        xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attr)));
+        xml.node_content(reinterpret_cast<const xmlNode*>(attr)), XmlCharFree{&xml});
     std::wstring text = Utf8ToWide(value ? reinterpret_cast<const char*>(value.get()) : "");
     text = ReplaceAllText(ReplaceAllText(text, L"&", L"&amp;"), L"\"", L"&quot;");
     text = ReplaceAllText(text, L"'", L"&#39;");
@@ -105,8 +142,8 @@ std::wstring ImageOuterHtml(const xmlNode* element) {
   return html + L">";
 }
 
-std::wstring ImageSource(const xmlNode* element) {
-  std::wstring source = FindHtmlImageSource(ImageOuterHtml(element));
+std::wstring ImageSource(const XmlCalls& xml, const xmlNode* element) {
+  std::wstring source = FindHtmlImageSource(ImageOuterHtml(xml, element));
   source = ReplaceAllText(ReplaceAllText(source, L"&quot;", L"\""), L"&#39;", L"'");
   source = ReplaceAllText(source, L"&amp;", L"&");
   return PercentDecodeOnce(source);
@@ -117,8 +154,11 @@ std::wstring ImageSource(const xmlNode* element) {
 void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records) {
   const std::string bytes = WideToUtf8(html);
   if (bytes.empty() || bytes.size() > kMaxPastedHtmlBytes) return;
-  const std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(
-      bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8", kParseOptions));
+  const XmlCalls* xml = Xml();
+  if (!xml) return;
+  const std::unique_ptr<xmlDoc, DocFree> doc(
+      xml->read_html(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8", kParseOptions),
+      DocFree{xml});
   if (!doc) return;
   const xmlNode* root = reinterpret_cast<const xmlNode*>(doc.get());
   size_t budget = kMaxGatheredBytes;
@@ -128,7 +168,7 @@ void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records) {
     if (tag != L"A" && !HoldsPlainTextOnly(node)) continue;
     std::wstring value;
     if (tag == L"IMG") {
-      value = ImageSource(node);
+      value = ImageSource(*xml, node);
     } else {
       std::string text;
       if (!AppendInnerText(node, text, budget)) return;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace gfx {
 namespace {
@@ -32,6 +35,26 @@ TEST(SvgRasterTest, RendersAtTheDrawingSize) {
     EXPECT_NEAR(static_cast<int>(right >> 24), 128, 1);
     EXPECT_NEAR(static_cast<int>(right & 0xFF), 128, 1);
   }
+}
+
+// The renderer is loaded by whichever parse comes first; threads racing to be first each get
+// a document that draws.
+TEST(SvgRasterTest, ThreadsParsingTheFirstDocumentsAtOnceAllDraw) {
+  constexpr int kThreads = 8;
+  std::latch start(kThreads);
+  std::vector<uint32_t> left_pixels(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      const auto document = SvgDocument::Parse(Bytes(kHalves));
+      if (!document) return;
+      const auto pixels = document->Render(10, 10);
+      if (pixels) left_pixels[i] = pixels->At(0, 9);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(left_pixels, std::vector<uint32_t>(kThreads, 0xFFFF0000u));
 }
 
 TEST(SvgRasterTest, KeepsAspectInsideALargerViewport) {

@@ -1,4 +1,4 @@
-#include "platform/shell/code_library.h"
+#include "platform/win/code_library.h"
 
 #include <dlfcn.h>
 
@@ -6,9 +6,9 @@ CodeLibrary::CodeLibrary(void* handle) : handle_(handle) {}
 
 CodeLibrary::~CodeLibrary() { dlclose(handle_); }
 
-std::unique_ptr<CodeLibrary> CodeLibrary::Load(const std::string& path, std::string* error) {
-  // Kept mapped until the process ends: threads the library started may still run its code.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+std::unique_ptr<CodeLibrary> CodeLibrary::Open(const std::string& path, int flags,
+                                               std::string* error) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | flags);
   if (handle == nullptr) {
     if (error != nullptr) {
       const char* reason = dlerror();
@@ -17,6 +17,14 @@ std::unique_ptr<CodeLibrary> CodeLibrary::Load(const std::string& path, std::str
     return nullptr;
   }
   return std::unique_ptr<CodeLibrary>(new CodeLibrary(handle));
+}
+
+std::unique_ptr<CodeLibrary> CodeLibrary::Load(const std::string& path, std::string* error) {
+  return Open(path, 0, error);
+}
+
+std::unique_ptr<CodeLibrary> CodeLibrary::LoadPinned(const std::string& path, std::string* error) {
+  return Open(path, RTLD_NODELETE, error);
 }
 
 std::unique_ptr<CodeLibrary> CodeLibrary::FindLoaded(const std::string& name) {

@@ -1,4 +1,4 @@
-#include "platform/shell/code_library.h"
+#include "platform/win/code_library.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,22 @@ TEST(CodeLibraryTest, FindsOnlyLibrariesAlreadyLoaded) {
   std::unique_ptr<CodeLibrary> glib = CodeLibrary::FindLoaded("libglib-2.0.so.0");
   ASSERT_TRUE(glib);
   EXPECT_NE(glib->Symbol("g_malloc"), nullptr);
+}
+
+// What is found in a pinned library stays usable after its object is gone, as code still
+// running while the process exits needs.
+TEST(CodeLibraryTest, APinnedLibraryOutlivesItsObject) {
+  ASSERT_FALSE(CodeLibrary::FindLoaded("libbz2.so.1"));
+  const char* (*version)() = nullptr;
+  {
+    std::string error;
+    std::unique_ptr<CodeLibrary> bzip2 = CodeLibrary::LoadPinned("libbz2.so.1", &error);
+    ASSERT_TRUE(bzip2) << error;
+    version = bzip2->Find<const char*()>("BZ2_bzlibVersion");
+    ASSERT_NE(version, nullptr);
+  }
+  EXPECT_TRUE(CodeLibrary::FindLoaded("libbz2.so.1"));
+  EXPECT_EQ(std::strncmp(version(), "1.", 2), 0);
 }
 
 }  // namespace
