@@ -55,7 +55,7 @@ std::string StartLogSink(int severity_key, const std::string& folder, size_t tot
   return program.open ? program.folder : std::string();
 }
 
-std::string InitLogging(const std::function<void()>& route_media_log) {
+std::string InitLogging() {
   const std::wstring log_root = GetLogFolder();
   std::string folder;
   if (!log_root.empty()) {
@@ -63,6 +63,5 @@ std::string InitLogging(const std::function<void()>& route_media_log) {
   }
   const std::string opened = StartLogSink(kProgramLogSeverityKey, folder, kRunLogBytes);
   RouteGLibLogToRtcLog();
-  if (route_media_log) route_media_log();
   return opened;
 }

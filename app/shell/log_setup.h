@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,7 +27,7 @@ std::optional<rtc::LoggingSeverity> SeverityForKey(int key);
 std::string StartLogSink(int severity_key, const std::string& folder, size_t total_bytes);
 
 // Start-up's log set-up: this run's folder under GetLogFolder(), the file sink at info, and
-// GLib's log led into it, then the media library's by route_media_log (the engine's, when it
-// is loaded). Once, on the main thread, before the engine's threads exist. Returns the run
-// folder, or empty when no file could be opened.
-std::string InitLogging(const std::function<void()>& route_media_log);
+// GLib's log led into it (the engine leads GStreamer's in when it is made). Once, on the main
+// thread, before the engine's threads exist. Returns the run folder, or empty when no file
+// could be opened.
+std::string InitLogging();

@@ -72,31 +72,30 @@ bool EndShareAtExit(ProjectionEngine& engine, MainWnd& window, std::chrono::mill
 }
 
 int RunProgram() {
-  // Loading the engine's library overlaps everything up to the making of the engine.
-  EngineLibrary engine_library;
   gfx::PrepareText();
   CheckForUpdate();
   if (CheckSingleInstance()) return 0;
   g_LanguageTable.Load("#532", "assistant");
 
   MainWnd window(nullptr);
-  std::unique_ptr<ProjectionEngine> engine = engine_library.CreateEngine();
-  InitLogging([&engine] {
-    if (engine) engine->RouteMediaLog();
-  });
-  if (!engine) {
-    RTC_LOG(LS_ERROR) << "the engine cannot be loaded: " << engine_library.error();
-    return -1;
-  }
-  engine->CreateController(&window);
+  InitLogging();
   InfoWnd about;
   window.SetDialogs(ShellDialogs(about));
-  window.SetShareCapture(engine.get());
   if (window.CreateMainWindow() == nullptr) {
     RTC_LOG(LS_ERROR) << "the main window cannot be created";
-    engine->Stop();
     return -1;
   }
+  // The engine's library loads while the splash shows rather than on the way to it: the
+  // window calls on the engine only from the message loop on.
+  std::string error;
+  std::unique_ptr<ProjectionEngine> engine = LoadProjectionEngine(std::string(), &error);
+  if (!engine) {
+    RTC_LOG(LS_ERROR) << "the engine cannot be loaded: " << error;
+    return -1;
+  }
+  engine->RouteMediaLog();
+  engine->CreateController(&window);
+  window.SetShareCapture(engine.get());
   engine->InitializePeerConnectionFactory();
   WaitThread wait;
   wait.SetUiThreadId(GetCurrentThreadId());

@@ -25,9 +25,9 @@ fs::path LoadedLibraryFile(const std::string& name) {
 
 TEST(EngineLibraryTest, AFolderWithoutTheLibraryGivesNoEngineAndSaysWhy) {
   TempFolder folder;
-  EngineLibrary library(folder.path().string());
-  EXPECT_EQ(library.CreateEngine(), nullptr);
-  EXPECT_NE(library.error().find(EngineLibrary::kFileName), std::string::npos) << library.error();
+  std::string error;
+  EXPECT_EQ(LoadProjectionEngine(folder.path().string(), &error), nullptr);
+  EXPECT_NE(error.find(kEngineLibraryName), std::string::npos) << error;
 }
 
 // A library under the engine's name that lacks the entry point is refused, not called.
@@ -35,18 +35,10 @@ TEST(EngineLibraryTest, ALibraryWithoutTheEntryPointGivesNoEngine) {
   TempFolder folder;
   const fs::path glib = LoadedLibraryFile("libglib-2.0.so");
   ASSERT_FALSE(glib.empty());
-  fs::copy_file(glib, folder.path() / EngineLibrary::kFileName);
-  EngineLibrary library(folder.path().string() + "/");
-  EXPECT_EQ(library.CreateEngine(), nullptr);
-  EXPECT_NE(library.error().find(kCreateProjectionEngineName), std::string::npos)
-      << library.error();
-}
-
-// Made and dropped at once (a later start that only raises the first): the load is waited for.
-TEST(EngineLibraryTest, DroppedBeforeUseWaitsForItsLoad) {
-  TempFolder folder;
-  { EngineLibrary library(folder.path().string()); }
-  SUCCEED();
+  fs::copy_file(glib, folder.path() / kEngineLibraryName);
+  std::string error;
+  EXPECT_EQ(LoadProjectionEngine(folder.path().string() + "/", &error), nullptr);
+  EXPECT_NE(error.find(kCreateProjectionEngineName), std::string::npos) << error;
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST(InitLogging, EveryLogOfTheProgramEndsInThisRunsFile) {
   fs::create_directories(root / "0");
   fs::create_directories(root / "1");
 
-  const std::string folder = InitLogging(RouteGStreamerLogToRtcLog);
+  const std::string folder = InitLogging();
+  RouteGStreamerLogToRtcLog();  // as the engine does when it is made
   ASSERT_EQ(fs::path(folder), root / "2");
   EXPECT_EQ(StartLogSink(5, (temp.path() / "other").string(), 100), folder)
       << "a later request gets the same sink";
