@@ -52,7 +52,7 @@ constexpr int kMainWidth = 298, kMainHeight = 423;
 constexpr int kSplashWidth = 300, kSplashHeight = 180;
 constexpr int kFloatingSize = 46;
 constexpr auto kSplashStands = 2000ms;
-constexpr int kStartupRounds = 10;
+constexpr int kStartupRounds = 20;
 constexpr int kShareRounds = 6;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
