@@ -24,6 +24,10 @@ struct Icon {
   HWND window = nullptr;
   UINT id = 0;
   UINT callback = 0;
+  // Until the toolkit's icon is made: its picture and tip, and the source that makes it.
+  GdkPixbuf* pixbuf = nullptr;
+  std::string tip;
+  guint pending = 0;
 };
 
 using IconKey = std::pair<HWND, UINT>;
@@ -63,6 +67,23 @@ std::string Utf8Tip(const wchar_t* tip) {
   return out;
 }
 
+// Makes the toolkit's icon of a record (the tray's set-up is a dozen round trips to the X
+// server and a font, so it waits for the message loop instead of holding up start-up).
+gboolean MakeStatusIcon(gpointer data) {
+  Icon* icon = static_cast<Icon*>(data);
+  icon->pending = 0;
+  icon->status = gtk_status_icon_new();
+  if (icon->pixbuf != nullptr) {
+    gtk_status_icon_set_from_pixbuf(icon->status, icon->pixbuf);
+    g_object_unref(icon->pixbuf);
+    icon->pixbuf = nullptr;
+  }
+  if (!icon->tip.empty()) gtk_status_icon_set_tooltip_text(icon->status, icon->tip.c_str());
+  g_signal_connect(icon->status, "button-release-event", G_CALLBACK(OnRelease), icon);
+  gtk_status_icon_set_visible(icon->status, TRUE);
+  return G_SOURCE_REMOVE;
+}
+
 Icon* Find(HWND hwnd, UINT id) {
   auto it = Icons().find(IconKey(hwnd, id));
   return it != Icons().end() ? it->second.get() : nullptr;
@@ -76,10 +97,15 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
   if (message == NIM_DELETE) {
     auto it = Icons().find(key);
     if (it == Icons().end()) return FALSE;
-    // The record goes now; the toolkit may keep the icon object a little longer.
-    g_signal_handlers_disconnect_by_data(it->second->status, it->second.get());
-    gtk_status_icon_set_visible(it->second->status, FALSE);
-    g_object_unref(it->second->status);
+    Icon& icon = *it->second;
+    if (icon.pending != 0) g_source_remove(icon.pending);
+    if (icon.pixbuf != nullptr) g_object_unref(icon.pixbuf);
+    if (icon.status != nullptr) {
+      // The record goes now; the toolkit may keep the icon object a little longer.
+      g_signal_handlers_disconnect_by_data(icon.status, &icon);
+      gtk_status_icon_set_visible(icon.status, FALSE);
+      g_object_unref(icon.status);
+    }
     Icons().erase(it);
     return TRUE;
   }
@@ -89,31 +115,24 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
   icon->window = data->hWnd;
   icon->id = data->uID;
   icon->callback = (data->uFlags & NIF_MESSAGE) != 0 ? data->uCallbackMessage : 0;
-  icon->status = gtk_status_icon_new();
-  if ((data->uFlags & NIF_ICON) != 0 && data->hIcon != nullptr) {
-    if (GdkPixbuf* pixbuf = PixbufOf(data->hIcon)) {
-      gtk_status_icon_set_from_pixbuf(icon->status, pixbuf);
-      g_object_unref(pixbuf);
-    }
-  }
-  if ((data->uFlags & NIF_TIP) != 0) {
-    gtk_status_icon_set_tooltip_text(icon->status, Utf8Tip(data->szTip).c_str());
-  }
-  g_signal_connect(icon->status, "button-release-event", G_CALLBACK(OnRelease), icon.get());
-  gtk_status_icon_set_visible(icon->status, TRUE);
+  // The caller may free its icon once this returns: the picture is copied now.
+  if ((data->uFlags & NIF_ICON) != 0 && data->hIcon != nullptr)
+    icon->pixbuf = PixbufOf(data->hIcon);
+  if ((data->uFlags & NIF_TIP) != 0) icon->tip = Utf8Tip(data->szTip);
+  icon->pending = g_idle_add_full(G_PRIORITY_DEFAULT, MakeStatusIcon, icon.get(), nullptr);
   Icons()[key] = std::move(icon);
   return TRUE;
 }
 
 bool IsNotifyIconEmbedded(HWND hwnd, UINT id) {
   const Icon* icon = Find(hwnd, id);
-  return icon != nullptr && gtk_status_icon_is_embedded(icon->status);
+  return icon != nullptr && icon->status != nullptr && gtk_status_icon_is_embedded(icon->status);
 }
 
 bool GetNotifyIconRect(HWND hwnd, UINT id, RECT* rect) {
   const Icon* icon = Find(hwnd, id);
   GdkRectangle area{};
-  if (icon == nullptr || rect == nullptr ||
+  if (icon == nullptr || icon->status == nullptr || rect == nullptr ||
       !gtk_status_icon_get_geometry(icon->status, nullptr, &area, nullptr)) {
     return false;
   }

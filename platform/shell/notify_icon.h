@@ -25,7 +25,8 @@ struct NOTIFYICONDATAW {
 };
 
 // NIM_ADD shows an icon for (hWnd, uID) with the record's icon and tip, FALSE when that icon
-// exists already or no display is open; NIM_DELETE removes it, FALSE when there was none.
+// exists already or no display is open; the tray takes it once the thread's message loop runs.
+// NIM_DELETE removes it, FALSE when there was none.
 BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data);
 
 // Whether the icon of (hWnd, uID) sits in a tray host now.
