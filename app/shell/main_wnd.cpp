@@ -13,6 +13,7 @@
 #include "uilib/controls/static_label.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/draw_primitives.h"
+#include "uilib/render/image_prefetch.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ MainWnd::~MainWnd() {
   SetPreTranslateHook(nullptr);
   if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
   if (floating_.m_hWnd != nullptr) DestroyWindow(floating_.m_hWnd);
+}
+
+void MainWnd::PrefetchArtwork() {
+  // In the order the splash and the controls load them.
+  PrefetchResourceImages(L"PNG", {126, 127, 125, 104, 159, 107, 149, 145, 148, 146, 128,
+                                  138, 137, 119, 123, 124, 121, 166, 167, 168, 169});
+  PrefetchResourceImages(L"GIF", {132});
 }
 
 HWND MainWnd::CreateMainWindow() {

@@ -72,6 +72,9 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   // one a stop ends the share at once.
   void SetShareCapture(ShareCapture* capture) { capture_ = capture; }
 
+  // Starts decoding the artwork the splash and the first page show, on a thread of its own,
+  // so that making them does not wait for it. Before the window is made.
+  static void PrefetchArtwork();
   // Shows the window in front and hides the floating window.
   void ShowAndActivate();
   // Shows the floating window while a share runs (hides it otherwise); hides the main window

@@ -75,6 +75,7 @@ int RunProgram() {
   gfx::PrepareText();
   CheckForUpdate();
   if (CheckSingleInstance()) return 0;
+  MainWnd::PrefetchArtwork();
   g_LanguageTable.Load("#532", "assistant");
 
   MainWnd window(nullptr);

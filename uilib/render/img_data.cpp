@@ -7,6 +7,7 @@
 #include "uilib/base/text_convert.h"
 #include "uilib/render/img_animation.h"
 #include "uilib/render/img_convert.h"
+#include "uilib/render/image_prefetch.h"
 #include "uilib/render/img_encode.h"
 #include "uilib/render/pool_image.h"
 
@@ -133,6 +134,13 @@ bool CxImgData::LoadResourceData(const void* module, int id, const std::wstring&
   ReadResourceBytes(module, id, type, bytes);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (type == L"SVG") return LoadSvg(data, bytes.size());
+  const bool programs_own = !(module && module == PoolImage::LoadedResourceModule());
+  if (programs_own && !bytes.empty()) {
+    if (std::optional<gfx::DecodedImage> decoded = TakePrefetchedImage(type, id)) {
+      return TakeFrames(ToBitmaps(*decoded), decoded->delays,
+                        std::vector<uint8_t>(data, data + bytes.size()));
+    }
+  }
   return LoadEncoded(data, bytes.size());
 }
 
