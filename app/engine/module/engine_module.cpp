@@ -1,4 +1,4 @@
-#include <memory>
+#include <string_view>
 
 #include "app/engine/conductor.h"
 #include "app/engine/group_talk_manager.h"
@@ -50,4 +50,5 @@ extern "C" __attribute__((visibility("default"))) ProjectionEngine* CreateProjec
   return new LoadedEngine();
 }
 
-static_assert(sizeof(kCreateProjectionEngineName) == sizeof("CreateProjectionEngine"));
+// The shell finds the entry point by the name it shares with this file.
+static_assert(std::string_view(kCreateProjectionEngineName) == "CreateProjectionEngine");
