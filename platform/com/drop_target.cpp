@@ -49,11 +49,13 @@ IDropTarget* RegisteredDropTarget(HWND window) {
   return found == Targets().end() ? nullptr : found->second;
 }
 
-CxIDropTargetImpl::CxIDropTargetImpl() : accepted_{HtmlClipboardFormat()} {}
+// A registration holds a reference, so a target being freed is registered nowhere.
+CxIDropTargetImpl::~CxIDropTargetImpl() { ForgetData(); }
 
-CxIDropTargetImpl::~CxIDropTargetImpl() {
-  if (window_ && RegisteredDropTarget(window_) == this) RevokeDragDrop(window_);
-  ForgetData();
+ULONG CxIDropTargetImpl::Release() {
+  const ULONG left = --refs_;
+  if (left == 0) delete this;
+  return left;
 }
 
 HRESULT CxIDropTargetImpl::QueryInterface(REFIID iid, void** out) {
@@ -66,12 +68,13 @@ HRESULT CxIDropTargetImpl::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT CxIDropTargetImpl::Register(HWND window) {
-  window_ = window;
-  return RegisterDragDrop(window, this);
+  const HRESULT hr = RegisterDragDrop(window, this);
+  if (SUCCEEDED(hr)) window_ = window;
+  return hr;
 }
 
 void CxIDropTargetImpl::Revoke() {
-  RevokeDragDrop(window_);
+  if (window_ && RegisteredDropTarget(window_) == this) RevokeDragDrop(window_);
   window_ = nullptr;
 }
 
@@ -127,15 +130,19 @@ HRESULT CxIDropTargetImpl::DragLeave() {
 HRESULT CxIDropTargetImpl::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   IDataObject* source = data ? data : data_;
   bool handled = false;
-  if (CLIPFORMAT format = OfferedFormat(source); format && receiver_) {
+  // "HTML Format" first, then the other accepted formats, until one is fetched and taken: a
+  // format whose data cannot be had gives way to the next.
+  for (size_t i = 0; source && receiver_ && !handled && i < accepted_.size(); ++i) {
+    const CLIPFORMAT format = accepted_[i];
     FORMATETC wanted = GlobalFormat(format);
     STGMEDIUM medium{};
-    if (source->GetData(&wanted, &medium) == S_OK) {
-      if (medium.tymed == TYMED_HGLOBAL) handled = receiver_->DropToControl(format, &medium);
-      ReleaseStgMedium(&medium);
-    }
+    if (source->QueryGetData(&wanted) != S_OK || source->GetData(&wanted, &medium) != S_OK)
+      continue;
+    if (medium.tymed == TYMED_HGLOBAL) handled = receiver_->DropToControl(format, &medium);
+    ReleaseStgMedium(&medium);
   }
   ForgetData();
+  // A copy at most: the source must never delete what was dropped here.
   if (effect) *effect = handled ? DROPEFFECT_COPY : DROPEFFECT_NONE;
   return handled ? S_OK : E_INVALIDARG;
 }

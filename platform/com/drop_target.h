@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/clipboard_formats.h"
 #include "platform/com/data_object.h"
 
 #include <vector>
@@ -32,24 +33,26 @@ HRESULT RevokeDragDrop(HWND window);
 IDropTarget* RegisteredDropTarget(HWND window);
 
 // A window's drop target: takes "HTML Format" (or another accepted format) out of a dropped
-// data object and hands the global block to the window's receiver. Owned by its window:
-// Release never deletes it. UI thread.
+// data object and hands the global block to the window's receiver. Reference counted: it is
+// made with one reference (its window's) and freed by the last Release, so a drop under way
+// keeps it alive even when its window goes away inside the drop. UI thread.
 class CxIDropTargetImpl final : public IDropTarget {
  public:
-  CxIDropTargetImpl();
-  ~CxIDropTargetImpl();
+  CxIDropTargetImpl() = default;
   CxIDropTargetImpl(const CxIDropTargetImpl&) = delete;
   CxIDropTargetImpl& operator=(const CxIDropTargetImpl&) = delete;
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
   ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
+  ULONG Release() override;
 
   HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT DragLeave() override;
   HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
 
+  // Registers the target for the window; the window is kept only when that succeeds, so a
+  // failed registration never lets Revoke take away another target's.
   HRESULT Register(HWND window);
   void Revoke();
   void SetReceiver(IDropDataToDeal* receiver) { receiver_ = receiver; }
@@ -62,10 +65,12 @@ class CxIDropTargetImpl final : public IDropTarget {
   // Copy when the data carries something this target delivers and the source allows a copy.
   DWORD EffectFor(IDataObject* data, const DWORD* allowed) const;
   void ForgetData();
+  // Only the last Release frees it.
+  ~CxIDropTargetImpl();
 
   HWND window_ = nullptr;
   IDataObject* data_ = nullptr;
-  ULONG refs_ = 0;
-  std::vector<CLIPFORMAT> accepted_;
+  ULONG refs_ = 1;
+  std::vector<CLIPFORMAT> accepted_{HtmlClipboardFormat()};
   IDropDataToDeal* receiver_ = nullptr;
 };

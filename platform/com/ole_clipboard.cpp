@@ -2,41 +2,48 @@
 
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/data_snapshot.h"
+#include "platform/com/offered_data.h"
+#include "platform/com/selection_owner.h"
+#include "platform/com/selection_reader.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
 
 // What the clipboard serves while this process holds it: bytes per target, ready to send.
+// Shared with the pastes made from it, which may outlive the hold.
 struct ClipboardCopy {
   std::vector<std::string> targets;
   std::vector<std::vector<uint8_t>> bytes;
 };
+using SharedCopy = std::shared_ptr<const ClipboardCopy>;
 
-ClipboardCopy* current_copy = nullptr;
+// The copy the clipboard serves now; the toolkit holds a SharedCopy of its own until it lets go.
+SharedCopy current_copy;
 // The identity of the object the current copy was made from; compared, never called.
 const void* current_source = nullptr;
 
 GtkClipboard* SystemClipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
 void ServeTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data) {
-  auto* copy = static_cast<ClipboardCopy*>(data);
-  if (info >= copy->bytes.size()) return;
-  const auto& bytes = copy->bytes[info];
-  gtk_selection_data_set(selection, gdk_atom_intern(copy->targets[info].c_str(), FALSE), 8,
+  const ClipboardCopy& copy = **static_cast<SharedCopy*>(data);
+  if (info >= copy.bytes.size()) return;
+  const auto& bytes = copy.bytes[info];
+  gtk_selection_data_set(selection, gdk_atom_intern(copy.targets[info].c_str(), FALSE), 8,
                          bytes.data(), static_cast<gint>(bytes.size()));
 }
 
 void DropCopy(GtkClipboard*, gpointer data) {
-  auto* copy = static_cast<ClipboardCopy*>(data);
-  if (current_copy == copy) {
-    current_copy = nullptr;
+  auto* held = static_cast<SharedCopy*>(data);
+  if (current_copy == *held) {
+    current_copy.reset();
     current_source = nullptr;
   }
-  delete copy;
+  delete held;
 }
 
 const void* IdentityOf(IDataObject* data) {
@@ -47,10 +54,27 @@ const void* IdentityOf(IDataObject* data) {
   return identity;
 }
 
-// "HTML Format" under its own name is read only when text/html is not offered.
-int TargetRank(const std::string& target) { return target == "HTML Format" ? 1 : 0; }
+// Another program's offer is read on a connection of its own, bounded in time and size, so a
+// slow or hostile owner holds the UI thread for the bound at most.
+SelectionReadRequest ClipboardRequest() {
+  SelectionReadRequest request;
+  request.display = gdk_display_get_name(gdk_display_get_default());
+  request.selection = "CLIPBOARD";
+  request.timeout = kClipboardReadTimeout;
+  request.max_bytes = kMaxTransferBytes;
+  return request;
+}
+
+// While this process holds the clipboard its own loop serves it, and the caller is that loop:
+// the copy is read directly, and a hold of some other part of the process offers nothing.
+bool HeldByThisProcess() { return SelectionHeldByThisProcess(GDK_SELECTION_CLIPBOARD); }
 
 }  // namespace
+
+std::vector<std::string> ClipboardTargets() {
+  if (HeldByThisProcess()) return current_copy ? current_copy->targets : std::vector<std::string>{};
+  return ReadSelectionTargets(ClipboardRequest()).value_or(std::vector<std::string>{});
+}
 
 HRESULT OleSetClipboard(IDataObject* data) {
   GtkClipboard* clipboard = SystemClipboard();
@@ -58,7 +82,7 @@ HRESULT OleSetClipboard(IDataObject* data) {
     if (current_copy) gtk_clipboard_clear(clipboard);
     return S_OK;
   }
-  auto* copy = new ClipboardCopy;
+  auto copy = std::make_shared<ClipboardCopy>();
   for (const auto& [format, stored] : CopyGlobalFormats(data)) {
     for (const auto& target : TargetsForFormat(format)) {
       if (std::find(copy->targets.begin(), copy->targets.end(), target) != copy->targets.end())
@@ -70,20 +94,20 @@ HRESULT OleSetClipboard(IDataObject* data) {
     }
   }
   if (copy->targets.empty()) {
-    delete copy;
     gtk_clipboard_clear(clipboard);
     return S_OK;
   }
   std::vector<GtkTargetEntry> entries;
   for (size_t i = 0; i < copy->targets.size(); ++i)
     entries.push_back({const_cast<gchar*>(copy->targets[i].c_str()), 0, static_cast<guint>(i)});
+  auto* held = new SharedCopy(copy);
   // Taking the clipboard over runs the previous copy's DropCopy first.
   if (!gtk_clipboard_set_with_data(clipboard, entries.data(), static_cast<guint>(entries.size()),
-                                   ServeTarget, DropCopy, copy)) {
-    delete copy;
+                                   ServeTarget, DropCopy, held)) {
+    delete held;
     return E_FAIL;
   }
-  current_copy = copy;
+  current_copy = std::move(copy);
   current_source = IdentityOf(data);
   return S_OK;
 }
@@ -101,38 +125,17 @@ HRESULT OleFlushClipboard() {
 HRESULT OleGetClipboard(IDataObject** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  GtkClipboard* clipboard = SystemClipboard();
-  GdkAtom* atoms = nullptr;
-  gint count = 0;
-  std::vector<std::string> targets;
-  if (gtk_clipboard_wait_for_targets(clipboard, &atoms, &count)) {
-    for (gint i = 0; i < count; ++i) {
-      gchar* name = gdk_atom_name(atoms[i]);
-      targets.emplace_back(name);
-      g_free(name);
-    }
-    g_free(atoms);
+  FetchTarget fetch;
+  if (!HeldByThisProcess()) {
+    fetch = [request = ClipboardRequest()](const std::string& target) {
+      return ReadSelection(request, target);
+    };
+  } else if (SharedCopy copy = current_copy) {
+    fetch = [copy](const std::string& target) -> std::optional<std::vector<uint8_t>> {
+      auto found = std::find(copy->targets.begin(), copy->targets.end(), target);
+      if (found == copy->targets.end()) return std::nullopt;
+      return copy->bytes[static_cast<size_t>(found - copy->targets.begin())];
+    };
   }
-  std::stable_sort(targets.begin(), targets.end(), [](const std::string& a, const std::string& b) {
-    return TargetRank(a) < TargetRank(b);
-  });
-  FormatBytes formats;
-  for (const auto& target : targets) {
-    CLIPFORMAT format = FormatForTarget(target);
-    if (!format || std::any_of(formats.begin(), formats.end(),
-                               [format](const auto& held) { return held.first == format; }))
-      continue;
-    GtkSelectionData* selection =
-        gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(target.c_str(), FALSE));
-    if (!selection) continue;
-    gint length = gtk_selection_data_get_length(selection);
-    if (length >= 0) {
-      std::span<const uint8_t> bytes(gtk_selection_data_get_data(selection),
-                                     static_cast<size_t>(length));
-      if (auto stored = ImportFormatBytes(format, target, bytes))
-        formats.emplace_back(format, std::move(*stored));
-    }
-    gtk_selection_data_free(selection);
-  }
-  return CreateDataSnapshot(std::move(formats), out);
+  return CreateOfferedData(OffersFromTargets(ClipboardTargets()), std::move(fetch), out);
 }

@@ -156,6 +156,8 @@ class CxButton : public CxAncestor {
   // The left text inset that centres icon and caption together in layouts 4 and 5.
   void PlaceCaptionBesideIcon();
   void MeasureCaptionWidth();
+  // Layouts 4 and 5: measures the caption again when the font changed since it was measured.
+  void RefreshCaptionWidth();
   void RepaintIfShown();
   void FreeImages();
 
@@ -167,6 +169,7 @@ class CxButton : public CxAncestor {
   int32_t iconMode_ = kIconRight;
   int32_t buttonImageMode_ = 0;
   StControlText caption_;
+  LOGFONTW measuredFont_{};  // the font caption_.textWidth was measured with
   StTextLinkTable links_;
   StDragState drag_;
 };

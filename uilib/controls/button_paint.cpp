@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/draw_text_flags.h"
 #include "platform/gfx/window_dc.h"
@@ -131,6 +132,7 @@ int CxButton::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT& d
   if (graphics == nullptr) return 0;
   if (size != nullptr) return PaintContent(graphics, paintRect, paintRect, size);
   if (!IsVisible()) return 0;
+  RefreshCaptionWidth();
   CheckAutoSize(graphics);
   const CxRect rect = *CalcLayout(&paintRect);
   CxRect visible = rect;
@@ -300,5 +302,13 @@ void CxButton::MeasureCaptionWidth() {
     const Gdiplus::SizeF size = MeasureStringPath(*font.GetGdiplusFont(), &format, caption_.text);
     caption_.textWidth = static_cast<int32_t>(size.Width);
   }
+  measuredFont_ = font_;
   ReleaseDC(nullptr, dc);
+}
+
+void CxButton::RefreshCaptionWidth() {
+  if (iconMode_ != kIconBeforeText && iconMode_ != kIconAfterText) return;
+  if (std::memcmp(&measuredFont_, &font_, sizeof font_) == 0) return;
+  MeasureCaptionWidth();
+  PlaceCaptionBesideIcon();
 }

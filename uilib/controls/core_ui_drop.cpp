@@ -8,8 +8,7 @@
 
 void CxCoreUi::CreateDropTarget() {
   DestroyDropTarget();
-  drop_target_ = new CxIDropTargetImpl();
-  drop_target_->AddRef();
+  drop_target_ = new CxIDropTargetImpl();  // the window's reference
   // A window without a registration still works; it only receives no drops.
   drop_target_->Register(m_hWnd);
   drop_target_->SetReceiver(this);
@@ -25,7 +24,9 @@ void CxCoreUi::AcceptDropFormat(CLIPFORMAT format) {
 void CxCoreUi::DestroyDropTarget() {
   if (drop_target_ == nullptr) return;
   drop_target_->Revoke();
-  delete drop_target_;
+  drop_target_->SetReceiver(nullptr);
+  // A drop under way holds its own reference; the target goes with the last one.
+  drop_target_->Release();
   drop_target_ = nullptr;
 }
 
