@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "uilib/controls/ancestor.h"
@@ -169,7 +170,7 @@ class CxButton : public CxAncestor {
   int32_t iconMode_ = kIconRight;
   int32_t buttonImageMode_ = 0;
   StControlText caption_;
-  LOGFONTW measuredFont_{};  // the font caption_.textWidth was measured with
+  std::optional<LOGFONTW> measuredFont_;  // the font caption_.textWidth was measured with
   StTextLinkTable links_;
   StDragState drag_;
 };

@@ -308,7 +308,7 @@ void CxButton::MeasureCaptionWidth() {
 
 void CxButton::RefreshCaptionWidth() {
   if (iconMode_ != kIconBeforeText && iconMode_ != kIconAfterText) return;
-  if (std::memcmp(&measuredFont_, &font_, sizeof font_) == 0) return;
+  if (!measuredFont_ || std::memcmp(&*measuredFont_, &font_, sizeof font_) == 0) return;
   MeasureCaptionWidth();
   PlaceCaptionBesideIcon();
 }

@@ -90,7 +90,10 @@ int CxScroll::GetScrollPos() {
 int CxScroll::GetTargetPos() {
   if (animationKey_ == 0) return info_.pos;
   StTimerTask* task = GetGlobalTimerTask(animationKey_, 0);
-  return task != nullptr ? static_cast<int>(task->GetArgument().code) : 0;
+  if (task == nullptr) return 0;
+  W_L_PARAM running;
+  CopyTaskParam(*task, &running);
+  return static_cast<int>(running.code);
 }
 
 int CxScroll::SetPosition(int pos, bool repaint, bool notify, bool clamp) {
@@ -133,8 +136,8 @@ void CxScroll::StartAnimationTask(int target, int start, LPARAM flags) {
     animationKey_ = key;
   }
   W_L_PARAM argument(static_cast<UINT_PTR>(target), static_cast<WPARAM>(start), flags);
-  auto* task = new StTimerTask([this](W_L_PARAM& arg) { OnAnimationTick(arg); }, 0, argument);
-  SetGlobalTimer(animationKey_, task, 0);
+  StDelegateHolder step = MakeMemberDelegate(this, &CxScroll::OnAnimationTick);
+  SetGlobalTimer(animationKey_, new StTimerTask(step, 0, &argument), 0);
 }
 
 void CxScroll::OnAnimationTick(W_L_PARAM& argument) {

@@ -137,4 +137,49 @@ TEST_F(CoreUiDropTest, DroppedHtmlReachesTheControlUnderTheCursor) {
   }
 }
 
+// A swatch that closes its window when something is dropped on it.
+class ClosingSwatch : public DropSwatch {
+ public:
+  bool DealDropDrag(void* dataObject, DWORD keys, int x, int y) override {
+    DropSwatch::DealDropDrag(dataObject, keys, x, y);
+    DestroyWindow(window);
+    return true;
+  }
+  HWND window = nullptr;
+};
+
+TEST_F(CoreUiDropTest, AWindowClosedByItsOwnDropOutlivesNothingItFreed) {
+  ClosingSwatch closing;
+  closing.PlaceAt(20, 20, 180, 130);
+  target.AddControl(&closing, false);
+  Create(source, 100, false);
+  HWND window = Create(target, 500, true);
+  target.LayoutControls();
+  closing.window = window;
+  CComObjectStack2<CxDragDropSource> data;
+  PutHtml(data.DataObject(), "<b>last drop</b>");
+  const POINT from = OnScreen(source.m_hWnd, 100, 75);
+  const POINT to = OnScreen(window, 60, 50);
+  test_input::MoveTo(from.x, from.y);
+  PumpFor(100ms);
+  test_input::Press(1);
+  PumpFor(200ms);
+  DWORD effect = 0xFF;
+  HRESULT hr;
+  {
+    SlowDrag drag(from.x, from.y, to.x, to.y, /*press=*/false);
+    hr = DoDragDrop(data.DataObject(), static_cast<IDropSource*>(&data),
+                    DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    PumpUntil([&] { return drag.done(); });
+  }
+  PumpFor(200ms);
+  // The drop finished on a target its window had already let go of.
+  EXPECT_EQ(hr, DRAGDROP_S_DROP);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  ASSERT_EQ(closing.offers.size(), 1u);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(RegisteredDropTarget(window), nullptr);
+  target.RemoveAll();
+}
+
 }  // namespace
