@@ -28,16 +28,6 @@ POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 CxCoreDlg::CxCoreDlg() {
   core_.SetWndInterface(this);
   SetWindow(this);
-  container_.SetInvalidator([this](const RECT& rect) { InvalidateRect(&rect); });
-}
-
-void CxCoreDlg::PaintHostedObjects(CxGraphics& g) {
-  if (container_.GetSiteCount() == 0) return;
-  const RECT clip = g.GetPaintRect().ToRect();
-  HDC dc = g.GetHdc();
-  if (dc == nullptr) return;
-  container_.PaintSites(dc, &clip);
-  g.ReleaseHdc(dc);
 }
 
 CxCoreDlg::~CxCoreDlg() {
@@ -171,7 +161,6 @@ LRESULT CxCoreDlg::CallPrevious(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CxCoreDlg::PreDispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
-  container_.ForwardToSites(msg, wParam, lParam);
   int handled = 0;
   return core_.RunMessageFilters(msg, wParam, lParam, &handled);
 }

@@ -35,9 +35,8 @@ class CxCoreDlg : public CxDialogImpl,
   virtual void OnPaintBuffer(CxDcBuffer* buffer) {}
   virtual bool ToggleMaximize();
 
-  // The window's OLE container site: hosts windowless objects, painted with the controls.
+  // The window's OLE container site.
   ActiveXContainerImpl* GetContainer() { return &container_; }
-  void PaintHostedObjects(CxGraphics& g) override;
 
   // CxWndInterface, CxCorner, IWnd, CxWndSet.
   void InvalidateRgn(HRGN* region) override;

@@ -45,7 +45,6 @@ void CxCoreUi::DropLayeredStyleMask() { g_layeredMask = 0; }
 CxCoreUi::CxCoreUi() {
   core_.SetWndInterface(this);
   SetWindow(this);
-  container_.SetInvalidator([this](const RECT& rect) { InvalidateRect(&rect); });
 }
 
 CxCoreUi::~CxCoreUi() {
@@ -340,7 +339,6 @@ void CxCoreUi::TouchScroll(LPARAM lParam) {
 }
 
 LRESULT CxCoreUi::DefaultPath(UINT msg, WPARAM wParam, LPARAM lParam) {
-  container_.ForwardToSites(msg, wParam, lParam);
   int handled = 0;
   LRESULT result = PreDispatch(msg, wParam, lParam, &handled);
   if (handled == 0 && msg == WM_KEYDOWN) {

@@ -59,9 +59,8 @@ class CxCoreUi : public CxWindowImpl,
   // Posts SC_RESTORE when maximized, else SC_MAXIMIZE; true when it asked to maximize.
   virtual bool ToggleMaximize();
 
-  // The window's OLE container site: hosts windowless objects, painted with the controls.
+  // The window's OLE container site.
   ActiveXContainerImpl* GetContainer() { return &container_; }
-  void PaintHostedObjects(CxGraphics& g) override;
 
   // CxWndInterface, CxCorner, IWnd, CxWndSet.
   void InvalidateRgn(HRGN* region) override;

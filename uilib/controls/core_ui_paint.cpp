@@ -60,15 +60,6 @@ void CxCoreUi::PaintAll(CxGraphics& g) {
   PaintBorder(g, paint);
 }
 
-void CxCoreUi::PaintHostedObjects(CxGraphics& g) {
-  if (container_.GetSiteCount() == 0) return;
-  const RECT clip = g.GetPaintRect().ToRect();
-  HDC dc = g.GetHdc();
-  if (dc == nullptr) return;
-  container_.PaintSites(dc, &clip);
-  g.ReleaseHdc(dc);
-}
-
 void CxCoreUi::PaintBackgroundTo(HDC dc, const CxRect& rect) {
   CxGraphics g(dc, rect.ToRect());
   DrawBackgroundImage(g, rect);

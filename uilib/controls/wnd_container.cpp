@@ -141,6 +141,5 @@ void CxContainer::PaintControls(CxGraphics& g) {
   for (CxAncestor* control : controls) {
     if (control->IsVisible()) control->Paint(&g, paint, clip, nullptr);
   }
-  PaintHostedObjects(g);
   if (CxWndCore* core = window_->GetWndCore()) core->SetLayoutPending(false);
 }

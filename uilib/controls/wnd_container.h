@@ -31,8 +31,6 @@ class CxContainer {
   virtual void OnBeginBufferPaint(CxDcBuffer* buffer) {}
   virtual void OnEndBufferPaint(CxDcBuffer* buffer) {}
   virtual void OnPostPaint(CxGraphics& g) {}
-  // The window's hosted OLE objects, painted over the controls; none here.
-  virtual void PaintHostedObjects(CxGraphics& g) {}
 
   // Set once by the window's constructor; not owned.
   void SetWindow(IWnd* window) { window_ = window; }
