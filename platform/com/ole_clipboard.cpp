@@ -9,41 +9,38 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 // What the clipboard serves while this process holds it: bytes per target, ready to send.
-// Shared with the pastes made from it, which may outlive the hold.
 struct ClipboardCopy {
   std::vector<std::string> targets;
   std::vector<std::vector<uint8_t>> bytes;
 };
-using SharedCopy = std::shared_ptr<const ClipboardCopy>;
 
-// The copy the clipboard serves now; the toolkit holds a SharedCopy of its own until it lets go.
-SharedCopy current_copy;
+ClipboardCopy* current_copy = nullptr;
 // The identity of the object the current copy was made from; compared, never called.
 const void* current_source = nullptr;
 
 GtkClipboard* SystemClipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
 void ServeTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data) {
-  const ClipboardCopy& copy = **static_cast<SharedCopy*>(data);
-  if (info >= copy.bytes.size()) return;
-  const auto& bytes = copy.bytes[info];
-  gtk_selection_data_set(selection, gdk_atom_intern(copy.targets[info].c_str(), FALSE), 8,
+  auto* copy = static_cast<ClipboardCopy*>(data);
+  if (info >= copy->bytes.size()) return;
+  const auto& bytes = copy->bytes[info];
+  gtk_selection_data_set(selection, gdk_atom_intern(copy->targets[info].c_str(), FALSE), 8,
                          bytes.data(), static_cast<gint>(bytes.size()));
 }
 
 void DropCopy(GtkClipboard*, gpointer data) {
-  auto* held = static_cast<SharedCopy*>(data);
-  if (current_copy == *held) {
-    current_copy.reset();
+  auto* copy = static_cast<ClipboardCopy*>(data);
+  if (current_copy == copy) {
+    current_copy = nullptr;
     current_source = nullptr;
   }
-  delete held;
+  delete copy;
 }
 
 const void* IdentityOf(IDataObject* data) {
@@ -65,14 +62,42 @@ SelectionReadRequest ClipboardRequest() {
   return request;
 }
 
-// While this process holds the clipboard its own loop serves it, and the caller is that loop:
-// the copy is read directly, and a hold of some other part of the process offers nothing.
+// While this process holds the clipboard the toolkit serves a read from the holder's handler
+// at once, without waiting on anybody.
 bool HeldByThisProcess() { return SelectionHeldByThisProcess(GDK_SELECTION_CLIPBOARD); }
+
+std::vector<std::string> HeldTargets() {
+  std::vector<std::string> targets;
+  GdkAtom* atoms = nullptr;
+  gint count = 0;
+  if (!gtk_clipboard_wait_for_targets(SystemClipboard(), &atoms, &count)) return targets;
+  for (gint i = 0; i < count; ++i) {
+    gchar* name = gdk_atom_name(atoms[i]);
+    if (name) targets.emplace_back(name);
+    g_free(name);
+  }
+  g_free(atoms);
+  return targets;
+}
+
+std::optional<std::vector<uint8_t>> HeldBytes(const std::string& target) {
+  GtkSelectionData* selection =
+      gtk_clipboard_wait_for_contents(SystemClipboard(), gdk_atom_intern(target.c_str(), FALSE));
+  if (!selection) return std::nullopt;
+  std::optional<std::vector<uint8_t>> bytes;
+  const gint length = gtk_selection_data_get_length(selection);
+  if (length >= 0 && static_cast<size_t>(length) <= kMaxTransferBytes) {
+    const guchar* data = gtk_selection_data_get_data(selection);
+    bytes.emplace(data, data + length);
+  }
+  gtk_selection_data_free(selection);
+  return bytes;
+}
 
 }  // namespace
 
 std::vector<std::string> ClipboardTargets() {
-  if (HeldByThisProcess()) return current_copy ? current_copy->targets : std::vector<std::string>{};
+  if (HeldByThisProcess()) return HeldTargets();
   return ReadSelectionTargets(ClipboardRequest()).value_or(std::vector<std::string>{});
 }
 
@@ -82,7 +107,7 @@ HRESULT OleSetClipboard(IDataObject* data) {
     if (current_copy) gtk_clipboard_clear(clipboard);
     return S_OK;
   }
-  auto copy = std::make_shared<ClipboardCopy>();
+  auto* copy = new ClipboardCopy;
   for (const auto& [format, stored] : CopyGlobalFormats(data)) {
     for (const auto& target : TargetsForFormat(format)) {
       if (std::find(copy->targets.begin(), copy->targets.end(), target) != copy->targets.end())
@@ -94,20 +119,20 @@ HRESULT OleSetClipboard(IDataObject* data) {
     }
   }
   if (copy->targets.empty()) {
+    delete copy;
     gtk_clipboard_clear(clipboard);
     return S_OK;
   }
   std::vector<GtkTargetEntry> entries;
   for (size_t i = 0; i < copy->targets.size(); ++i)
     entries.push_back({const_cast<gchar*>(copy->targets[i].c_str()), 0, static_cast<guint>(i)});
-  auto* held = new SharedCopy(copy);
   // Taking the clipboard over runs the previous copy's DropCopy first.
   if (!gtk_clipboard_set_with_data(clipboard, entries.data(), static_cast<guint>(entries.size()),
-                                   ServeTarget, DropCopy, held)) {
-    delete held;
+                                   ServeTarget, DropCopy, copy)) {
+    delete copy;
     return E_FAIL;
   }
-  current_copy = std::move(copy);
+  current_copy = copy;
   current_source = IdentityOf(data);
   return S_OK;
 }
@@ -125,17 +150,9 @@ HRESULT OleFlushClipboard() {
 HRESULT OleGetClipboard(IDataObject** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  FetchTarget fetch;
-  if (!HeldByThisProcess()) {
-    fetch = [request = ClipboardRequest()](const std::string& target) {
-      return ReadSelection(request, target);
-    };
-  } else if (SharedCopy copy = current_copy) {
-    fetch = [copy](const std::string& target) -> std::optional<std::vector<uint8_t>> {
-      auto found = std::find(copy->targets.begin(), copy->targets.end(), target);
-      if (found == copy->targets.end()) return std::nullopt;
-      return copy->bytes[static_cast<size_t>(found - copy->targets.begin())];
-    };
-  }
+  // Who holds the clipboard is asked again at each read: it may change in between.
+  FetchTarget fetch = [request = ClipboardRequest()](const std::string& target) {
+    return HeldByThisProcess() ? HeldBytes(target) : ReadSelection(request, target);
+  };
   return CreateOfferedData(OffersFromTargets(ClipboardTargets()), std::move(fetch), out);
 }
