@@ -1,17 +1,10 @@
 #include "platform/com/drop_target.h"
 
 #include "platform/com/clipboard_formats.h"
-#include "platform/com/drop_host.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
-
-std::map<HWND, IDropTarget*>& Targets() {
-  static std::map<HWND, IDropTarget*> targets;
-  return targets;
-}
 
 FORMATETC GlobalFormat(CLIPFORMAT format) {
   return {format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -23,30 +16,6 @@ std::vector<CLIPFORMAT>::const_iterator FindClipFormat(
     std::vector<CLIPFORMAT>::const_iterator first, std::vector<CLIPFORMAT>::const_iterator last,
     CLIPFORMAT format) {
   return std::find(first, last, format);
-}
-
-HRESULT RegisterDragDrop(HWND window, IDropTarget* target) {
-  if (!window || !target) return E_INVALIDARG;
-  if (Targets().count(window)) return DRAGDROP_E_ALREADYREGISTERED;
-  target->AddRef();
-  Targets()[window] = target;
-  AttachDropHost(window, target);
-  return S_OK;
-}
-
-HRESULT RevokeDragDrop(HWND window) {
-  auto found = Targets().find(window);
-  if (found == Targets().end()) return DRAGDROP_E_NOTREGISTERED;
-  IDropTarget* target = found->second;
-  Targets().erase(found);
-  DetachDropHost(window);
-  target->Release();
-  return S_OK;
-}
-
-IDropTarget* RegisteredDropTarget(HWND window) {
-  auto found = Targets().find(window);
-  return found == Targets().end() ? nullptr : found->second;
 }
 
 // A registration holds a reference, so a target being freed is registered nowhere.

@@ -2,11 +2,9 @@
 
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/data_object.h"
+#include "platform/com/drag_drop_registry.h"
 
 #include <vector>
-
-constexpr HRESULT DRAGDROP_E_NOTREGISTERED = static_cast<HRESULT>(0x80040100u);
-constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED = static_cast<HRESULT>(0x80040101u);
 
 // The window part that takes dropped data to the control under the cursor.
 class IDropDataToDeal {
@@ -24,13 +22,6 @@ class IDropDataToDeal {
 std::vector<CLIPFORMAT>::const_iterator FindClipFormat(
     std::vector<CLIPFORMAT>::const_iterator first, std::vector<CLIPFORMAT>::const_iterator last,
     CLIPFORMAT format);
-
-// The windows' drop targets, one per window; the table holds a reference. A host window's
-// target receives the drags of this and other programs over it. UI thread.
-HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
-HRESULT RevokeDragDrop(HWND window);
-// The target registered for the window (no reference added), or null.
-IDropTarget* RegisteredDropTarget(HWND window);
 
 // A window's drop target: takes "HTML Format" (or another accepted format) out of a dropped
 // data object and hands the global block to the window's receiver. Reference counted: it is
