@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/drop_target.h"
+#include "uilib/dragdrop/drop_target.h"
 #include "platform/gfx/gdi_types.h"
 #include "uilib/base/ctrl_data.h"
 #include "uilib/render/cx_d2d.h"

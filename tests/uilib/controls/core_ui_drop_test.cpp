@@ -5,8 +5,8 @@
 
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/do_drag_drop.h"
-#include "platform/com/drag_drop_source.h"
-#include "platform/com/drop_target.h"
+#include "uilib/dragdrop/drag_drop_source.h"
+#include "uilib/dragdrop/drop_target.h"
 #include "platform/com/html_clipboard.h"
 #include "tests/support/slow_drag.h"
 #include "tests/uilib/controls/window_fixture.h"

@@ -1,6 +1,6 @@
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/clipboard_query.h"
-#include "platform/com/drag_drop_source.h"
+#include "uilib/dragdrop/drag_drop_source.h"
 #include "platform/com/file_list.h"
 #include "platform/com/html_clipboard.h"
 #include "platform/com/ole_clipboard.h"

@@ -1,6 +1,6 @@
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/data_snapshot.h"
-#include "platform/com/drop_target.h"
+#include "uilib/dragdrop/drop_target.h"
 #include "platform/com/html_clipboard.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/com/drag_drop_source.h"
+#include "uilib/dragdrop/drag_drop_source.h"
 
 #include "platform/com/format_enumerator.h"
 

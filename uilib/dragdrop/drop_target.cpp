@@ -1,4 +1,4 @@
-#include "platform/com/drop_target.h"
+#include "uilib/dragdrop/drop_target.h"
 
 #include "platform/com/clipboard_formats.h"
 

@@ -1,5 +1,5 @@
 #include "platform/com/clipboard_formats.h"
-#include "platform/com/drag_drop_source.h"
+#include "uilib/dragdrop/drag_drop_source.h"
 #include "platform/com/memory_stream.h"
 
 #include <gtest/gtest.h>
