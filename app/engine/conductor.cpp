@@ -129,17 +129,19 @@ void Conductor::ConnectToPeer(const std::string& guid, bool retry) {
     shared_.end_msgid.clear();
   }
   end_message_sent_ = false;
-  if (device.manual && !retry && !device.local_ip.empty()) {
-    // A typed address is sought on every interface at each new share, as when it was added: the
-    // one it answered on last time may be gone. Its answer names the interface again.
-    device.local_ip.clear();
-    device.local_port = 0;
-    manager_->UpdateDevice(device);
-  }
-  manager_->MarkRequested(guid);
   // From here until the session really ends, the session talks to this address only; a
   // reconnection keeps the one its session started with.
-  if (!retry) manager_->UnpinSessionDevice();
+  if (!retry) {
+    manager_->UnpinSessionDevice();
+    if (device.manual && !device.local_ip.empty()) {
+      // A typed address is sought on every interface at each new share, as when it was added:
+      // the one it answered on last time may be gone. Its answer names the interface again.
+      device.local_ip.clear();
+      device.local_port = 0;
+      manager_->UpdateDevice(device);
+    }
+  }
+  manager_->MarkRequested(guid);
   manager_->PinSessionDevice(guid);
   signalling::OutgoingMessage request =
       signalling::BuildScreenSharedRQ(device, sid, ids_.NewMsgId());
