@@ -13,6 +13,9 @@ constexpr uint16_t kManualDevicePort = 30001;
 constexpr auto kClaimLogInterval = std::chrono::seconds(10);
 // Claims remembered for the log's sake; past this the memory starts afresh.
 constexpr size_t kMaxClaimsLogged = 64;
+// Far more receivers than any LAN has; a flood of made-up GUIDs stops here until the stale-device
+// sweep makes room.
+constexpr size_t kMaxDevices = 256;
 
 // A reported width or height as the capture may take it: even, and within the capture range,
 // else the default. 0 means "not reported".
@@ -46,6 +49,13 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
     result.ignored = true;
     return result;
   }
+  if (found == devices_.end() && devices_.size() >= kMaxDevices) {
+    if (!table_full_logged_) EngineLogError("Device table full; new devices are not listed");
+    table_full_logged_ = true;
+    result.ignored = true;
+    return result;
+  }
+  table_full_logged_ = false;
   if (found == devices_.end()) {
     result.is_new = true;
     found = devices_.emplace(report.guid, STRU_Peer(clock_.Now())).first;

@@ -43,7 +43,8 @@ class DeviceTable {
   // the capture range (else 1920 by 1080). Flags, running number and rename time of a known
   // device stay. A report from another address than the device's changes nothing (the claim
   // is logged) while the device's own address still reports, and never while the device is the
-  // session's; a device whose address has gone quiet for the stale time is followed.
+  // session's; a device whose address has gone quiet for the stale time is followed. A new
+  // device finds no room once the table holds 256 (a flood of made-up GUIDs).
   FoundResult ApplyReport(const DeviceReport& report, const sockaddr_in& from,
                           const sockaddr_in& local);
 
@@ -100,6 +101,7 @@ class DeviceTable {
     STRU_Peer::TimePoint when;
   };
   std::map<std::string, ClaimLog> claims_logged_;  // guarded by lock_; by guid, bounded
+  bool table_full_logged_ = false;                 // guarded by lock_
 };
 
 // How long a reported device may stay silent before the sweep removes it.

@@ -184,6 +184,19 @@ TEST_F(DeviceTableTest, AnotherAddressTakesADeviceOverOnlyOnceItsOwnHasGoneQuiet
   EXPECT_EQ(Get("A").name, "Moved");
 }
 
+TEST_F(DeviceTableTest, AFloodOfMadeUpDevicesFillsTheTableOnlyUpToItsBound) {
+  for (int i = 0; i < 5000; ++i) Report("flood-" + std::to_string(i), "x", "10.0.0.66", 5555);
+  EXPECT_EQ(table_.GetDeviceCount(true), 256);
+  // Known devices still report, and room made by the sweep takes new ones again.
+  EXPECT_FALSE(Report("flood-0", "y", "10.0.0.66", 5555).ignored);
+  EXPECT_TRUE(Report("new", "z").ignored);
+  clock_.Advance(std::chrono::seconds(4));
+  EXPECT_EQ(Sweep().size(), 256u);
+  EXPECT_TRUE(Report("new", "z").is_new);
+  ASSERT_TRUE(table_.AddManualDevice("10.0.0.5", [](const std::string&) {}));
+  EXPECT_EQ(table_.GetDeviceCount(true), 2);
+}
+
 TEST_F(DeviceTableTest, ManualSessionDeviceLearnsItsInterfaceOnce) {
   ASSERT_TRUE(table_.AddManualDevice("10.0.0.5", [](const std::string&) {}));
   table_.PinSessionDevice("10.0.0.5");
