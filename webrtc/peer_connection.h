@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "webrtc/base/thread.h"
+#include "webrtc/encoder_overuse.h"
 #include "webrtc/gst_handles.h"
 #include "webrtc/h264_quality_mode.h"
 #include "webrtc/liveness_monitor.h"
 #include "webrtc/peer_connection_interface.h"
+#include "webrtc/resend_budget.h"
 #include "webrtc/video_adaptation.h"
 #include "webrtc/video_formats.h"
 #include "webrtc/video_send_chain.h"
@@ -60,9 +62,11 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   // Called by the sender when its parameters change. Any thread.
   void OnSenderParametersChanged();
 
-  // Test hooks: the running send chain's encoder ("" when none) and frames it took.
+  // Test hooks: the running send chain's encoder ("" when none) and frames it took, and the
+  // NACKed packets refused by the resend budget.
   std::string send_encoder_name() const;
   int frames_sent() const;
+  long resends_refused() const { return resend_budget_->dropped(); }
 
   // Shared with GStreamer's threads, which reach the connection only through it.
   struct Life {
@@ -87,7 +91,9 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   void TryLinkSendChain();
   void WatchIncomingPackets();
   void ReportIceState(IceConnectionState state);
-  void TickRate();
+  // periodic: a tick of the rate clock, which judges the encoder's load; otherwise only the
+  // sender's limits are applied again.
+  void TickRate(bool periodic);
 
   // Signalling thread, from the signals and promises.
   friend struct SignalHandlers;
@@ -105,6 +111,8 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   PeerConnectionObserver* const observer_;
   rtc::Thread* const signaling_thread_;
   std::shared_ptr<Life> life_;
+  // Shared with the retransmission sender's probes.
+  const std::shared_ptr<ResendBudget> resend_budget_ = std::make_shared<ResendBudget>();
 
   GstPipelinePtr pipeline_;
   GstElement* webrtcbin_ = nullptr;                 // owned by the pipeline
@@ -130,7 +138,8 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   LivenessMonitor liveness_;
   bool ticking_ = false;
   int tick_count_ = 0;
-  int quiet_ticks_ = 0;
+  EncoderOveruse overuse_;
+  long packets_at_last_tick_ = 0;
   std::optional<VideoAdaptation> adaptation_;
   std::optional<H264QualityMode> quality_mode_;
 };
