@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> media_addresses;
   if (!options.bind_ip.empty()) media_addresses.push_back(options.bind_ip);
-  ReceiverSim sim(options, std::make_unique<WebrtcbinAnswerer>(media_addresses));
+  auto answerer = std::make_unique<WebrtcbinAnswerer>(media_addresses);
+  answerer->SetStorm(options.pli_storm, options.nack_storm);
+  ReceiverSim sim(options, std::move(answerer));
   if (!sim.Open(&error)) {
     fprintf(stderr, "receiver-sim: %s\n", error.c_str());
     return 1;
