@@ -25,6 +25,7 @@ struct WebrtcbinAnswerer::Shared {
   std::atomic<int> width{0};
   std::atomic<int> height{0};
   std::atomic<int> key_frame_requests{0};
+  std::atomic<int> key_frames{0};
   std::atomic<int> pictures_changed{0};
   uint64_t last_picture = 0;  // guarded by mutex: a hash of the last picture
   std::atomic<uint32_t> media_ssrc{0};
@@ -143,6 +144,13 @@ GstPadProbeReturn OnMediaPacket(GstPad*, GstPadProbeInfo* info, gpointer data) {
   return GST_PAD_PROBE_OK;
 }
 
+// Key frames as the depayloader marks them (no delta-unit flag).
+GstPadProbeReturn OnEncodedFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  if (!GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_DELTA_UNIT))
+    ++(*static_cast<SharedPtr*>(data))->key_frames;
+  return GST_PAD_PROBE_OK;
+}
+
 // A streaming thread: the decoder for whatever codec the sender chose.
 void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
   SharedPtr& shared = *static_cast<SharedPtr*>(data);
@@ -179,6 +187,10 @@ void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
   gst_pad_add_probe(depay_sink, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &OnUpstreamEvent,
                     new SharedPtr(shared), &DeleteSharedNotify);
   gst_object_unref(depay_sink);
+  GstPad* depay_src = gst_element_get_static_pad(depay, "src");
+  gst_pad_add_probe(depay_src, GST_PAD_PROBE_TYPE_BUFFER, &OnEncodedFrame, new SharedPtr(shared),
+                    &DeleteSharedNotify);
+  gst_object_unref(depay_src);
   gst_object_unref(depay);
   GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "frames");
   g_signal_connect_data(sink, "new-sample", G_CALLBACK(&OnNewSample), new SharedPtr(shared),
@@ -314,6 +326,8 @@ void WebrtcbinAnswerer::OnRemoteCandidate(const std::string&, int sdp_mline_inde
 int WebrtcbinAnswerer::frames_decoded() const { return shared_ ? shared_->frames.load() : 0; }
 int WebrtcbinAnswerer::last_width() const { return shared_ ? shared_->width.load() : 0; }
 int WebrtcbinAnswerer::last_height() const { return shared_ ? shared_->height.load() : 0; }
+
+int WebrtcbinAnswerer::key_frames() const { return shared_ ? shared_->key_frames.load() : 0; }
 
 int WebrtcbinAnswerer::pictures_changed() const {
   return shared_ ? shared_->pictures_changed.load() : 0;

@@ -40,6 +40,8 @@ class WebrtcbinAnswerer : public MediaAnswerer {
 
   // Any thread. What has been decoded in the current session.
   int frames_decoded() const;
+  // Key frames received.
+  int key_frames() const;
   // Decoded frames whose picture differs from the one before.
   int pictures_changed() const;
   // Packets of the session that came as resends (the sender's retransmission stream).

@@ -397,6 +397,7 @@ ReceiverProcess::Status ReceiverProcess::ReadStatus() const {
   status.packets_lost = ReadIntField(*value, "packets_lost");
   status.packets_recovered = ReadIntField(*value, "packets_recovered");
   status.pictures_changed = ReadIntField(*value, "pictures_changed");
+  status.key_frames = ReadIntField(*value, "key_frames");
   status.packets_resent = ReadIntField(*value, "packets_resent");
   for (const Json::Value& sample : (*value)["samples"]) {
     std::vector<int> yuv;

@@ -168,6 +168,7 @@ class ReceiverProcess {
     int packets_lost = 0;                   // given up as lost, not recovered by a resend
     int packets_recovered = 0;              // recovered by a resend
     int pictures_changed = 0;               // decoded frames that differ from the one before
+    int key_frames = 0;                     // received in the current session
     int packets_resent = 0;                 // came on the sender's retransmission stream
     std::vector<std::vector<int>> samples;  // Y, U, V per --sample point
   };

@@ -102,6 +102,7 @@ void WriteStatus(const StatusOptions& options, WebrtcbinAnswerer& answerer, Sess
       ",\"packets_lost\":" + std::to_string(answerer.packets_lost()) +
       ",\"packets_recovered\":" + std::to_string(answerer.packets_recovered()) +
       ",\"pictures_changed\":" + std::to_string(answerer.pictures_changed()) +
+      ",\"key_frames\":" + std::to_string(answerer.key_frames()) +
       ",\"packets_resent\":" + std::to_string(answerer.packets_resent()) + ",\"samples\":[";
   for (size_t i = 0; i < options.samples.size(); ++i) {
     int y = 0, u = 0, v = 0;
