@@ -50,7 +50,10 @@ constexpr char kGuid[] = "receiver-sim-0001";
 constexpr auto kWindow = 30s;
 constexpr auto kSettle = 2s;
 constexpr int kRepeats = 2;
+// Each step is measured over at least this long and at least kLadderFrames frames of its
+// target, so that one frame more or less is a small part of the figure.
 constexpr auto kLadderWindow = 5s;
+constexpr int kLadderFrames = 40;
 
 long ResidentKb() {
   std::ifstream in("/proc/self/status");
@@ -222,15 +225,19 @@ bool RunLadder() {
   source->AddOrUpdateSink(&chain, rtc::VideoSinkWants());
   std::this_thread::sleep_for(2s);
 
-  std::printf("\n(2) frame-rate ladder, %.0f s per step, twice, from the screen capturer\n",
-              Seconds(kLadderWindow));
+  std::printf(
+      "\n(2) frame-rate ladder, %.0f s or %d frames per step, twice, from the screen capturer\n",
+      Seconds(kLadderWindow), kLadderFrames);
   // The capture itself: every frame the capturer delivers, without a limit.
   auto measure = [&](int fps) {
     chain.SetFramerateLimit(fps);
     std::this_thread::sleep_for(1s);
     int frames = chain.frames_pushed();
     auto start = Clock::now();
-    std::this_thread::sleep_for(kLadderWindow);
+    std::this_thread::sleep_for(
+        fps > 0
+            ? std::max<Clock::duration>(kLadderWindow, std::chrono::seconds(kLadderFrames) / fps)
+            : kLadderWindow);
     return (chain.frames_pushed() - frames) / Seconds(Clock::now() - start);
   };
   const int steps[] = {30, 20, 15, 10, 5, 3, 2};
@@ -241,6 +248,7 @@ bool RunLadder() {
     for (int i = 0; i < 7; ++i) rates[i].push_back(measure(steps[i]));
   }
   std::sort(capture.begin(), capture.end());
+  // The capture thread pauses 33 ms after each capture, so the top step cannot reach 30.
   std::printf("the capturer delivers %.1f frames/s without a limit (%.1f-%.1f)\n",
               capture[capture.size() / 2], capture.front(), capture.back());
   for (int i = 0; i < 7; ++i) {
@@ -251,6 +259,11 @@ bool RunLadder() {
     char spread[64];
     std::snprintf(spread, sizeof(spread), "%.1f-%.1f fps", rates[i].front(), rates[i].back());
     Report(what, ratio, "x", ">= 0.9x", ratio >= 0.9, spread);
+    if (steps[i] > capture.front()) {
+      double of_capture = rates[i].front() / capture.front();
+      Report("    the same against what the capturer delivers", of_capture, "x", ">= 0.9x",
+             of_capture >= 0.9, "");
+    }
   }
   source->RemoveSink(&chain);
   chain.Unlink();

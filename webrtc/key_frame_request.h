@@ -14,8 +14,9 @@ namespace webrtc {
 class KeyFrameRequest {
  public:
   using Clock = std::chrono::steady_clock;
-  // At most about three key frames a second for the receiver, whatever it asks.
-  static constexpr std::chrono::milliseconds kMinInterval{333};
+  // At most two key frames a second for the receiver, whatever it asks: a key frame of the
+  // whole screen costs the encoder many times a frame of a change.
+  static constexpr std::chrono::milliseconds kMinInterval{500};
 
   // Any thread.
   void Request() { pending_.store(true); }

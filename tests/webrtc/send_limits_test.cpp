@@ -93,7 +93,7 @@ TEST(KeyFrameRequestTest, AStormIsOneFlagHonouredAFewTimesASecond) {
     request.Request();
     if (ms % 33 == 0) honoured += request.TakeForFrame(t + std::chrono::milliseconds(ms));
   }
-  EXPECT_GE(honoured, 6);
+  EXPECT_GE(honoured, 3000 / (KeyFrameRequest::kMinInterval.count() + 33));
   EXPECT_LE(honoured, 3 * 1000 / KeyFrameRequest::kMinInterval.count() + 1);
   EXPECT_TRUE(request.pending() || !request.TakeForFrame(t + 3001ms));
   EXPECT_TRUE(request.TakeForFrame(t + 4s));

@@ -107,11 +107,11 @@ TEST_F(ShareStormTest, KeyFrameRequestStormGetsAFewKeyFramesASecondAndThePicture
   const auto start = sharetest::Clock::now();
   ReceiverProcess::Status before, after;
   ASSERT_NO_FATAL_FAILURE(ExpectMovingPictureAndBoundedMemory(&before, &after));
-  // Every request is one flag that the next frame honours, three times a second at most.
+  // Every request is one flag that the next frame honours, twice a second at most.
   const double seconds = std::chrono::duration<double>(sharetest::Clock::now() - start).count();
   RecordProperty("key_frames", std::to_string(after.key_frames));
   EXPECT_GE(after.key_frames, 2) << "the requests were not honoured at all";
-  EXPECT_LE(after.key_frames, 3 * seconds + 2)
+  EXPECT_LE(after.key_frames, 2 * seconds + 2)
       << after.key_frames << " key frames in " << seconds << " s";
 }
 
