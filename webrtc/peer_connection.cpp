@@ -530,6 +530,7 @@ void GstPeerConnection::OnWebrtcbinIceState(int state) {
   }
   if (mapped == kIceConnectionConnected || mapped == kIceConnectionCompleted) {
     WatchIncomingPackets();
+    LimitRtcpIntake(webrtcbin_, rtcp_limit_);
     liveness_.Start(LivenessMonitor::Clock::now());
     if (!ticking_) {
       ticking_ = true;

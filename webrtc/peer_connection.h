@@ -22,6 +22,7 @@
 #include "webrtc/liveness_monitor.h"
 #include "webrtc/peer_connection_interface.h"
 #include "webrtc/resend_budget.h"
+#include "webrtc/rtcp_intake.h"
 #include "webrtc/video_adaptation.h"
 #include "webrtc/video_formats.h"
 #include "webrtc/video_send_chain.h"
@@ -62,11 +63,9 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   // Called by the sender when its parameters change. Any thread.
   void OnSenderParametersChanged();
 
-  // Test hooks: the running send chain's encoder ("" when none) and frames it took, and the
-  // NACKed packets refused by the resend budget.
+  // Test hooks: the running send chain's encoder ("" when none) and frames it took.
   std::string send_encoder_name() const;
   int frames_sent() const;
-  long resends_refused() const { return resend_budget_->dropped(); }
 
   // Shared with GStreamer's threads, which reach the connection only through it.
   struct Life {
@@ -113,6 +112,9 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   std::shared_ptr<Life> life_;
   // Shared with the retransmission sender's probes.
   const std::shared_ptr<ResendBudget> resend_budget_ = std::make_shared<ResendBudget>();
+  // Shared with the probes on the RTP session's RTCP inputs.
+  const std::shared_ptr<WindowRateLimit> rtcp_limit_ =
+      std::make_shared<WindowRateLimit>(kMaxRtcpPacketsPerSecond);
 
   GstPipelinePtr pipeline_;
   GstElement* webrtcbin_ = nullptr;                 // owned by the pipeline

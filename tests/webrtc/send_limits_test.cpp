@@ -9,6 +9,7 @@
 #include "webrtc/frame_pacer.h"
 #include "webrtc/key_frame_request.h"
 #include "webrtc/resend_budget.h"
+#include "webrtc/window_rate_limit.h"
 
 namespace webrtc {
 namespace {
@@ -118,6 +119,17 @@ TEST(ResendBudgetTest, ResendsAFractionOfTheMediaAndDropsTheRest) {
   allowed = 0;
   for (int i = 0; i < 1000; ++i) allowed += budget.TryResend(t + 10s);
   EXPECT_EQ(allowed, ResendBudget::kFloor);
+}
+
+TEST(WindowRateLimitTest, PassesSoManyASecondAndRefusesTheRest) {
+  WindowRateLimit limit(100);
+  Clock::time_point t = Clock::time_point{} + 1h;
+  int passed = 0;
+  for (int i = 0; i < 1000; ++i) passed += limit.TryTake(t + std::chrono::microseconds(i * 999));
+  EXPECT_EQ(passed, 100);
+  EXPECT_EQ(limit.refused(), 900);
+  EXPECT_TRUE(limit.TryTake(t + 1s));
+  EXPECT_TRUE(limit.TryTake(t)) << "a clock set back starts a new window";
 }
 
 TEST(EncoderOveruseTest, StepsDownOnlyOnSustainedDropsWhileFramesLeave) {
