@@ -137,10 +137,8 @@ void GroupTalkManager::SaveManualIP(const std::string& guid) {
   devices_.GetDeviceInfo(device, guid);
   if (!device.manual) return;
   std::wstring path = GetSettingsFilePath();
-  std::vector<wchar_t> buffer(kManualIPBufferChars, L'\0');
-  GetPrivateProfileStringW(kManualIPSection, kManualIPKey, L"", buffer.data(),
-                           static_cast<uint32_t>(buffer.size()), path.c_str());
-  std::wstring merged = MergeManualIPList(WideToUtf8(buffer.data()), device.name, device.ip);
+  std::wstring merged =
+      MergeManualIPList(WideToUtf8(ReadManualIPListWhole(path)), device.name, device.ip);
   WritePrivateProfileStringW(kManualIPSection, kManualIPKey, merged.c_str(), path.c_str());
 }
 

@@ -46,6 +46,9 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   int pictures_changed() const;
   // Packets of the session that came as resends (the sender's retransmission stream).
   int packets_resent() const;
+  // Any thread. The current session's video codec as the answer named it ("H264", "VP8",
+  // "VP9"); empty before the video arrives.
+  std::string codec() const;
   int last_width() const;
   int last_height() const;
   // Any thread. The current session's key-frame requests, packets given up as lost, and
