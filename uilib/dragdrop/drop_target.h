@@ -47,7 +47,7 @@ class CxIDropTargetImpl final : public IDropTarget {
   HRESULT Register(HWND window);
   void Revoke();
   void SetReceiver(IDropDataToDeal* receiver) { receiver_ = receiver; }
-  // Adds a format delivered when "HTML Format" is not offered.
+  // Adds a format that a drop tries after "HTML Format" and the formats added before it.
   void AcceptFormat(CLIPFORMAT format);
 
  private:
