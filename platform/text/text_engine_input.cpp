@@ -313,8 +313,7 @@ void TextEngine::OnAutoScrollTimer() {
     StopAutoScroll();
     return;
   }
-  AddRef();
-  ++depth_;
+  const Operation operation(this);
   const RECT view = ViewRect();
   const int line = std::max(1, layout_.PosFromCp(active_).height);
   int dy = 0, dx = 0;
@@ -324,9 +323,6 @@ void TextEngine::OnAutoScrollTimer() {
   if (drag_point_.x >= view.right) dx = line;
   ScrollTo(scroll_x_ + dx, scroll_y_ + dy, dy != 0, dx != 0);
   SetSelection(anchor_, CpFromClient(drag_point_.x, drag_point_.y), false);
-  if (depth_ == 1) Flush();
-  --depth_;
-  Release();
 }
 
 // ---- clipboard ----

@@ -91,8 +91,10 @@ void CxRichEx::OnTextChanged(int position, int end, int delta) {
       item.end = item.end >= removedEnd ? item.end - removed : position - 1;
     }
     // An insertion at an item's end leaves it alone; inside, it stretches the end; before it,
-    // it moves both.
-    if (inserted > 0 && item.end > position) {
+    // it moves both. Inside is judged on the item as it was: a replacement that ends at the
+    // item's last character still lies inside it.
+    const bool lastKept = removed == 0 || oldEnd >= removedEnd;
+    if (inserted > 0 && oldEnd > position && lastKept) {
       if (item.start >= position) item.start += inserted;
       item.end += inserted;
     }
