@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "tests/uilib/richedit/clipboard/clip_fixture.h"
@@ -76,6 +79,43 @@ TEST_F(RichEditDropTest, DroppedHtmlPictureFileGoesInAsAPicture) {
       {{HtmlClipboardFormat(), HtmlBlock("<a>x</a><img src=\"file://" + png + "\"><a>y</a>")}},
       AtChar(3)));
   EXPECT_EQ(edit_.GetText(), L"abcx\uFFFCydef");
+}
+
+// A line break inside a link is one paragraph mark in the text: the runs after it still go in,
+// all of the drop as one edit that one undo takes back.
+TEST_F(RichEditDropTest, DroppedHtmlGoesInWholeAsOneEdit) {
+  EXPECT_TRUE(DropAt({{HtmlClipboardFormat(), HtmlBlock("<a>one<br>two</a><a> three</a>")}},
+                     AtChar(3)));
+  EXPECT_EQ(edit_.GetText(), L"abcone\rtwo threedef");
+  edit_.Undo();
+  EXPECT_EQ(edit_.GetText(), L"abcdef");
+}
+
+// Every picture of one source comes from one read of its file, and a drop takes a bounded
+// number of pictures however many its HTML names.
+TEST_F(RichEditDropTest, APictureNamedManyTimesIsReadOnceAndTheDropTakesItsShare) {
+  TempFolder folder;
+  const std::string png = folder.Write("many.png", PngBytes(3, 3, 0xFF00FF00u));
+  std::string html = "<a>x</a>";
+  for (int i = 0; i < 70; ++i) html += "<img src=\"file://" + png + "\">";
+  html += "<a>y</a>";
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, png.c_str(), IN_OPEN), 0);
+  edit_.SetText(L"ab", false);
+  EXPECT_TRUE(DropAt({{HtmlClipboardFormat(), HtmlBlock(html)}}, AtChar(1)));
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(edit_.GetText(), L"ax" + std::wstring(64, L'\uFFFC') + L"yb");
 }
 
 // Pictures named by dropped HTML are read only from regular local image files: devices,
