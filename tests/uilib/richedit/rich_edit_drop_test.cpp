@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "platform/shell/module_file.h"
 #include "tests/uilib/richedit/clipboard/clip_fixture.h"
+#include "uilib/base/text_convert.h"
 
 namespace {
 
@@ -116,6 +118,17 @@ TEST_F(RichEditDropTest, APictureNamedManyTimesIsReadOnceAndTheDropTakesItsShare
   close(watch);
   EXPECT_EQ(opens, 1);
   EXPECT_EQ(edit_.GetText(), L"ax" + std::wstring(64, L'\uFFFC') + L"yb");
+}
+
+// The form other programs write for a resource of a type names one of the program's own
+// pictures, and the picture goes in.
+TEST_F(RichEditDropTest, DroppedHtmlNamingOneOfTheProgramsOwnPicturesInsertsIt) {
+  const std::wstring program = GetModuleFileName();
+  const std::string name = WideToUtf8(program.substr(program.rfind(L'/') + 1));
+  EXPECT_TRUE(DropAt({{HtmlClipboardFormat(),
+                       HtmlBlock("<a>x</a><img src=\"res://" + name + "/PNG/#104\"><a>y</a>")}},
+                     AtChar(3)));
+  EXPECT_EQ(edit_.GetText(), L"abcx\uFFFCydef");
 }
 
 // Pictures named by dropped HTML are read only from regular local image files: devices,
