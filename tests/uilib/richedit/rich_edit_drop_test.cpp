@@ -86,8 +86,8 @@ TEST_F(RichEditDropTest, DroppedHtmlPictureFileGoesInAsAPicture) {
 // A line break inside a link is one paragraph mark in the text: the runs after it still go in,
 // all of the drop as one edit that one undo takes back.
 TEST_F(RichEditDropTest, DroppedHtmlGoesInWholeAsOneEdit) {
-  EXPECT_TRUE(DropAt({{HtmlClipboardFormat(), HtmlBlock("<a>one<br>two</a><a> three</a>")}},
-                     AtChar(3)));
+  EXPECT_TRUE(
+      DropAt({{HtmlClipboardFormat(), HtmlBlock("<a>one<br>two</a><a> three</a>")}}, AtChar(3)));
   EXPECT_EQ(edit_.GetText(), L"abcone\rtwo threedef");
   edit_.Undo();
   EXPECT_EQ(edit_.GetText(), L"abcdef");
