@@ -1,6 +1,7 @@
 #include "platform/text/text_document.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace rtx {
 

@@ -35,15 +35,26 @@ class RichEditDropTest : public RichEditWindowTest {
   }
 };
 
+// A point in the right half of a character reads as the position after it, which lies right of
+// the point: the drop goes one position earlier, before that character.
 TEST_F(RichEditDropTest, DroppedTextGoesInWhereItLands) {
   struct Case {
     LONG cp;
+    bool rightHalf;
     std::wstring expected;
-  } cases[] = {{3, L"abcXYdef"}, {0, L"XYabcdef"}, {1, L"aXYbcdef"}};
+  } cases[] = {{3, false, L"abcXYdef"},
+               {0, false, L"XYabcdef"},
+               {1, false, L"aXYbcdef"},
+               {2, true, L"abXYcdef"}};
   for (const Case& c : cases) {
     edit_.SetText(L"abcdef", false);
     sink_.records.clear();
-    EXPECT_TRUE(DropAt({{CF_UNICODETEXT, WideBlock(L"XY")}}, AtChar(c.cp)));
+    POINT at = AtChar(c.cp);
+    if (c.rightHalf) {
+      at.x = edit_.PosFromChar(c.cp + 1).x - 1;
+      ASSERT_LT(at.x, edit_.PosFromChar(edit_.CharFromPos(at.x, at.y)).x);
+    }
+    EXPECT_TRUE(DropAt({{CF_UNICODETEXT, WideBlock(L"XY")}}, at));
     EXPECT_EQ(edit_.GetText(), c.expected) << c.cp;
     // The pasted notification carries the new length in the high word of lParam.
     ASSERT_NE(sink_.Last(kRichNotifyPasted), nullptr);

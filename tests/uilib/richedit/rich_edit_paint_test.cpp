@@ -257,25 +257,44 @@ TEST_F(RichEditCaretTest, OnlyTheBlinkTimersOwnTickFlipsTheCaret) {
 }
 
 // The ticks the control-timer service hands the control are the ones the caret takes as its
-// own. (Other programs' windows may take the system focus meanwhile, which stops the timer: the
-// control gets the focus back here.)
+// own. Other windows on the shared test screen may take the focus meanwhile, which stops the
+// timer and starts a new one when the control has the focus back: every blink tick that came
+// while focused counts, whatever its id.
 TEST_F(RichEditCaretTest, TheControlTimerServiceDeliversTheBlinkTicks) {
   Focus();
-  ASSERT_TRUE(PumpUntil([&] {
-    if (!probe_.IsFocused()) probe_.SetFocus();
-    return probe_.Count(probe_.GetCaret().timerId, kRichCaretBlinkInterval) >= 2;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (!probe_.IsFocused()) probe_.SetFocus();
+        return probe_.Armed(kRichCaretBlinkInterval, true) >= 2;
+      },
+      std::chrono::seconds(30)));
 }
 
+// Only the owner window's timer ticks, under the caret timer's id: it must not blink. Focus and
+// hover may be taken by other windows on the shared screen: each turn puts them back (with a new
+// id when the focus came back), and only ticks that came while the ids matched count.
 TEST_F(RichEditCaretTest, AnOwnerWindowTimerOfTheSameIdDoesNotBlinkTheCaret) {
-  Focus();
-  const uint32_t id = probe_.GetCaret().timerId;
-  RemoveControlTimer(&probe_);  // only the window's timer ticks from here
-  window_.GetWndCore()->SetHover(&probe_);
-  ASSERT_NE(SetTimer(hwnd_, id, 10, nullptr), 0u);
-  ASSERT_TRUE(PumpUntil([&] { return probe_.Count(id, 0) >= 3; }));
+  UINT_PTR id = 0;
+  const auto arm = [&] {
+    if (id == 0 || !probe_.IsFocused()) {
+      if (id != 0) KillTimer(hwnd_, id);
+      probe_.SetFocus();
+      id = probe_.GetCaret().timerId;
+      RemoveControlTimer(&probe_);  // only the window's timer ticks from here
+      SetTimer(hwnd_, id, 10, nullptr);
+    }
+    window_.GetWndCore()->SetHover(&probe_);
+  };
+  arm();
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        arm();
+        return probe_.Armed(0, false) >= 3;
+      },
+      std::chrono::seconds(30)));
   KillTimer(hwnd_, id);
-  EXPECT_EQ(probe_.Flips(id, 0), 0);
+  EXPECT_EQ(probe_.Armed(0, true), 0);
 }
 
 // A caret moved repaints where it was and where it goes, and no more of the window.
