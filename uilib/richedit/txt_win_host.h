@@ -186,6 +186,9 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   bool IsPassword() const { return (style_ & kEsPassword) != 0; }
   bool IsReadOnly() const { return (style_ & kEsReadOnly) != 0; }
   bool IsSunken() const { return (style_ & kEsSunken) != 0; }
+  // The sunken border of ES_SUNKEN around the control's rectangle, drawn on `dc` (the window's
+  // client coordinates) after the text, as WM_PAINT and WM_NCPAINT do.
+  void DrawSunkenBorder(HDC dc);
   HRESULT GetInsertObjectResult() const { return insertObjectResult_; }
   DWORD GetFlags() const { return flags_; }
   LONG GetSelectionBarWidth() const { return selBarWidth_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/host_surface.h"
+#include "platform/win/sys_colors.h"
 #include "tests/support/screenshot.h"
 #include "tests/uilib/richedit/rich_edit_paint_fixture.h"
 #include "uilib/base/control_timer.h"
@@ -84,6 +85,41 @@ TEST_F(RichEditPaintTest, RunsAreDrawnInTheirOwnColourWhateverTheirStyle) {
       }
       EXPECT_GT(solid, 20);
     }
+  }
+}
+
+// ES_SUNKEN draws the sunken edges along the text host's rectangle: dark frame and shadow on the
+// top and left, face and highlight on the right and bottom; without the style nothing is drawn.
+TEST_F(RichEditPaintTest, ASunkenStyleDrawsTheSunkenBorder) {
+  const auto colour = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  };
+  for (const bool sunken : {true, false}) {
+    SCOPED_TRACE(sunken);
+    ASSERT_TRUE(CreateEdit(kEsMultiline | (sunken ? kEsSunken : 0)));
+    PaintEdit(edit_);
+    const CxRect r = edit_.GetHostRect();
+    const int midY = (r.top + r.bottom) / 2;
+    const int midX = (r.left + r.right) / 2;
+    if (sunken) {
+      EXPECT_EQ(canvas_.Pixel(r.left, midY), colour(COLOR_WINDOWFRAME));
+      EXPECT_EQ(canvas_.Pixel(midX, r.top), colour(COLOR_WINDOWFRAME));
+      EXPECT_EQ(canvas_.Pixel(r.right - 1, midY), colour(COLOR_BTNFACE));
+      EXPECT_EQ(canvas_.Pixel(midX, r.bottom - 1), colour(COLOR_BTNFACE));
+      // The host draws the same on its own paint, outer edges included.
+      OffscreenPaint own(kClientWidth, kClientHeight);
+      HDC dc = CreateDCForSurface(own.surface());
+      edit_.GetHost()->HandleMessage(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+      DeleteDC(dc);
+      cairo_surface_flush(own.surface());
+      EXPECT_EQ(own.Pixel(r.left, midY), colour(COLOR_WINDOWFRAME));
+      EXPECT_EQ(own.Pixel(r.left - 1, midY), colour(COLOR_BTNSHADOW));
+      EXPECT_EQ(own.Pixel(r.right, midY), colour(COLOR_BTNHIGHLIGHT));
+    } else {
+      EXPECT_EQ(canvas_.InkedPixels(r.left, r.top, r.left + 1, r.bottom), 0);
+    }
+    edit_.OnDestroy(0, 0, nullptr);
   }
 }
 
