@@ -82,9 +82,11 @@ std::optional<HtmlRecords> ReadHtmlRecords(IDataObject* data) {
 
 std::wstring NewName() { return Utf8ToWide(NewGuidString()); }
 
-// A paste's share of pictures: the decoded pixels of one picture at the decoder's cap.
+// A paste's share of pictures: this many at most, holding as many pixels as one picture at the
+// decoder's cap; and this many distinct sources looked at, usable or not.
 constexpr size_t kMaxPastedPictures = 64;
 constexpr int64_t kMaxPastedPixels = gfx::kMaxImagePixels;
+constexpr size_t kMaxPastedSources = 4 * kMaxPastedPictures;
 
 // The text a record stands for in the pasted text.
 std::wstring RecordText(const HtmlRecord& record, bool first) {
@@ -109,6 +111,7 @@ class PastePictures {
   // Null when the source names no usable picture or the paste has had its share.
   const Entry* Find(const std::wstring& source) {
     if (count_ >= kMaxPastedPictures || pixels_ >= kMaxPastedPixels) return nullptr;
+    if (sources_.size() >= kMaxPastedSources && sources_.count(source) == 0) return nullptr;
     auto [it, added] = sources_.try_emplace(source);
     if (added) {
       if (auto image = LoadPastedImage(source)) {
