@@ -3,7 +3,7 @@
 
 #include "platform/win/ime.h"
 #include "platform/win/win.h"
-#include "uilib/controls/control_text.h"
+#include "uilib/windows/control_text.h"
 #include "uilib/richedit/font_convert.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"
