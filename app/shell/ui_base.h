@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 
 class CxGraphics;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 #include "uilib/controls/control_caption.h"
 #include "uilib/render/text_link.h"
 

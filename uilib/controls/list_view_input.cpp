@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "uilib/controls/item_message.h"
+#include "uilib/windows/item_message.h"
 #include "uilib/controls/list_view.h"
-#include "uilib/controls/mouse_point.h"
-#include "uilib/controls/wnd_core.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/mouse_point.h"
+#include "uilib/windows/wnd_core.h"
+#include "uilib/windows/wnd_messages.h"
 
 CxAncestor* CxListView::ItemAt(const POINT& point, bool itemsOnly) {
   if (!itemsOnly) {

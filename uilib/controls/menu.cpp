@@ -5,11 +5,11 @@
 #include "platform/win/win.h"
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/item_message.h"
+#include "uilib/windows/item_message.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
 #include "uilib/controls/ui_menu.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 CxMenu::CxMenu() : inset_x_(ScaleByDpi(5)), inset_y_(ScaleByDpi(6)) {}
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <map>
 
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/controls/menu_callback.h"
-#include "uilib/controls/message_filter.h"
+#include "uilib/windows/message_filter.h"
 #include "uilib/controls/ui_menu.h"
 
 class CxListItem;
@@ -85,6 +85,8 @@ class CxMenu : public CxCoreUi, public CxMessageFilter {
   bool HandleAccelerator(UINT key);
   bool HandleNavKey(HWND hwnd, UINT key);
   CxListView* ListOf(HWND hwnd) const;
+  // The list a menu window shows.
+  static CxListView* ListIn(CxUiMenu* window);
   bool CursorInside(HWND hwnd) const;
   CxListItem* FindItem(CxAncestor* control) const;
   // The item a list or host message names, when it is one of the menu's.

@@ -38,10 +38,14 @@ CxUiMenu* CxMenu::GetSubMenuWindow(CxListItem* item) {
   return found->second.window;
 }
 
+CxListView* CxMenu::ListIn(CxUiMenu* window) {
+  return dynamic_cast<CxListView*>(window->FindByName(kMenuListName, false));
+}
+
 CxListView* CxMenu::ListOf(HWND hwnd) const {
   for (const auto& [key, entry] : windows_) {
     if (entry.hwnd == hwnd && IsWindow(hwnd)) {
-      return dynamic_cast<CxListView*>(entry.window->FindByName(kMenuListName, false));
+      return ListIn(entry.window);
     }
   }
   return nullptr;
@@ -146,7 +150,7 @@ CxUiMenu* CxMenu::CloseSubMenus(bool all) {
   for (auto& [key, entry] : windows_) {
     if (!IsWindow(entry.hwnd)) continue;
     if (key != kTopKey || all) {
-      ReleaseList(dynamic_cast<CxListView*>(entry.window->FindByName(kMenuListName, false)));
+      ReleaseList(ListIn(entry.window));
     }
     if (key == kTopKey) {
       top = entry;
@@ -166,7 +170,7 @@ void CxMenu::DestroyMenuWindows() {
   windows.swap(windows_);
   for (auto& [key, entry] : windows) {
     if (!IsWindow(entry.hwnd)) continue;
-    ReleaseList(dynamic_cast<CxListView*>(entry.window->FindByName(kMenuListName, false)));
+    ReleaseList(ListIn(entry.window));
     DestroyWindow(entry.hwnd);
   }
   if (m_hWnd != nullptr && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
@@ -207,8 +211,7 @@ void CxMenu::CloseSubMenuOf(CxListItem* item) {
   const HWND hwnd = found->second.hwnd;
   if (!CursorInside(hwnd)) {
     if (IsWindow(hwnd)) {
-      ReleaseList(
-          dynamic_cast<CxListView*>(found->second.window->FindByName(kMenuListName, false)));
+      ReleaseList(ListIn(found->second.window));
       DestroyWindow(hwnd);
     }
     windows_.erase(found);

@@ -8,12 +8,10 @@
 #include "uilib/base/ctrl_data.h"
 #include "uilib/base/global_timer.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/mouse_point.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/mouse_point.h"
+#include "uilib/windows/wnd_core.h"
 
 namespace {
-
-enum PartIndex { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
 
 constexpr int kAnimationSteps = 6;
 

@@ -3,13 +3,11 @@
 
 #include "uilib/base/control_timer.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/mouse_point.h"
+#include "uilib/windows/mouse_point.h"
 #include "uilib/controls/scroll.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 
 namespace {
-
-enum PartIndex { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
 
 constexpr DWORD kHoldInterval = 10;
 constexpr DWORD kTrackInterval = 200;

@@ -1,23 +1,22 @@
 #include <algorithm>
 
 #include "uilib/controls/button.h"
-#include "uilib/controls/mouse_point.h"
+#include "uilib/windows/mouse_point.h"
 #include "uilib/controls/scroll.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/render/clip_guard.h"
 #include "uilib/render/image_slots.h"
 #include "uilib/render/img.h"
 
 namespace {
 
-enum PartIndex { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
-
 int HeightOf(CxButton* part) { return part != nullptr ? part->GetHeight() : 0; }
 int WidthOf(CxButton* part) { return part != nullptr ? part->GetWidth() : 0; }
 
 // The part behind a SetPartImages number 1 to 5.
 int PartOfNumber(int part) {
-  static const int kParts[6] = {-1, kUp, kDown, kSlider, kChute, kChute};
+  static const int kParts[6] = {
+      -1, CxScroll::kUp, CxScroll::kDown, CxScroll::kSlider, CxScroll::kChute, CxScroll::kChute};
   return kParts[part];
 }
 

@@ -9,7 +9,7 @@
 #include "platform/win/message_loop.h"
 #include "tests/uilib/controls/list_fixtures.h"
 #include "uilib/controls/list_view.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tests/uilib/controls/list_fixtures.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/list_item.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 namespace {
 

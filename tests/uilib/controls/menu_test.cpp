@@ -12,7 +12,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/monitor.h"
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
 #include "uilib/controls/menu.h"

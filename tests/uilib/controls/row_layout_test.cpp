@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 
 namespace {
 

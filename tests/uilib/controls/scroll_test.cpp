@@ -20,7 +20,7 @@ using listtest::Canvas;
 using listtest::PositionLog;
 using listtest::WaitIdle;
 
-enum { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
+using enum CxScroll::PartIndex;
 
 class ScrollTest : public ::testing::Test {
  protected:

@@ -6,11 +6,11 @@
 
 #include "platform/win/win.h"
 #include "tests/support/xtest_input.h"
-#include "tests/uilib/controls/window_fixture.h"
+#include "tests/uilib/windows/window_fixture.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/posted_items.h"
-#include "uilib/controls/item_message.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/item_message.h"
+#include "uilib/windows/wnd_messages.h"
 
 using namespace std::chrono_literals;
 

@@ -18,7 +18,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/process_state.h"
 #include "uilib/base/text_convert.h"
-#include "uilib/controls/wnd_task.h"
+#include "uilib/windows/wnd_task.h"
 
 namespace mainwndtest {
 namespace {

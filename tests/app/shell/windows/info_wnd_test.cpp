@@ -9,8 +9,8 @@
 #include "tests/app/shell/windows/shell_window_fixture.h"
 #include "tests/support/screenshot.h"
 #include "uilib/base/text_convert.h"
-#include "uilib/controls/ancestor.h"
-#include "uilib/controls/dlg_host.h"
+#include "uilib/windows/ancestor.h"
+#include "uilib/windows/dlg_host.h"
 
 namespace {
 
