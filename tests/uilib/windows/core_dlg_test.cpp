@@ -103,6 +103,25 @@ TEST_F(CoreDlgTest, CloseEndsAModalDialogWithCancelAndDestroysAModelessOne) {
   EXPECT_EQ(modeless.m_hWnd, nullptr);
 }
 
+// With no requested size and nothing to scale, initialisation posts a size of (0, 0): the
+// shape then takes the client area, or the dialog would be cut down to a few pixels.
+TEST_F(CoreDlgTest, WithoutARequestedSizeTheShapeCoversTheWholeDialog) {
+  Probe<CxCoreDlg> dialog;
+  ASSERT_NE(dialog.CreateModeless(owner.m_hWnd), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.Count(WM_SIZE) > 0; }));
+  PumpFor(100ms);
+  RECT client{};
+  GetClientRect(dialog.m_hWnd, &client);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(dialog.m_hWnd, region), RGN_ERROR);
+  RECT box{};
+  GetRgnBox(region, &box);
+  DeleteObject(region);
+  EXPECT_GE(box.right - box.left, client.right - 4);
+  EXPECT_GE(box.bottom - box.top, client.bottom - 4);
+  DestroyWindow(dialog.m_hWnd);
+}
+
 TEST_F(CoreDlgTest, AskedForCharactersAndRightClicksReachControls) {
   Probe<CxCoreDlg> dialog;
   dialog.SetWindowSize(CxSize(200, 120), false);

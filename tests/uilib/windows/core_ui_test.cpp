@@ -390,6 +390,34 @@ TEST_F(CoreUiTest, ADestroyedMemberControlLeavesItsWindowsList) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+// The wheel over a child window goes to the child; a child that hands it back up (as the
+// default processing of a plain child window does) gets it once, not again and again.
+TEST_F(CoreUiTest, AWheelHandedBackByAChildIsNotForwardedAgain) {
+  ASSERT_NE(CreatePopup(100, 100, 200, 100), nullptr);
+  static int child_wheels = 0;
+  child_wheels = 0;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg != WM_MOUSEWHEEL) return DefWindowProc(hwnd, msg, wParam, lParam);
+    ++child_wheels;
+    return SendMessageW(GetParent(hwnd), msg, wParam, lParam);
+  };
+  wc.lpszClassName = L"WheelChild";
+  RegisterClassExW(&wc);
+  const HWND child = CreateWindowExW(0, L"WheelChild", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 60,
+                                     window.m_hWnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  PumpFor(200ms);
+  const POINT over = OnScreen(window.m_hWnd, 40, 40);
+  ASSERT_EQ(WindowFromPoint(over), child);
+  window.log.clear();
+  SendMessageW(window.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)),
+               MAKELPARAM(over.x, over.y));
+  EXPECT_EQ(child_wheels, 1);
+  EXPECT_EQ(window.Count(WM_MOUSEWHEEL), 1) << "the one handed back, handled here";
+}
+
 // A window whose layered style goes away just before it presents, so the present fails.
 class LosesLayeredStyle : public Probe<CxCoreUi> {
  public:
