@@ -254,15 +254,18 @@ gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* ev, gpointer) {
 
 void PointerMovedTo(POINT screen, guint state, guint32 time) {
   InputState& input = Input();
-  const bool same =
-      input.cursor_known && input.cursor_pos.x == screen.x && input.cursor_pos.y == screen.y;
+  const HWND under = WindowFromPoint(screen);
+  const HWND target = PointerTarget(screen);
+  // A window the pointer has just entered gets its first move even at the point the leave of
+  // the window before already reported.
+  const bool same = input.cursor_known && input.cursor_pos.x == screen.x &&
+                    input.cursor_pos.y == screen.y && target == input.move_target;
   input.cursor_pos = screen;
   input.cursor_known = true;
   NoteModifiers(state);
-  const HWND under = WindowFromPoint(screen);
-  const HWND target = PointerTarget(screen);
   UpdateMouseTracking(under, screen, MouseKeys(state));
   if (same || target == nullptr || !AcceptsInput(target)) return;
+  input.move_target = target;
   const bool captured = target == input.capture;
   LRESULT hit = HTCLIENT;
   if (!captured) {

@@ -44,6 +44,7 @@ struct InputState {
 
   HostCursor* cursor = nullptr;
   std::array<BYTE, 256> keys{};  // 0x80 down, 0x01 toggled
+  HWND move_target = nullptr;    // the window the last WM_MOUSEMOVE went to
   LPARAM extra_info = 0;         // set by tests; wins over the device's
   LPARAM device_extra_info = 0;  // of the device behind the last pointer event
 };

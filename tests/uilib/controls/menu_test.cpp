@@ -458,6 +458,7 @@ TEST_F(MenuTest, HoveringAnItemWithSubItemsOpensItsSubMenuWithoutStealingTheFocu
   test_input::MoveTo(into.x, into.y);
   PumpFor(300ms);
   EXPECT_NE(menu_->GetSubMenuWindow(more), nullptr) << "the pointer is inside the sub-menu";
+  EXPECT_EQ(sub->GetState(), kStateHover) << "the entry under the pointer lights at once";
   EXPECT_EQ(owner_->Count(kMenuNotifyFocusLost), 0);
   SaveScreenArtifact(top.left - 10, top.top - 10, side.right - top.left + 20,
                      std::max(top.bottom, side.bottom) - top.top + 20, "menu-submenu");
