@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/win/host_surface.h"
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
@@ -119,6 +120,22 @@ TEST_F(CoreDlgTest, WithoutARequestedSizeTheShapeCoversTheWholeDialog) {
   DeleteObject(region);
   EXPECT_GE(box.right - box.left, client.right - 4);
   EXPECT_GE(box.bottom - box.top, client.bottom - 4);
+  DestroyWindow(dialog.m_hWnd);
+}
+
+// A shown dialog made layered presents a frame of its own: the repaint it asks for goes
+// through the pending flag, so that the posted request paints.
+TEST_F(CoreDlgTest, AVisibleDialogMadeLayeredPresentsAFrame) {
+  Probe<CxCoreDlg> dialog;
+  dialog.SetWindowSize(CxSize(200, 120), false);
+  ASSERT_NE(dialog.CreateModeless(owner.m_hWnd), nullptr);
+  ShowWindow(dialog.m_hWnd, SW_SHOW);
+  PumpFor(200ms);
+  ASSERT_EQ(GetLayeredWindowFrame(dialog.m_hWnd), nullptr);
+  dialog.SetLayered(true);
+  cairo_surface_t* frame = nullptr;
+  EXPECT_TRUE(PumpUntil([&] { return (frame = GetLayeredWindowFrame(dialog.m_hWnd)) != nullptr; }));
+  if (frame != nullptr) cairo_surface_destroy(frame);
   DestroyWindow(dialog.m_hWnd);
 }
 
