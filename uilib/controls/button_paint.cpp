@@ -6,8 +6,8 @@
 #include "uilib/base/bus_registry.h"
 #include "uilib/base/monitor.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/state_paint.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/state_paint.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/render/clip_guard.h"
 #include "uilib/render/cx_font.h"
 #include "uilib/render/cx_graphics.h"
@@ -25,14 +25,6 @@ namespace {
 constexpr int kUnlimited = 100000;
 
 bool IsLoaded(const CxImg* img) { return img != nullptr && img->IsLoaded(); }
-
-bool Intersect(const CxRect& a, const RECT& b, CxRect* out) {
-  *out = CxRect(std::max(a.left, static_cast<int32_t>(b.left)),
-                std::max(a.top, static_cast<int32_t>(b.top)),
-                std::min(a.right, static_cast<int32_t>(b.right)),
-                std::min(a.bottom, static_cast<int32_t>(b.bottom)), true);
-  return out->left < out->right && out->top < out->bottom;
-}
 
 // Draws the button image into r by the button image mode.
 void DrawButtonImage(CxGraphics& g, const CxRect& r, CxStateImage* state, CxImg* img, int mode) {
@@ -135,8 +127,8 @@ int CxButton::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT& d
   const CxRect rect = *CalcLayout(&paintRect);
   CxRect visible = rect;
   if (wndCore_ != nullptr && !wndCore_->ClipRect(rect, &visible, wndCore_->IsLayered())) return 0;
-  CxRect clip;
-  if (!Intersect(visible, dirty, &clip)) return 0;
+  const CxRect clip = visible.Intersect(CxRect(dirty, true));
+  if (!clip.HasArea()) return 0;
   return PaintContent(graphics, paintRect, clip, nullptr);
 }
 
@@ -145,8 +137,8 @@ int CxButton::PaintContent(CxGraphics* graphics, const CxRect& paintRect, const 
   if (graphics == nullptr) return 0;
   CxClipGuard guard(*graphics);
   if (size == nullptr) {
-    CxRect both;
-    if (!Intersect(paintRect, clip.ToRect(), &both)) return 0;
+    const CxRect both = paintRect.Intersect(clip);
+    if (!both.HasArea()) return 0;
     ClipToShape(both.ToRect(), both.ToRect(), 0, 0, guard, false);
     PaintLayers(graphics, true);
   }

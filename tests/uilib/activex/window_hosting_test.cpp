@@ -9,8 +9,8 @@
 #include "tests/uilib/render/img_fixtures.h"
 #include "uilib/activex/active_control.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/core_ui.h"
-#include "uilib/controls/ui_host.h"
+#include "uilib/windows/core_ui.h"
+#include "uilib/windows/ui_host.h"
 #include "uilib/olesite/hosted_site.h"
 
 #include <cairo.h>

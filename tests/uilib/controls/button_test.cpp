@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/uilib/controls/button_fixtures.h"
-#include "tests/uilib/controls/control_fixtures.h"
+#include "tests/uilib/windows/control_fixtures.h"
 #include "uilib/base/dpi.h"
 
 namespace {
@@ -134,7 +134,9 @@ TEST_F(ButtonTest, PressMoveReleaseSequences) {
       if (step.kind == Step::kUp) button.OnMessage(WM_LBUTTONUP, 0, lp, &handled);
     }
     EXPECT_EQ(static_cast<int>(clicks.size()), c.clicks);
-    if (!clicks.empty()) EXPECT_EQ(clicks[0], &button);
+    if (!clicks.empty()) {
+      EXPECT_EQ(clicks[0], &button);
+    }
     EXPECT_EQ(drags, c.drags);
     EXPECT_EQ(button.GetState(), c.finalState);
     EXPECT_FALSE(button.GetDragState().pressed);
