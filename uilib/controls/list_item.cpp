@@ -174,7 +174,7 @@ void CxListItem::CalcAutoSize(const CxRect* available, CxRect* result, bool) {
       const CxRect& t = GetTextInsets();
       const CxRect box(available->left + t.left, available->top, available->right - t.right,
                        available->bottom, true);
-      const CxSize size = MeasureText(text, box, font_, wndCore_, 0);
+      const CxSize size = MeasureText(text, box, font_, wndCore_, GetTextFormat());
       w = std::max(w, size.cx + t.left + t.right);
       h = std::max(h, size.cy + t.top + t.bottom);
     }

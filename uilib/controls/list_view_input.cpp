@@ -59,7 +59,8 @@ void CxListView::Unselect(CxAncestor* item) {
 
 void CxListView::SelectItem(CxAncestor* item) {
   if (item == nullptr) return;
-  if (selectIntoView_) EnsureVisible(item, true);
+  // A press on a scroll bar lands here too: only a row of the list is brought into view.
+  if (selectIntoView_ && Contains(item)) EnsureVisible(item, true);
   if (item == selected_) return;
   Unselect(selected_);
   selected_ = nullptr;

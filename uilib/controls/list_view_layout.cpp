@@ -144,8 +144,7 @@ void CxListView::LayoutItems() {
           static_cast<int>(std::find(items_.begin(), items_.end(), item) - items_.begin());
       visibleFirst_ = index;
       if (firstVisible_.Set(index)) {
-        SendNotify(kListNotifyFirstVisible,
-                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item)), 0);
+        SendNotify(kListNotifyFirstVisible, reinterpret_cast<WPARAM>(item), 0);
       }
     }
     y += height;

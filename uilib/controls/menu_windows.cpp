@@ -206,16 +206,35 @@ void CxMenu::OpenSubMenu(CxListItem* item) {
 }
 
 void CxMenu::CloseSubMenuOf(CxListItem* item) {
-  auto found = windows_.find(KeyOf(item));
-  if (found == windows_.end()) return;
-  const HWND hwnd = found->second.hwnd;
-  if (!CursorInside(hwnd)) {
-    if (IsWindow(hwnd)) {
-      ReleaseList(ListIn(found->second.window));
-      DestroyWindow(hwnd);
-    }
-    windows_.erase(found);
+  if (windows_.count(KeyOf(item)) == 0) return;
+  if (!CursorInsideTree(KeyOf(item))) {
+    CloseSubMenuTree(KeyOf(item));
     return;
   }
   if (CxListView* list = ListOf(item->GetOwnerHwnd())) list->SelectItem(item);
+}
+
+bool CxMenu::CursorInsideTree(Key key) const {
+  auto found = windows_.find(key);
+  if (found == windows_.end()) return false;
+  if (CursorInside(found->second.hwnd)) return true;
+  auto [first, last] = items_.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (CursorInsideTree(KeyOf(it->second))) return true;
+  }
+  return false;
+}
+
+void CxMenu::CloseSubMenuTree(Key key) {
+  auto found = windows_.find(key);
+  if (found == windows_.end()) return;
+  const MenuWindow entry = found->second;
+  windows_.erase(found);
+  // Sub-menus opened from this one's items go with it.
+  auto [first, last] = items_.equal_range(key);
+  for (auto it = first; it != last; ++it) CloseSubMenuTree(KeyOf(it->second));
+  if (IsWindow(entry.hwnd)) {
+    ReleaseList(ListIn(entry.window));
+    DestroyWindow(entry.hwnd);
+  }
 }

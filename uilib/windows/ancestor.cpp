@@ -5,6 +5,7 @@
 #include "uilib/base/bus_registry.h"
 #include "uilib/base/control_timer.h"
 #include "uilib/base/dpi.h"
+#include "uilib/windows/wnd_container.h"
 #include "uilib/windows/wnd_core.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/image_slots.h"
@@ -18,8 +19,12 @@ CxAncestor::~CxAncestor() {
   // Subscriptions go first: releasing the hover below raises the leave signal, which a modal
   // window would deliver at once to handlers of a control that is half destroyed.
   BusDropOwner(this);
-  // A filter registered under this control must not run once it is gone.
-  if (wndCore_ != nullptr) wndCore_->RemoveMessageFilter(this);
+  // A filter registered under this control must not run once it is gone, nor may its window's
+  // teardown detach it later.
+  if (wndCore_ != nullptr) {
+    wndCore_->RemoveMessageFilter(this);
+    if (CxContainer* list = wndCore_->GetControlList()) list->Forget(this);
+  }
   CxAncestor::ReleaseTracking();
   // A control deleted while still holding the process-wide capture or focus must not leave
   // them pointing at freed memory, with or without a window core.

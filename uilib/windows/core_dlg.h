@@ -32,7 +32,7 @@ class CxCoreDlg : public CxDialogImpl,
   bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                             DWORD mapId) override;
   void OnFinalMessage(HWND hwnd) override;
-  virtual void OnPaintBuffer(CxDcBuffer* buffer) {}
+  virtual void OnPaintBuffer(CxDcBuffer* /*buffer*/) {}
   virtual bool ToggleMaximize();
 
   // The window's OLE container site.

@@ -32,11 +32,6 @@ constexpr int kHoverTime = 200;
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
-bool IsMouseButtonPress(UINT msg) {
-  return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN ||
-         msg == WM_RBUTTONDBLCLK;
-}
-
 }  // namespace
 
 DWORD CxCoreUi::LayeredStyleMask() { return g_layeredMask; }
@@ -58,8 +53,8 @@ CxCoreUi::~CxCoreUi() {
   d3d9_.Destroy();
 }
 
-bool CxCoreUi::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                    LRESULT& result, DWORD mapId) {
+bool CxCoreUi::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                                    DWORD mapId) {
   // Map 1 is the OLE container site's; map 0 offers it every message first.
   if (mapId == 1) return container_.OnWindowMessage(msg);
   if (mapId != 0) return false;

@@ -58,8 +58,8 @@ void CxDcBuffer::CopyBackground() {
 void CxDcBuffer::BlendCopy(HDC destination, HDC source, const CxRect& rect) {
   const int w = rect.Width();
   const int h = rect.Height();
-  BLENDFUNCTION blend{0, 0, 255, 0};
-  AlphaBlend(destination, 0, 0, w, h, source, 0, 0, w, h, blend);
+  // A plain copy: the source's alpha stays (a layered window's transparent corners stay clear).
+  BitBlt(destination, 0, 0, w, h, source, 0, 0, SRCCOPY);
 }
 
 CxClientDC::CxClientDC(HWND window) : window_(window) {

@@ -7,7 +7,7 @@
 
 // The window a control's tooltip shows in. The control base opens and closes it; the window
 // that draws the text is a control window of its own (the label popup), so the controls library
-// supplies the opener (linking the controls library sets it). Without one, tooltips do not show. UI thread only.
+// supplies the opener when it is linked. Without one, tooltips do not show. UI thread only.
 class CxToolTipWindow {
  public:
   // Replaces the shown text, sizing the window to it.

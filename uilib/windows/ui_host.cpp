@@ -14,9 +14,6 @@ bool CxUiHost::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     if (map.On(WM_CREATE, this, &CxUiHost::OnHostCreate) ||
         map.On(WM_CXLIST_CLICK, this, &CxUiHost::OnItemClick) ||
         map.On(WM_CXLIST_HOTITEM, this, &CxUiHost::OnHotItem) ||
-        map.On(WM_CXLIST_DBLCLK, this, &CxUiHost::OnUnusedItem) ||
-        map.On(WM_CXLIST_RBUTTONUP, this, &CxUiHost::OnUnusedItem) ||
-        map.On(WM_CXLIST_HOVER, this, &CxUiHost::OnUnusedItem) ||
         map.On(WM_KILLFOCUS, this, &CxUiHost::OnKillFocus) ||
         map.On(WM_PAINT, this, &CxUiHost::OnPaint) ||
         map.On(WM_MOUSELEAVE, this, &CxUiHost::OnHostMouseLeave) ||
@@ -52,12 +49,6 @@ LRESULT CxUiHost::OnItemClick(UINT, WPARAM wParam, LPARAM, bool&) {
 LRESULT CxUiHost::OnHotItem(UINT, WPARAM wParam, LPARAM lParam, bool&) {
   NotifyHotItem(m_hWnd, wParam, lParam);
   return 1;
-}
-
-LRESULT CxUiHost::OnUnusedItem(UINT, WPARAM wParam, LPARAM, bool&) {
-  // Nothing here reads it, but its pin must go or deferred deletion keeps the item for good.
-  TakeItemMessage(m_hWnd, wParam);
-  return 0;
 }
 
 LRESULT CxUiHost::OnKillFocus(UINT, WPARAM, LPARAM lParam, bool&) {

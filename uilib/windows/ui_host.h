@@ -29,7 +29,6 @@ class CxUiHost : public CxCoreUi, public CxHostNotify {
   LRESULT OnHostCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnItemClick(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnHotItem(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnUnusedItem(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnKillFocus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPaint(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnHostMouseLeave(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);

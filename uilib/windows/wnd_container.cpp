@@ -20,6 +20,17 @@ POINT PointOf(LPARAM lParam) {
 
 }  // namespace
 
+void CxContainer::SetWindow(IWnd* window) {
+  window_ = window;
+  if (window_ != nullptr && window_->GetWndCore() != nullptr) {
+    window_->GetWndCore()->SetControlList(this);
+  }
+}
+
+void CxContainer::Forget(CxAncestor* control) {
+  controls_.remove_if([control](const Entry& e) { return e.control == control; });
+}
+
 void CxContainer::NotifyWindowState(int code) {
   for (const Entry& entry : controls_) entry.control->OnWindowState(code);
 }

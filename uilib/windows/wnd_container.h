@@ -32,8 +32,10 @@ class CxContainer {
   virtual void OnEndBufferPaint(CxDcBuffer* /*buffer*/) {}
   virtual void OnPostPaint(CxGraphics& /*g*/) {}
 
-  // Set once by the window's constructor; not owned.
-  void SetWindow(IWnd* window) { window_ = window; }
+  // Set once by the window's constructor; not owned. The window's core then knows this list, so
+  // a control destroyed while listed leaves it (a window's member controls die before the base
+  // that holds the list).
+  void SetWindow(IWnd* window);
   IWnd* GetWindow() const { return window_; }
 
   // Appends, or inserts before `before` when that control is listed. Ignored without a window
@@ -49,6 +51,8 @@ class CxContainer {
   // Lays every control out in the client rectangle.
   void LayoutControls();
   bool Contains(CxAncestor* control) const;
+  // Takes a control off the list without calling into it: the control is being destroyed.
+  void Forget(CxAncestor* control);
   size_t GetCount() const { return controls_.size(); }
 
   CxAncestor* FindByName(const std::wstring& name, bool deep) const;

@@ -144,10 +144,8 @@ CxD2DTarget* CxWndCore::GetD2DTarget() const {
 
 POINT CxWndCore::GetCursorPos() const {
   POINT point{};
-  HWND hwnd = GetHwnd();
-  if (hwnd == nullptr) return point;
   ::GetCursorPos(&point);
-  ::ScreenToClient(hwnd, &point);
+  if (HWND hwnd = GetHwnd()) ::ScreenToClient(hwnd, &point);
   return point;
 }
 
@@ -160,11 +158,12 @@ void CxWndCore::SetHover(CxAncestor* control) {
 
 void CxWndCore::ReleaseControl(CxAncestor* control) {
   if (control == nullptr) return;
-  if (IsSelfOrAncestor(control, capture_)) capture_ = nullptr;
+  if (IsSelfOrAncestor(control, capture_)) ReleaseCapture(capture_);
   if (IsSelfOrAncestor(control, hover_)) {
+    // The leave comes while the control is still the hover control, as any other leave does.
     CxAncestor* old = hover_;
-    hover_ = nullptr;
     SendLeave(old);
+    if (hover_ == old) hover_ = nullptr;
   }
   if (IsSelfOrAncestor(control, focus_)) {
     CxAncestor* old = focus_;
@@ -175,7 +174,7 @@ void CxWndCore::ReleaseControl(CxAncestor* control) {
 
 void CxWndCore::ForgetHiddenControl(CxAncestor* control) {
   if (control == nullptr) return;
-  if (IsSelfOrAncestor(control, capture_)) capture_ = nullptr;
+  if (IsSelfOrAncestor(control, capture_)) ReleaseCapture(capture_);
   if (IsSelfOrAncestor(control, hover_)) hover_ = nullptr;
   if (IsSelfOrAncestor(control, focus_)) {
     CxAncestor* old = focus_;

@@ -9,6 +9,7 @@
 #include "uilib/render/text_window.h"
 
 class CxAncestor;
+class CxContainer;
 class CxD3D9Device;
 class CxD2DTarget;
 class CxWndCore;
@@ -66,6 +67,9 @@ class CxWndCore : public CxModalState, public ITextWindow {
   // Set once by the window's constructor; not owned.
   void SetWndInterface(CxWndInterface* window) { window_ = window; }
   CxWndInterface* GetWndInterface() const { return window_; }
+  // The window's control list, set with the window; not owned.
+  void SetControlList(CxContainer* list) { control_list_ = list; }
+  CxContainer* GetControlList() const { return control_list_; }
   HWND GetHwnd() const;
 
   void EnableInvalidate(bool enable) { invalidate_enabled_ = enable; }
@@ -109,15 +113,16 @@ class CxWndCore : public CxModalState, public ITextWindow {
   void SetModalFlag(bool modal) { SetModal(modal); }
   CxD3D9Device* GetD3D9Device() const;
   CxD2DTarget* GetD2DTarget() const;
-  // The cursor in client coordinates of the core's window ((0, 0) without one).
+  // The cursor in client coordinates of the core's window (screen coordinates without one).
   POINT GetCursorPos() const;
 
   // Changes the hover control; the old one gets a leave notice unless it is self or ancestor
   // of the new one.
   void SetHover(CxAncestor* control);
   CxAncestor* GetHover() const { return hover_; }
-  // Forgets what control (or a descendant of it) holds: capture, hover (with a leave notice),
-  // focus (with KillFocus). Used on detach, destruction and tracking release.
+  // Forgets what control (or a descendant of it) holds: capture (the system capture its window
+  // took goes too, or no other window gets a click), hover (a leave notice first), focus (with
+  // KillFocus). Used on detach, destruction and tracking release.
   void ReleaseControl(CxAncestor* control);
   // As ReleaseControl for a control that became invisible, but without a leave notice.
   void ForgetHiddenControl(CxAncestor* control);
@@ -156,6 +161,7 @@ class CxWndCore : public CxModalState, public ITextWindow {
   CxRect paint_rect_;
   HRGN region_ = nullptr;
   CxWndInterface* window_ = nullptr;
+  CxContainer* control_list_ = nullptr;
   bool batching_ = false;
   bool layered_ = false;
   bool direct3d_ = false;

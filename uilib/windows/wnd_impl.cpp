@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "platform/win/owner_draw.h"
 #include "platform/win/win.h"
 
 namespace {
@@ -53,6 +54,21 @@ HWND NotifyingChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<HWND>(lParam);
     case WM_NOTIFY:
       return lParam != 0 ? *reinterpret_cast<HWND*>(lParam) : nullptr;
+    // Owner-draw notifications name their child in their record; the list box ones in lParam.
+    case WM_DRAWITEM:
+      return lParam != 0 ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem : nullptr;
+    case WM_MEASUREITEM:
+      return lParam != 0
+                 ? GetDlgItem(hwnd, static_cast<int>(
+                                        reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->CtlID))
+                 : nullptr;
+    case WM_COMPAREITEM:
+      return lParam != 0 ? reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->hwndItem : nullptr;
+    case WM_DELETEITEM:
+      return lParam != 0 ? reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->hwndItem : nullptr;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+      return reinterpret_cast<HWND>(lParam);
     case WM_PARENTNOTIFY: {
       const WORD event = LOWORD(wParam);
       if (event == WM_CREATE || event == WM_DESTROY) return reinterpret_cast<HWND>(lParam);

@@ -147,7 +147,9 @@ TEST_F(ButtonTest, PressMoveReleaseSequences) {
       if (step.kind == Step::kUp) button.OnMessage(WM_LBUTTONUP, 0, lp, &handled);
     }
     EXPECT_EQ(static_cast<int>(clicks.size()), c.clicks);
-    if (!clicks.empty()) EXPECT_EQ(clicks[0], &button);
+    if (!clicks.empty()) {
+      EXPECT_EQ(clicks[0], &button);
+    }
     EXPECT_EQ(drags, c.drags);
     EXPECT_EQ(button.GetState(), c.finalState);
     EXPECT_FALSE(button.GetDragState().pressed);

@@ -77,7 +77,9 @@ TEST(RowLayoutTest, FillSharesTheRowWithinEachChildsLimits) {
         EXPECT_EQ(rect.Height(), 30);
         EXPECT_EQ(row.owned[i]->GetOffset()->left, c.lefts[i]);
       }
-      if (c.children[i].placed) EXPECT_EQ(row.owned[i]->GetOffset()->left, 12);
+      if (c.children[i].placed) {
+        EXPECT_EQ(row.owned[i]->GetOffset()->left, 12);
+      }
     }
   }
 }

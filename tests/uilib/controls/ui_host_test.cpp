@@ -31,7 +31,7 @@ class NotifyWindow : public Probe<CxCoreUi> {
     if (msg >= WM_CXHOST_ITEMCLICK && msg <= WM_CXHOST_MOUSEENTER) {
       notes.push_back({msg, wParam, lParam});
       if (msg == WM_CXHOST_ITEMCLICK || msg == WM_CXHOST_HOTITEM) {
-        taken.push_back(TakeItemMessage(hwnd, wParam));
+        taken.push_back(ItemOfMessage(hwnd, wParam));
       }
     }
     return Probe<CxCoreUi>::ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);

@@ -23,7 +23,7 @@ class MenuOwner : public Probe<CxCoreUi> {
                             DWORD mapId) override {
     if (msg == WM_CXHOST_MOUSELEAVE || msg == WM_CXHOST_ITEMCLICK) {
       log.push_back(msg);
-      if (msg == WM_CXHOST_ITEMCLICK) taken = TakeItemMessage(hwnd, wParam);
+      if (msg == WM_CXHOST_ITEMCLICK) taken = ItemOfMessage(hwnd, wParam);
       result = answer;
       return true;
     }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/win/host_surface.h"
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
@@ -101,6 +102,41 @@ TEST_F(CoreDlgTest, CloseEndsAModalDialogWithCancelAndDestroysAModelessOne) {
   ASSERT_NE(modeless.CreateModeless(owner.m_hWnd), nullptr);
   SendMessageW(modeless.m_hWnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(modeless.m_hWnd, nullptr);
+}
+
+// With no requested size and nothing to scale, initialisation posts a size of (0, 0): the
+// shape then takes the client area, or the dialog would be cut down to a few pixels.
+TEST_F(CoreDlgTest, WithoutARequestedSizeTheShapeCoversTheWholeDialog) {
+  Probe<CxCoreDlg> dialog;
+  ASSERT_NE(dialog.CreateModeless(owner.m_hWnd), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.Count(WM_SIZE) > 0; }));
+  PumpFor(100ms);
+  RECT client{};
+  GetClientRect(dialog.m_hWnd, &client);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(dialog.m_hWnd, region), RGN_ERROR);
+  RECT box{};
+  GetRgnBox(region, &box);
+  DeleteObject(region);
+  EXPECT_GE(box.right - box.left, client.right - 4);
+  EXPECT_GE(box.bottom - box.top, client.bottom - 4);
+  DestroyWindow(dialog.m_hWnd);
+}
+
+// A shown dialog made layered presents a frame of its own: the repaint it asks for goes
+// through the pending flag, so that the posted request paints.
+TEST_F(CoreDlgTest, AVisibleDialogMadeLayeredPresentsAFrame) {
+  Probe<CxCoreDlg> dialog;
+  dialog.SetWindowSize(CxSize(200, 120), false);
+  ASSERT_NE(dialog.CreateModeless(owner.m_hWnd), nullptr);
+  ShowWindow(dialog.m_hWnd, SW_SHOW);
+  PumpFor(200ms);
+  ASSERT_EQ(GetLayeredWindowFrame(dialog.m_hWnd), nullptr);
+  dialog.SetLayered(true);
+  cairo_surface_t* frame = nullptr;
+  EXPECT_TRUE(PumpUntil([&] { return (frame = GetLayeredWindowFrame(dialog.m_hWnd)) != nullptr; }));
+  if (frame != nullptr) cairo_surface_destroy(frame);
+  DestroyWindow(dialog.m_hWnd);
 }
 
 TEST_F(CoreDlgTest, AskedForCharactersAndRightClicksReachControls) {

@@ -100,6 +100,18 @@ TEST_F(CoreUiTest, LayeredFrameHoldsStretchedImageControlsAndBorder) {
   cairo_surface_destroy(frame);
 }
 
+// Layering switched off takes the layered style away, also after the process-wide mask went;
+// the window paints through WM_PAINT again.
+TEST_F(CoreUiTest, LayeringOffTakesTheLayeredStyleAway) {
+  window.SetLayered(true);
+  ASSERT_NE(CreatePopup(100, 100, 120, 80), nullptr);
+  ASSERT_TRUE(
+      PumpUntil([&] { return (GetWindowLongW(window.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0; }));
+  window.SetLayered(false);
+  EXPECT_TRUE(
+      PumpUntil([&] { return (GetWindowLongW(window.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED) == 0; }));
+}
+
 TEST_F(CoreUiTest, ManyInvalidationsOfALayeredWindowPostOneRepaint) {
   window.SetLayered(true);
   ASSERT_NE(CreatePopup(100, 100, 120, 80), nullptr);
@@ -334,6 +346,76 @@ TEST_F(CoreUiTest, CaptureGoesBackToTheWindowThatHeldItBefore) {
   CxWndCore::ReleaseCapture(&swatch);
   EXPECT_EQ(GetCapture(), nullptr);
   DestroyWindow(other.m_hWnd);
+}
+
+// The control holding the capture is hidden or leaves its window: the window must not keep the
+// system capture, or no other window of the program gets a click until some later capture.
+TEST_F(CoreUiTest, TheSystemCaptureGoesWithTheControlThatHeldIt) {
+  ASSERT_NE(CreatePopup(100, 100, 200, 100), nullptr);
+  for (const bool hide : {true, false}) {
+    Swatch& swatch = MakeSwatch(Gdiplus::Color(0), Gdiplus::Color(0));
+    window.AddControl(&swatch, false);
+    CxWndCore::SetCapture(&swatch);
+    ASSERT_EQ(GetCapture(), window.m_hWnd);
+    if (hide) {
+      window.GetWndCore()->ForgetHiddenControl(&swatch);
+    } else {
+      window.GetWndCore()->ReleaseControl(&swatch);
+    }
+    EXPECT_FALSE(CxWndCore::HasCapture()) << (hide ? "hidden" : "released");
+    EXPECT_EQ(GetCapture(), nullptr) << (hide ? "hidden" : "released");
+  }
+}
+
+// A window object deleted while its window exists: its member controls die before the base
+// that lists them, and the teardown must not reach into them.
+TEST_F(CoreUiTest, ADestroyedMemberControlLeavesItsWindowsList) {
+  ASSERT_NE(CreatePopup(100, 100, 200, 100), nullptr);
+  auto control = std::make_unique<RecordingControl>();
+  window.AddControl(control.get(), false);
+  ASSERT_TRUE(window.Contains(control.get()));
+  CxAncestor* gone = control.get();
+  control.reset();
+  EXPECT_FALSE(window.Contains(gone));
+  EXPECT_EQ(window.GetCount(), 0u);
+
+  struct WithMember : Probe<CxCoreUi> {
+    RecordingControl member;
+  };
+  auto owner = std::make_unique<WithMember>();
+  ASSERT_NE(owner->Create(nullptr, RECT{300, 100, 400, 200}, L"member", WS_POPUP, 0), nullptr);
+  owner->AddControl(&owner->member, false);
+  const HWND hwnd = owner->m_hWnd;
+  owner.reset();
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// The wheel over a child window goes to the child; a child that hands it back up (as the
+// default processing of a plain child window does) gets it once, not again and again.
+TEST_F(CoreUiTest, AWheelHandedBackByAChildIsNotForwardedAgain) {
+  ASSERT_NE(CreatePopup(100, 100, 200, 100), nullptr);
+  static int child_wheels = 0;
+  child_wheels = 0;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg != WM_MOUSEWHEEL) return DefWindowProc(hwnd, msg, wParam, lParam);
+    ++child_wheels;
+    return SendMessageW(GetParent(hwnd), msg, wParam, lParam);
+  };
+  wc.lpszClassName = L"WheelChild";
+  RegisterClassExW(&wc);
+  const HWND child = CreateWindowExW(0, L"WheelChild", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 60,
+                                     window.m_hWnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  PumpFor(200ms);
+  const POINT over = OnScreen(window.m_hWnd, 40, 40);
+  ASSERT_EQ(WindowFromPoint(over), child);
+  window.log.clear();
+  SendMessageW(window.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)),
+               MAKELPARAM(over.x, over.y));
+  EXPECT_EQ(child_wheels, 1);
+  EXPECT_EQ(window.Count(WM_MOUSEWHEEL), 1) << "the one handed back, handled here";
 }
 
 // A window whose layered style goes away just before it presents, so the present fails.

@@ -4,6 +4,9 @@
 
 #include <cairo.h>
 
+#include <ostream>
+#include <string>
+
 #include "platform/gfx/gdi_dc.h"
 
 namespace {
@@ -38,6 +41,12 @@ struct KeepModeCase {
   bool background_left;
 };
 
+// Test names stay the same from run to run: the case prints its fields, not its padding.
+void PrintTo(const KeepModeCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << (c.frame_left ? ", frame kept" : "")
+      << (c.background_left ? ", background kept" : "");
+}
+
 class DcBufferKeepModeTest : public ::testing::TestWithParam<KeepModeCase> {};
 
 TEST_P(DcBufferKeepModeTest, ReleaseByModeFreesWhatTheModeSays) {
@@ -57,7 +66,10 @@ TEST_P(DcBufferKeepModeTest, ReleaseByModeFreesWhatTheModeSays) {
 INSTANTIATE_TEST_SUITE_P(Modes, DcBufferKeepModeTest,
                          ::testing::Values(KeepModeCase{0, true, true},
                                            KeepModeCase{1, false, true},
-                                           KeepModeCase{2, false, false}));
+                                           KeepModeCase{2, false, false}),
+                         [](const ::testing::TestParamInfo<KeepModeCase>& info) {
+                           return "Mode" + std::to_string(info.param.mode);
+                         });
 
 TEST(DcBufferTest, HasBothNeedsBothPairs) {
   CxDcBuffer buffer;
@@ -78,6 +90,20 @@ TEST(DcBufferTest, CopyBackgroundCopiesTheRectOnly) {
   EXPECT_EQ(PixelAt(buffer.frame_dc(), 3, 2), 0xFF102030u);
   EXPECT_EQ(PixelAt(buffer.frame_dc(), 4, 2), 0x00000000u);
   EXPECT_EQ(PixelAt(buffer.frame_dc(), 0, 3), 0x00000000u);
+}
+
+// A layered window's background with rounded corners: its transparent and half-covered pixels
+// reach the frame as they are, not as opaque black.
+TEST(DcBufferTest, CopyBackgroundKeepsTheBackgroundsAlpha) {
+  for (const uint32_t pixel : {0x00000000u, 0x80402010u, 0xFF102030u}) {
+    CxDcBuffer buffer;
+    HBITMAP b1 = nullptr, b2 = nullptr;
+    buffer.SetBackground(MakeDc(2, 2, pixel, &b1), b1);
+    buffer.SetFrame(MakeDc(2, 2, 0xFFFFFFFF, &b2), b2);
+    buffer.set_rect(CxRect(0, 0, 2, 2, true));
+    buffer.CopyBackground();
+    EXPECT_EQ(PixelAt(buffer.frame_dc(), 1, 1), pixel) << std::hex << pixel;
+  }
 }
 
 TEST(DcBufferTest, BlendCopyOfAnEmptyRectCopiesNothing) {

@@ -76,6 +76,21 @@ TEST_F(WndContainerTest, ADisabledControlGetsNoMouseAndIsNotHovered) {
   EXPECT_EQ(window.core.GetHover(), nullptr);
 }
 
+TEST_F(WndContainerTest, TheWheelReachesTheHoverOnlyWhileItIsEnabled) {
+  RecordingControl control;
+  Place(&control, 0, 0, 50, 50);
+  container.AddControl(&control, false);
+  container.Dispatch(WM_MOUSEMOVE, 0, At(5, 5));
+  ASSERT_EQ(window.core.GetHover(), &control);
+  control.messages.clear();
+  container.Dispatch(WM_MOUSEWHEEL, 0, At(5, 5));
+  EXPECT_EQ(control.messages, (std::vector<UINT>{WM_MOUSEWHEEL}));
+  control.SetEnable(false);
+  control.messages.clear();
+  EXPECT_TRUE(container.Dispatch(WM_MOUSEWHEEL, 0, At(5, 5)));
+  EXPECT_TRUE(control.messages.empty());
+}
+
 TEST_F(WndContainerTest, TimerReachesOnlyAnInteractiveVisibleHover) {
   Interactive control;
   Place(&control, 0, 0, 50, 50);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_region.h"
 #include "platform/win/win.h"
@@ -141,6 +147,23 @@ TEST_F(WndCoreTest, HoverLeaveNoticesFollowTheParentChain) {
   child.SetParent(nullptr);
 }
 
+TEST_F(WndCoreTest, MovingFromAChildBackToItsContainerOrASiblingLeavesTheChild) {
+  RecordingControl container, child, sibling;
+  child.SetParent(&container);
+  sibling.SetParent(&container);
+  core.SetHover(&child);
+  core.SetHover(&container);
+  EXPECT_EQ(child.leaves, 1) << "the child is not on the container's chain";
+  EXPECT_EQ(container.leaves, 0);
+  core.SetHover(&sibling);
+  EXPECT_EQ(container.leaves, 0) << "the container holds the sibling";
+  core.SetHover(&child);
+  EXPECT_EQ(sibling.leaves, 1);
+  core.SetHover(nullptr);
+  child.SetParent(nullptr);
+  sibling.SetParent(nullptr);
+}
+
 TEST_F(WndCoreTest, ReleasingAContainerLeavesItsHoveredGrandchildHidingDoesNot) {
   RecordingControl container, child, grandchild;
   child.SetParent(&container);
@@ -157,6 +180,33 @@ TEST_F(WndCoreTest, ReleasingAContainerLeavesItsHoveredGrandchildHidingDoesNot) 
   EXPECT_EQ(core.GetHover(), nullptr);
   grandchild.SetParent(nullptr);
   child.SetParent(nullptr);
+}
+
+// A released hover control hears its leave while it is still the hover control, as any leave.
+TEST_F(WndCoreTest, AReleasedHoverControlLeavesBeforeItIsForgotten) {
+  struct Watcher : RecordingControl {
+    int OnMouseLeave(WPARAM wParam, LPARAM lParam, int* handled) override {
+      hover_at_leave = core->GetHover();
+      return RecordingControl::OnMouseLeave(wParam, lParam, handled);
+    }
+    CxWndCore* core = nullptr;
+    CxAncestor* hover_at_leave = nullptr;
+  } control;
+  control.core = &core;
+  core.SetHover(&control);
+  core.ReleaseControl(&control);
+  EXPECT_EQ(control.leaves, 1);
+  EXPECT_EQ(control.hover_at_leave, &control);
+  EXPECT_EQ(core.GetHover(), nullptr);
+}
+
+// Without a window the cursor is reported where it is on the screen.
+TEST_F(WndCoreTest, WithoutAWindowTheCursorIsInScreenCoordinates) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  ASSERT_TRUE(SetCursorPos(37, 41));
+  const POINT point = core.GetCursorPos();
+  EXPECT_EQ(point.x, 37);
+  EXPECT_EQ(point.y, 41);
 }
 
 TEST_F(WndCoreTest, AFocusControlThatRefusesToLoseTheFocusKeepsIt) {
@@ -202,6 +252,11 @@ struct ExtraInfoCase {
   bool touch;
 };
 
+// Test names stay the same from run to run: the case prints its fields, not its padding.
+void PrintTo(const ExtraInfoCase& c, std::ostream* os) {
+  *os << std::hex << "0x" << c.extra << (c.touch ? " touch" : " mouse");
+}
+
 class TouchSignatureTest : public ::testing::TestWithParam<ExtraInfoCase> {};
 
 TEST_P(TouchSignatureTest, OnlyTheUpperThreeBytesDecide) {
@@ -210,11 +265,15 @@ TEST_P(TouchSignatureTest, OnlyTheUpperThreeBytesDecide) {
   SetMessageExtraInfoForTesting(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signatures, TouchSignatureTest,
-                         ::testing::Values(ExtraInfoCase{0xFF515700, true},
-                                           ExtraInfoCase{0xFF5157FF, true},
-                                           ExtraInfoCase{0xFF515600, false},
-                                           ExtraInfoCase{0xFE515700, false},
-                                           ExtraInfoCase{0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, TouchSignatureTest,
+    ::testing::Values(ExtraInfoCase{0xFF515700, true}, ExtraInfoCase{0xFF5157FF, true},
+                      ExtraInfoCase{0xFF515600, false}, ExtraInfoCase{0xFE515700, false},
+                      ExtraInfoCase{0, false}),
+    [](const ::testing::TestParamInfo<ExtraInfoCase>& info) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "Extra%08lX", static_cast<unsigned long>(info.param.extra));
+      return std::string(name);
+    });
 
 }  // namespace

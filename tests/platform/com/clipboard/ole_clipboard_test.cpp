@@ -228,7 +228,9 @@ TEST_F(OleClipboardTest, OutsideOffersArriveAsData) {
     if (got && c.format == CF_UNICODETEXT) {
       EXPECT_STREQ(reinterpret_cast<const wchar_t*>(got->data()), L"plain 文字");
     }
-    if (got && c.format == drag) EXPECT_EQ(std::string(got->begin(), got->end()), token);
+    if (got && c.format == drag) {
+      EXPECT_EQ(std::string(got->begin(), got->end()), token);
+    }
     pasted->Release();
   }
 }
@@ -326,7 +328,9 @@ TEST_F(OleClipboardTest, FilesTravelAsUriLists) {
     ASSERT_EQ(OleGetClipboard(&pasted), S_OK);
     auto block = Read(pasted, CF_HDROP);
     EXPECT_EQ(block.has_value(), !c.paths.empty());
-    if (block) EXPECT_EQ(PathsFromDropFiles(*block), c.paths);
+    if (block) {
+      EXPECT_EQ(PathsFromDropFiles(*block), c.paths);
+    }
     pasted->Release();
   }
 }
