@@ -274,15 +274,18 @@ int main(int argc, char** argv) {
   RECT window{};
   GetWindowRect(ours.m_hWnd, &window);
   const POINT caret = ours.edit().PosFromChar(0);
-  Side ourSide{ProbeRight(window.left + caret.x, window.top + caret.y), [&] { ours.FocusEdit(); },
-               [&] { return ours.edit().GetText().starts_with(L'x'); }};
+  Side ourSide{ProbeRight(window.left + caret.x, window.top + caret.y),
+               [&] { ours.FocusEdit(); },
+               [&] { return ours.edit().GetText().starts_with(L'x'); },
+               {}};
   const POINT gtkCaret = GtkCaret(view);
   Side gtkSide{ProbeRight(gtkCaret.x, gtkCaret.y),
                [&] {
                  gdk_window_focus(gtk_widget_get_window(gtkWindow), GDK_CURRENT_TIME);
                  gtk_widget_grab_focus(view);
                },
-               [&] { return GtkTextStartsWithX(view); }};
+               [&] { return GtkTextStartsWithX(view); },
+               {}};
   for (Side* side : {&ourSide, &gtkSide}) {
     side->focus();
     Spin([] { return false; });

@@ -130,7 +130,9 @@ TEST_F(CoreUiDropTest, DroppedHtmlReachesTheControlUnderTheCursor) {
     EXPECT_EQ(effect, c.result == DRAGDROP_S_DROP ? DROPEFFECT_COPY : DROPEFFECT_NONE);
     ASSERT_EQ(swatch.offers.size(), c.offers);
     if (c.offers) {
-      if (c.html) EXPECT_NE(swatch.offers[0].html.find("<b>dropped</b>"), std::string::npos);
+      if (c.html) {
+        EXPECT_NE(swatch.offers[0].html.find("<b>dropped</b>"), std::string::npos);
+      }
       EXPECT_NEAR(swatch.offers[0].at.x, 60, 2);
       EXPECT_NEAR(swatch.offers[0].at.y, 50, 2);
     }
