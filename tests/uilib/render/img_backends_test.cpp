@@ -179,11 +179,19 @@ TEST(ImageD3D9, DroppedEntriesReleaseTheirTextures) {
   EXPECT_TRUE(data->d3d9_textures().empty());
   EXPECT_EQ(texture->Release(), 0u);
 
-  // A reload under the same key empties the caches too.
+  // A reload of other bytes under the same key empties the caches too; the same bytes again
+  // are the same picture and keep them.
   D3D9Canvas c(40, 20);
   image.Draw(*c.g, 0, 0, 20, 10);
   ASSERT_FALSE(data->d3d9_textures().empty());
   ASSERT_TRUE(image.LoadMemory(png.data(), png.size(), L"d3d9-release"));
+  EXPECT_FALSE(data->d3d9_textures().empty());
+  gfx::ImagePixels other;
+  other.Allocate(20, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) other.Row(y)[x] = kGreen;
+  const std::vector<uint8_t> green = *gfx::EncodeImage(other, gfx::ImageFormat::kPng, 100);
+  ASSERT_TRUE(image.LoadMemory(green.data(), green.size(), L"d3d9-release"));
   EXPECT_TRUE(data->d3d9_textures().empty());
 }
 
