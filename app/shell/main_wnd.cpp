@@ -5,6 +5,7 @@
 #include "app/shell/buffered_paint.h"
 #include "app/shell/flash_wnd.h"
 #include "app/shell/window_centre.h"
+#include "app/shell/control_place.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/dialog.h"
@@ -14,6 +15,7 @@
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/draw_primitives.h"
 #include "uilib/render/image_prefetch.h"
+#include "uilib/controls/wnd_task.h"
 
 namespace {
 
@@ -28,11 +30,8 @@ constexpr DWORD kFloatingExStyle = 0x88;
 // Centred, vertically centred, word break, edit-control wrapping, end ellipsis.
 constexpr UINT kHintFormat = 0xA015;
 constexpr int kPageWidth = 260;
-
-void Place(CxAncestor* control, int left, int top) {
-  const CxRect pos(left, top, 0, 0);
-  control->SetPos(&pos, true);
-}
+// The scroll bar's parts by number: 0 the bar, 1 and 2 the arrows, 3 the thumb.
+constexpr int kScrollPartThumb = 3;
 
 void SetAllTextColors(CxAncestor* control, ARGB colour) {
   control->SetTextColors(StStateColors{colour, 0, 0, 0, true});
@@ -104,7 +103,8 @@ bool MainWnd::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       map.On(WM_DEVICE_REMOVED, this, &MainWnd::OnDeviceRemovedMsg) ||
       map.On(WM_DEVICE_SESSION_ENDED, this, &MainWnd::OnSessionEndedMsg) ||
       map.On(WM_NETWORK_CHANGED, this, &MainWnd::OnNetworkChangedMsg) ||
-      map.On(WM_SHOW_MAIN_WINDOW, this, &MainWnd::OnShowMainWindow))
+      map.On(WM_SHOW_MAIN_WINDOW, this, &MainWnd::OnShowMainWindow) ||
+      map.On(WM_DISPLAYCHANGE, this, &MainWnd::OnDisplayChange))
     return true;
   return UiBase::ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);
 }
@@ -119,7 +119,14 @@ LRESULT MainWnd::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   window_.store(m_hWnd);
   SetBkColor(kBackground);
   splash_ = std::make_unique<FlashWnd>(module_);
-  splash_->CreateSplash(m_hWnd);
+  // The engine's start takes a while on the UI thread: it waits for the splash to be drawn.
+  HWND window = m_hWnd;
+  auto start_engine = [this, window] { PostWindowTask(window, [this] { StartEngine(); }); };
+  if (splash_->CreateSplash(m_hWnd) != nullptr) {
+    splash_->SetOnFirstPaint(start_engine);
+  } else {
+    start_engine();
+  }
   CreateControls();
   ShowPage(0);
   tray_.Create();
@@ -232,8 +239,8 @@ void MainWnd::CreatePages() {
   AddControl(&tab1_, false);
   list_.Create(nullptr, CxRect(0, 0, 260, 230), 0);
   list_.SetName(L"DeviceList");
-  list_.SetScrollBarImages(1, 138, L"PNG", 138, L"PNG", 138, L"PNG", -1, L"");
-  list_.SetScrollBarPartAlpha(1, 0.5f, 1.0f, 1.0f, 1.0f);
+  list_.SetScrollBarImages(kScrollPartThumb, 138, L"PNG", 138, L"PNG", 138, L"PNG", -1, L"");
+  list_.SetScrollBarPartAlpha(kScrollPartThumb, 0.5f, 1.0f, 1.0f, 1.0f);
   list_.SetScrollBarImages(0, 137, L"PNG", 137, L"PNG", 137, L"PNG", 137, L"PNG");
   list_.SetScrollFlags(kListScrollVertical);
   list_.SetScrollBarWidth(12);
@@ -324,8 +331,16 @@ void MainWnd::ShowPage(int index) {
   tab2_.SetVisible(index == 2);
 }
 
+void MainWnd::StartEngine() {
+  std::function<void()> start = std::move(engine_start_);
+  engine_start_ = nullptr;
+  if (start) start();
+}
+
 void MainWnd::OnSplashTimer(W_L_PARAM&) {
   KillGlobalTimer(kSplashTimer, 0);
+  // A splash never drawn (never mapped) must not keep the engine from starting.
+  StartEngine();
   if (HWND splash = splash_window()) PostMessage(splash, WM_CLOSE, 0, 0);
   ShowAndActivate();
   StartSearch();
@@ -403,6 +418,21 @@ LRESULT MainWnd::OnListNotify(UINT, WPARAM, LPARAM, bool&) { return 0; }
 
 LRESULT MainWnd::OnShowMainWindow(UINT, WPARAM, LPARAM, bool&) {
   ShowAndActivate();
+  return 0;
+}
+
+LRESULT MainWnd::OnDisplayChange(UINT, WPARAM, LPARAM, bool&) {
+  if (sharing_ && floating_.m_hWnd != nullptr) {
+    // Back on the new screen, near its bottom-right corner.
+    const int cx = GetSystemMetrics(SM_CXFULLSCREEN);
+    const int cy = GetSystemMetrics(SM_CYFULLSCREEN);
+    SetWindowPos(floating_.m_hWnd, nullptr, cx - 200, cy - 200, 140, 140,
+                 SWP_HIDEWINDOW | SWP_NOREDRAW);
+    ShowWindow(floating_.m_hWnd, SW_RESTORE);
+    PostMessage(floating_.m_hWnd, WM_SIZE, 0, 0);
+  }
+  // The tray host may have gone with the old screen.
+  tray_.AddIcon();
   return 0;
 }
 

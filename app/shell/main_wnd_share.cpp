@@ -92,6 +92,8 @@ void MainWnd::SwitchToStreamingUI(const std::string& guid) {
 // ---- Stop ----
 
 void MainWnd::StopSharing() {
+  // First: a reconnection tick while the capturer stops would ask the device again.
+  KillGlobalTimer(kReconnectTimer, 0);
   messages_.Destroy();
   if (capture_ == nullptr || !capture_->IsCapturing()) {
     FinishStopSharing();
@@ -136,6 +138,12 @@ void MainWnd::OnSessionEnded(const std::string& guid) {
 LRESULT MainWnd::OnSessionEndedMsg(UINT, WPARAM, LPARAM lParam, bool&) {
   std::lock_guard<std::recursive_mutex> lock(list_lock_);
   const std::string guid = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+  // An end during a reconnection ends the reconnection: no further attempt may bring the share
+  // back by itself, and the box of this end is shown instead of the notice.
+  if (IsReconnecting()) {
+    KillGlobalTimer(kReconnectTimer, 0);
+    messages_.Destroy();
+  }
   sharing_ = false;
   requested_ = false;
   list_.SetEnable(true);
@@ -220,18 +228,28 @@ int MainWnd::ShowMessage(const std::wstring& title, const std::wstring& text, in
 }
 
 void MainWnd::StopSharingNow() {
+  KillGlobalTimer(kReconnectTimer, 0);
   messages_.Destroy();
-  if (stop_worker_.joinable()) stop_worker_.join();
-  stopping_ = false;
+  WaitForStop();
   if (capture_ != nullptr) capture_->StopCapturing(kCapturerStopBound);
   FinishStopSharing();
+}
+
+void MainWnd::WaitForStop() {
+  if (stop_worker_.joinable()) stop_worker_.join();
+  stopping_ = false;
 }
 
 void MainWnd::ConfirmExit() {
   const wchar_t* question =
       sharing_ ? L"您是否关闭无线投屏并退出共享?" : L"请确认是否退出无线投屏?";
   if (!ShowMsgBox(kMsgBoxAffirmCancel, m_hWnd, L"", question, L"确 定", L"取 消")) return;
+  CloseNow();
+}
+
+void MainWnd::CloseNow() {
+  if (m_hWnd == nullptr) return;
   // The end request and the teardown the stop posts run before the close that follows them.
-  if (sharing_) StopSharingNow();
+  if (sharing_ || requested_) StopSharingNow();
   PostMessage(m_hWnd, WM_CLOSE, 0, 0);
 }

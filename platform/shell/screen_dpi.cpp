@@ -2,29 +2,19 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
-#include <xcb/xcb.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <string>
+
+#include "platform/win/monitors.h"
 
 namespace {
 
 constexpr int kDefaultDpi = 96;
 constexpr double kMaxDpi = 2000.0;
 
-// Far above any resource database a desktop sets, in 4-byte units.
-constexpr uint32_t kMaxResourceWords = 1u << 20;
-
-struct ConnectionCloser {
-  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-struct ReplyFree {
-  void operator()(void* reply) const { free(reply); }
-};
 struct DatabaseDestroyer {
   void operator()(_XrmHashBucketRec* database) const { XrmDestroyDatabase(database); }
 };
@@ -49,24 +39,10 @@ int ParseXftDpi(const char* resources) {
 }
 
 int ReadScreenDpi() {
-  // Two round trips (the connection's set-up and the property) where a full Xlib display takes
-  // half a dozen: this runs on the way to the first window.
-  int screen_number = 0;
-  std::unique_ptr<xcb_connection_t, ConnectionCloser> connection(
-      xcb_connect(nullptr, &screen_number));
-  if (xcb_connection_has_error(connection.get())) return kDefaultDpi;
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-  // Xlib keeps the database of the first screen's root, whichever screen is the default.
-  if (screens.rem == 0) return kDefaultDpi;
-  const xcb_get_property_cookie_t cookie =
-      xcb_get_property(connection.get(), 0, screens.data->root, XCB_ATOM_RESOURCE_MANAGER,
-                       XCB_ATOM_STRING, 0, kMaxResourceWords);
-  std::unique_ptr<xcb_get_property_reply_t, ReplyFree> reply(
-      xcb_get_property_reply(connection.get(), cookie, nullptr));
-  if (!reply || reply->format != 8 || reply->type != XCB_ATOM_STRING) return kDefaultDpi;
-  const char* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-  const std::string resources(bytes, xcb_get_property_value_length(reply.get()));
-  return ParseXftDpi(resources.c_str());
+  // The toolkit's own display, which keeps its connection: a connection of our own closed just
+  // before the toolkit connected let a server without other clients reset in between, and the
+  // toolkit's connect then failed.
+  return ParseXftDpi(GetHostResourceDatabase());
 }
 
 bool DisableToolkitScaling() {

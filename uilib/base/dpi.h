@@ -16,7 +16,8 @@ bool EnableDpiAwareness();
 // answer is always false (the caller goes on as when the function is missing).
 bool SetDialogDpiChangeBehaviorDyn(HWND window, int mask, int values);
 
-// The screen DPI: the X resource Xft.dpi, 96 when absent.
+// The screen DPI: the X resource Xft.dpi, 96 when absent. Read once, on the UI thread, from the
+// toolkit's display (opened here when it is not yet).
 int GetScreenDpi();
 // Replaces the kept screen DPI, so tests can choose it.
 void SetScreenDpiForTesting(int dpi);
