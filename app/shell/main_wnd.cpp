@@ -27,8 +27,22 @@ constexpr ARGB kMarker = 0xFF8B92A2;
 constexpr ARGB kClear = 0x00FFFFFF;
 // WS_EX_TOPMOST | WS_EX_TOOLWINDOW.
 constexpr DWORD kFloatingExStyle = 0x88;
-// Centred, vertically centred, word break, edit-control wrapping, end ellipsis.
-constexpr UINT kHintFormat = 0xA015;
+// Centred, vertically centred, one line.
+constexpr UINT kHintLineFormat = 0x25;
+// The nothing-found page's hints, line by line: the library centres a wrapped text as one
+// block (its lines flush left inside it) and breaks Chinese text between any two characters,
+// words included, so each line is a centred line of its own, broken between words.
+struct HintLine {
+  const wchar_t* text;
+  int top;
+  bool enabled;
+};
+constexpr HintLine kHintLines[] = {
+    {L"请确保电脑与设备接入同一网络", 155, true},
+    {L"若未“刷新”到设备，请点击“添加”", 175, false},
+    {L"通过IP添加设备", 195, false},
+};
+constexpr int kHintLineHeight = 20;
 constexpr int kPageWidth = 260;
 // The scroll bar's parts by number: 0 the bar, 1 and 2 the arrows, 3 the thumb.
 constexpr int kScrollPartThumb = 3;
@@ -46,17 +60,16 @@ CxStatic* NewBar(int width, int height, int left, int top, ARGB colour) {
   return bar;
 }
 
-// A hint line as wide as its page, its text centred and wrapped inside: sized to its text, a
-// hint longer than the page was cut off on the right.
-CxButton* NewHint(const wchar_t* text, int width, int height, int top) {
+// A hint line as wide as its page, its text centred on it.
+CxButton* NewHintLine(const HintLine& line) {
   auto* hint = new CxButton();
-  hint->Create(nullptr, CxRect(0, 0, width, height), 0);
-  hint->SetText(text, false);
+  hint->Create(nullptr, CxRect(0, 0, kPageWidth, kHintLineHeight), 0);
+  hint->SetText(line.text, false);
   SetAllTextColors(hint, kHintGrey);
-  hint->SetTextFormat(kHintFormat);
-  hint->SetTextOffset(0, 5);
+  hint->SetTextFormat(kHintLineFormat);
   hint->SetFontSize(12);
-  Place(hint, 0, top);
+  Place(hint, 0, line.top);
+  hint->SetEnable(line.enabled);
   return hint;
 }
 
@@ -261,11 +274,7 @@ void MainWnd::CreatePages() {
   Place(nothing, 72, 50);
   nothing->SetEnable(false);
   tab2_.AddChild(nothing, true);
-  tab2_.AddChild(NewHint(L"请确保电脑与设备接入同一网络", kPageWidth, 30, 150), true);
-  // Two lines on the page: the box holds both.
-  CxButton* second = NewHint(L"若未“刷新”到设备，请点击“添加”通过IP添加设备", kPageWidth, 44, 170);
-  second->SetEnable(false);
-  tab2_.AddChild(second, true);
+  for (const HintLine& line : kHintLines) tab2_.AddChild(NewHintLine(line), true);
 
   AddControl(NewBar(260, 1, 20, 344, kSeparator), true);
 }
