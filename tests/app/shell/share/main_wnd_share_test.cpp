@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/process_state.h"
 #include "uilib/base/text_convert.h"
+#include "uilib/render/markup_tag.h"
 
 namespace mainwndtest {
 namespace {
@@ -55,12 +57,17 @@ std::string Report(const std::string& guid, const std::string& name) {
 // inside its loop waits for the box with that text (a notice shown before it is left alone),
 // keeps a picture of it and clicks the button as a user.
 struct BoxCloser {
-  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::wstring text, std::string picture)
+  // `seen` runs once the box shows, inside its loop.
+  BoxCloser(
+      MainWndTest* test, RecordingMainWnd* window, std::wstring text, std::string picture,
+      std::function<void()> seen = [] {})
       : script(
-            {[window, text] {
+            {[window, text, seen] {
                HWND box = window->messages().GetHwnd();
-               return box != nullptr && IsWindowVisible(box) && !window->shown.empty() &&
-                      window->shown.back() == text;
+               const bool shows = box != nullptr && IsWindowVisible(box) &&
+                                  !window->shown.empty() && window->shown.back() == text;
+               if (shows) seen();
+               return shows;
              },
              WaitStep(400),
              [window, picture] {
@@ -176,6 +183,10 @@ TEST_F(MainWndTest, HostileDeviceNamesStayPlainTextInTheirOwnRows) {
     for (wchar_t ch : item->GetText())
       if (ch != 0x2060) drawn += ch;
     EXPECT_EQ(drawn, c.shown);
+    // Drawn as it reads: the markup finds no tag anywhere in the row's text.
+    const std::wstring& text = item->GetText();
+    for (size_t at = 0; at < text.size(); ++at)
+      EXPECT_EQ(ReadMarkupTag(text, at).kind, StMarkupTag::kNone) << "a tag at " << at;
     EXPECT_EQ(item->GetText().find(L"(正在投屏)"), std::wstring::npos);
     EXPECT_EQ(item->GetRect()->Height(), 30);
   }
@@ -252,9 +263,13 @@ TEST_F(MainWndTest, ReceiverThatNeverReturnsIsGivenUpAfterSixteenAttempts) {
 
   ASSERT_NO_FATAL_FAILURE(SetLink("down"));
   ASSERT_TRUE(PumpUntil([&] { return window_->IsReconnecting(); }, 30s)) << "no reconnection";
-  BoxCloser closer(this, window_.get(), kGivenUp, "given-up");
+  // Seen from inside the give-up box's loop: no attempt may tick while it shows.
+  bool reconnecting_under_box = false;
+  BoxCloser closer(this, window_.get(), kGivenUp, "given-up",
+                   [&] { reconnecting_under_box = window_->IsReconnecting(); });
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished(); }, 90s)) << "never given up";
   EXPECT_FALSE(closer.script.timed_out());
+  EXPECT_FALSE(reconnecting_under_box) << "the reconnection ran on under the give-up box";
   EXPECT_TRUE(Shown(kGivenUp));
   EXPECT_EQ(window_->engine.retries, MainWnd::kReconnectAttempts);
   PumpFor(5s);
