@@ -202,8 +202,8 @@ void MainWnd::OnReconnectTimer(W_L_PARAM& argument) {
     requested_ = true;
     return;
   }
-  // Given up. The timer goes first: the box below runs a loop in which it must not tick again.
-  KillGlobalTimer(kReconnectTimer, 0);
+  // Given up. The stop ends the timer first: the box below runs a loop in which it must not
+  // tick again.
   const std::string guid = current_guid_;
   StopSharing();
   SendToWindow(WM_DEVICE_SESSION_ENDED, guid);

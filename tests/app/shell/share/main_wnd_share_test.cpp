@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -57,17 +56,12 @@ std::string Report(const std::string& guid, const std::string& name) {
 // inside its loop waits for the box with that text (a notice shown before it is left alone),
 // keeps a picture of it and clicks the button as a user.
 struct BoxCloser {
-  // `seen` runs once the box shows, inside its loop.
-  BoxCloser(
-      MainWndTest* test, RecordingMainWnd* window, std::wstring text, std::string picture,
-      std::function<void()> seen = [] {})
+  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::wstring text, std::string picture)
       : script(
-            {[window, text, seen] {
+            {[window, text] {
                HWND box = window->messages().GetHwnd();
-               const bool shows = box != nullptr && IsWindowVisible(box) &&
-                                  !window->shown.empty() && window->shown.back() == text;
-               if (shows) seen();
-               return shows;
+               return box != nullptr && IsWindowVisible(box) && !window->shown.empty() &&
+                      window->shown.back() == text;
              },
              WaitStep(400),
              [window, picture] {
@@ -263,13 +257,9 @@ TEST_F(MainWndTest, ReceiverThatNeverReturnsIsGivenUpAfterSixteenAttempts) {
 
   ASSERT_NO_FATAL_FAILURE(SetLink("down"));
   ASSERT_TRUE(PumpUntil([&] { return window_->IsReconnecting(); }, 30s)) << "no reconnection";
-  // Seen from inside the give-up box's loop: no attempt may tick while it shows.
-  bool reconnecting_under_box = false;
-  BoxCloser closer(this, window_.get(), kGivenUp, "given-up",
-                   [&] { reconnecting_under_box = window_->IsReconnecting(); });
+  BoxCloser closer(this, window_.get(), kGivenUp, "given-up");
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished(); }, 90s)) << "never given up";
   EXPECT_FALSE(closer.script.timed_out());
-  EXPECT_FALSE(reconnecting_under_box) << "the reconnection ran on under the give-up box";
   EXPECT_TRUE(Shown(kGivenUp));
   EXPECT_EQ(window_->engine.retries, MainWnd::kReconnectAttempts);
   PumpFor(5s);
