@@ -535,7 +535,8 @@ int Run(bool startup_only) {
   auto screen = XvfbScreen::Start(*pair, Side::kA, &error, {"-fbdir", screen_folder.string()});
   if (!screen) return Fail(error.c_str());
   setenv("DISPLAY", screen->display().c_str(), 1);
-  MapWatcher watcher(screen->display());
+  auto watching = std::make_unique<MapWatcher>(screen->display());
+  MapWatcher& watcher = *watching;
   if (!watcher.ok() || !test_input::Available()) return Fail("no display with XTest");
   const FrameBuffer frame_buffer(screen_folder / "Xvfb_screen0");
   if (!frame_buffer.ok()) return Fail("the server's frame buffer cannot be read");
@@ -577,6 +578,8 @@ int Run(bool startup_only) {
   if (!MeasureIdle(*pair, watcher, folders)) return Fail("the idle program showed no window");
   std::error_code ignored;
   if (startup_only) {
+    watching.reset();
+    screen.reset();
     fs::remove_all(folders, ignored);
     return 0;
   }
@@ -617,6 +620,8 @@ int Run(bool startup_only) {
   if (!MeasureShareMemory(*pair, watcher, *receiver, folders))
     return Fail("a share cycle did not complete");
 
+  watching.reset();
+  screen.reset();
   fs::remove_all(folders, ignored);
   return 0;
 }

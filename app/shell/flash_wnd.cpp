@@ -43,7 +43,8 @@ bool FlashWnd::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 HWND FlashWnd::CreateSplash(HWND owner) {
   const RECT rect{0, 0, ScaleByDpi(300), ScaleByDpi(180)};
   HWND window = Create(owner, rect, kTitle, kStyle, 0);
-  if (window != nullptr) CentreWindow(window);
+  if (window == nullptr) return nullptr;
+  CentreWindow(window);
   return window;
 }
 

@@ -135,11 +135,8 @@ LRESULT MainWnd::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   // The engine's start takes a while on the UI thread: it waits for the splash to be drawn.
   HWND window = m_hWnd;
   auto start_engine = [this, window] { PostWindowTask(window, [this] { StartEngine(); }); };
-  if (splash_->CreateSplash(m_hWnd) != nullptr) {
-    splash_->SetOnFirstPaint(start_engine);
-  } else {
-    start_engine();
-  }
+  splash_->SetOnFirstPaint(start_engine);
+  if (splash_->CreateSplash(m_hWnd) == nullptr) start_engine();
   CreateControls();
   ShowPage(0);
   tray_.Create();
