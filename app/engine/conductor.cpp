@@ -129,7 +129,20 @@ void Conductor::ConnectToPeer(const std::string& guid, bool retry) {
     shared_.end_msgid.clear();
   }
   end_message_sent_ = false;
+  // From here until the session really ends, the session talks to this address only; a
+  // reconnection keeps the one its session started with.
+  if (!retry) {
+    manager_->UnpinSessionDevice();
+    if (device.manual && !device.local_ip.empty()) {
+      // A typed address is sought on every interface at each new share, as when it was added:
+      // the one it answered on last time may be gone. Its answer names the interface again.
+      device.local_ip.clear();
+      device.local_port = 0;
+      manager_->UpdateDevice(device);
+    }
+  }
   manager_->MarkRequested(guid);
+  manager_->PinSessionDevice(guid);
   signalling::OutgoingMessage request =
       signalling::BuildScreenSharedRQ(device, sid, ids_.NewMsgId());
   SendMessage(request.msgid, request.text);
@@ -348,7 +361,7 @@ void Conductor::OnMessageFromPeer(const std::string&, const std::string& sid,
   if (!datagram) return;
   STRU_Peer device = CurrentDevice();
   // Only the session's device may speak in it; a stranger must not even keep it alive.
-  if (!signalling::IsFromSessionDevice(device, datagram->from)) return;
+  if (!signalling::IsFromSessionDevice(device, datagram->from, datagram->local)) return;
   {
     std::lock_guard<std::mutex> lock(shared_mutex_);
     shared_.last_received = clock_.Now();
@@ -365,7 +378,7 @@ void Conductor::OnMessageFromPeer(const std::string&, const std::string& sid,
   }
   std::string current_sid = SessionIdFor(cmd, sid);
   IncomingMessageGate::Decision decision =
-      gate_.Decide(device, current_sid, datagram->from, cmd, sid, msgid);
+      gate_.Decide(device, current_sid, datagram->from, datagram->local, cmd, sid, msgid);
   if (decision.acknowledge) Acknowledge(device, *datagram, msgid, current_sid);
   if (decision.refuse_session) {
     // Refusing a refusal or an acknowledgement would only make the two sides refuse each
@@ -792,6 +805,7 @@ void Conductor::Disconnect(int reason, bool show) {
 }
 
 void Conductor::ResetSession() {
+  manager_->UnpinSessionDevice();
   ice_state_ = PC::kIceConnectionClosed;
   connected_ = false;
   {

@@ -50,6 +50,8 @@ and acknowledges every session message that carries a "MSGID".
   --log FILE             datagram log, one JSON object per line (default -, standard output):
                          {"time_ms": monotonic ms since start, "dir": "start"|"in"|"out"|"drop",
                           "peer": "ip:port", "cmd", "msgid", "sid", "bytes", "data"}
+  --status               once a second, one line on standard error with what is decoded
+                         ("decoding 1920×1080 H.264, 24 fps")
   --help                 this text
 Offers are acknowledged and logged; the answer comes from the media half when one is built in.
 )";
@@ -125,6 +127,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
                                               {"--wrong-sid", &options->wrong_sid},
                                               {"--no-answer", &options->no_answer},
                                               {"--timeout-instead", &options->timeout_instead},
+                                              {"--status", &options->status},
                                               {"--help", &options->help}};
   for (size_t i = 0; i < args.size(); ++i) {
     std::string option = args[i];

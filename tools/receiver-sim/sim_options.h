@@ -27,6 +27,7 @@ struct SimOptions {
   uint16_t port = 30001;
   int report_interval_ms = 1000;
   ReportTarget report_active_to = ReportTarget::kGroup;
+  bool status = false;  // a line a second on standard error with what is decoded
   bool help = false;
 };
 

@@ -23,6 +23,7 @@ struct WebrtcbinAnswerer::Shared {
   std::atomic<int> width{0};
   std::atomic<int> height{0};
   std::atomic<int> key_frame_requests{0};
+  std::string codec;                       // guarded by mutex
   std::vector<GstElement*> jitterbuffers;  // guarded by mutex; our references
 
   ~Shared() {
@@ -114,6 +115,10 @@ void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
                             : g_strcmp0(encoding, "VP9") == 0
                                 ? "rtpvp9depay name=depay ! vp9dec"
                                 : "rtph264depay name=depay ! h264parse ! avdec_h264";
+  {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->codec = encoding ? encoding : "H264";
+  }
   gst_caps_unref(caps);
   description +=
       " ! videoconvert ! appsink name=frames emit-signals=true sync=false "
@@ -257,6 +262,12 @@ void WebrtcbinAnswerer::OnRemoteCandidate(const std::string&, int sdp_mline_inde
 }
 
 int WebrtcbinAnswerer::frames_decoded() const { return shared_ ? shared_->frames.load() : 0; }
+std::string WebrtcbinAnswerer::codec() const {
+  if (!shared_) return {};
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->codec;
+}
+
 int WebrtcbinAnswerer::last_width() const { return shared_ ? shared_->width.load() : 0; }
 int WebrtcbinAnswerer::last_height() const { return shared_ ? shared_->height.load() : 0; }
 

@@ -32,6 +32,9 @@ class WebrtcbinAnswerer : public MediaAnswerer {
 
   // Any thread. What has been decoded in the current session.
   int frames_decoded() const;
+  // Any thread. The current session's video codec as the answer named it ("H264", "VP8",
+  // "VP9"); empty before the video arrives.
+  std::string codec() const;
   int last_width() const;
   int last_height() const;
   // Any thread. The current session's key-frame requests, packets given up as lost, and
