@@ -139,8 +139,9 @@ LRESULT MainWnd::OnSessionEndedMsg(UINT, WPARAM, LPARAM lParam, bool&) {
   std::lock_guard<std::recursive_mutex> lock(list_lock_);
   const std::string guid = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
   // An end during a reconnection ends the reconnection: no further attempt may bring the share
-  // back by itself, and the box of this end is shown instead of the notice.
-  if (IsReconnecting()) {
+  // back by itself, and the box of this end is shown instead of the notice. (A reconnection
+  // already stopped, as by its own give-up, keeps the box it shows.)
+  if (!IsGlobalTimerStopped(kReconnectTimer, 0)) {
     KillGlobalTimer(kReconnectTimer, 0);
     messages_.Destroy();
   }
