@@ -35,8 +35,9 @@ constexpr int kEncodingMinBitrate = 4194304;
 constexpr int kEncodingMaxBitrate = 6291456;
 // Refusals of wrong-SID messages per second: a device out of step needs one, a flood no more.
 constexpr int kRefusalsPerSecond = 4;
-// A device sends a handful of candidates before its answer; more are dropped.
-constexpr size_t kMaxQueuedCandidates = 100;
+// A device sends a handful of candidates; a session takes this many at most, before and after
+// the answer together, so that a flood costs neither memory nor ICE checks.
+constexpr int kMaxRemoteCandidates = 100;
 
 LanguageLookup ProgramTexts() {
   return [](const std::wstring& key) { return g_LanguageTable.GetText(key); };
@@ -109,8 +110,7 @@ void Conductor::ConnectToPeer(const std::string& guid, bool retry) {
   // Leftovers of an earlier session would be resent to, or applied in, this one.
   sent_.Clear();
   gate_.ResetSession();
-  queued_candidates_.clear();
-  remote_description_applied_ = false;
+  ForgetRemoteCandidates();
   ForgetOffer();
   std::string sid = ids_.NewSid(guid);
   {
@@ -599,11 +599,16 @@ void Conductor::ApplyOrQueueCandidate(const Json::Value& message) {
                      << "SdpParseError was: " << error.description;
     return;
   }
-  if (!remote_description_applied_) {
-    if (queued_candidates_.size() >= kMaxQueuedCandidates) {
-      RTC_LOG(LS_INFO) << "Too many candidates before the answer; dropped";
-      return;
+  if (remote_candidates_ >= kMaxRemoteCandidates) {
+    // One line, not one per candidate: a flood must not turn into a flood of log lines.
+    if (remote_candidates_ == kMaxRemoteCandidates) {
+      RTC_LOG(LS_INFO) << "Too many candidates from the device; the rest of this session's dropped";
+      ++remote_candidates_;
     }
+    return;
+  }
+  ++remote_candidates_;
+  if (!remote_description_applied_) {
     queued_candidates_.push_back(std::move(candidate));
     return;
   }
@@ -820,9 +825,14 @@ void Conductor::ResetSession() {
   ForgetOffer();
   // Nothing of an ended session may be resent or applied in the next one.
   sent_.Clear();
-  queued_candidates_.clear();
-  remote_description_applied_ = false;
+  ForgetRemoteCandidates();
   gate_.ResetSession();
+}
+
+void Conductor::ForgetRemoteCandidates() {
+  queued_candidates_.clear();
+  remote_candidates_ = 0;
+  remote_description_applied_ = false;
 }
 
 void Conductor::ForgetOffer() {

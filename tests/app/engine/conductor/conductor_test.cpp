@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -674,6 +675,43 @@ TEST_F(ConductorTest, CandidatesQueuedBeforeTheAnswerAreBounded) {
   EXPECT_LE(applied, 256);
   // The first ones are kept, in order.
   EXPECT_EQ(events[3], "candidate " + Candidate(10000));
+}
+
+TEST_F(ConductorTest, CandidatesOfASessionAreBoundedInTotalAfterTheAnswerToo) {
+  StartAcceptedSession();
+  auto candidate = [this](int i) {
+    Receive(kDeviceIp, FromDevice("ICECandidate")
+                           .Set("sdpMid", "video0")
+                           .Set("sdpMLineIndex", int64_t{0})
+                           .Set("candidate", Candidate(10000 + i))
+                           .Write());
+  };
+  auto applied = [this] {
+    const std::vector<std::string>& events = factory_->last()->events;
+    return std::count_if(events.begin(), events.end(), [](const std::string& event) {
+      return event.rfind("candidate ", 0) == 0;
+    });
+  };
+  for (int i = 0; i < 50; ++i) candidate(i);
+  Pump();
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  EXPECT_EQ(applied(), 50);
+  // After the answer a flood goes on to the connection only up to the session's limit.
+  for (int i = 50; i < 3000; ++i) candidate(i);
+  Pump();
+  EXPECT_EQ(applied(), 100);
+  // The next session has a limit of its own.
+  conductor_->Close();
+  Pump();
+  StartAcceptedSession();
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  for (int i = 0; i < 10; ++i) candidate(i);
+  Pump();
+  EXPECT_EQ(applied(), 10);
 }
 
 TEST_F(ConductorTest, AnOldAcceptReplayedAfterManyMessagesStartsNoSecondOffer) {
