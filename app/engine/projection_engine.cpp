@@ -29,3 +29,8 @@ void ProjectionEngine::Stop() {
   manager_->Stop();
   conductor_ = nullptr;
 }
+
+void ProjectionEngine::EndShareWithoutUi() {
+  if (conductor_ != nullptr) conductor_->SendEndRequestNow();
+  manager_->Stop();
+}

@@ -35,6 +35,9 @@ class ProjectionEngine {
   // The manager's threads stop, then the controller is released, so no engine thread calls
   // a controller that is gone. The manager itself goes with this object.
   void Stop();
+  // Any thread, once the UI thread can run no more (the display is gone): the device of a
+  // running share is told it has ended, and the manager's stop sends that before it returns.
+  void EndShareWithoutUi();
   // The share's screen capture, as the main window stops it. Any thread.
   ShareCapture& capture() { return capture_; }
 

@@ -16,6 +16,7 @@
 #include "app/shell/wait_thread.h"
 #include "platform/gfx/text_pango.h"
 #include "platform/shell/termination_signals.h"
+#include "platform/win/display_lost.h"
 #include "platform/win/win.h"
 #include "webrtc/base/logging.h"
 
@@ -34,6 +35,9 @@ MainWndDialogs ShellDialogs(InfoWnd& about) {
   };
   return dialogs;
 }
+
+// How long the device's telling may take once the display is gone.
+constexpr auto kDisplayLostBound = std::chrono::seconds(3);
 
 void StopWaitThread(WaitThread& wait) {
   wait.SignalStop(true);
@@ -95,6 +99,13 @@ int RunProgram() {
     RTC_LOG(LS_ERROR) << "the main window cannot be created";
     return -1;
   }
+  // A lost display leaves no loop to end the share in: the device is told straight away.
+  SetDisplayLostHandler(
+      [&engine] {
+        RTC_LOG(LS_WARNING) << "the display is gone: the share ends";
+        engine.EndShareWithoutUi();
+      },
+      kDisplayLostBound);
   WaitThread wait;
   wait.SetUiThreadId(GetCurrentThreadId());
   wait.Start();
@@ -109,6 +120,7 @@ int RunProgram() {
   StopWaitThread(wait);
   EndShareAtExit(engine, window);
   window.WaitForStop();
+  SetDisplayLostHandler(nullptr, kDisplayLostBound);
   // No engine thread may call the controller once it is gone.
   engine.Stop();
   return 0;

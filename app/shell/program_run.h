@@ -11,7 +11,8 @@ class ProjectionEngine;
 // the logs, the main window, the activation-wait thread, the message loop, and in it the engine
 // once the splash is drawn; then everything in reverse, a share still running being ended first
 // (and its device told) and the engine's threads stopped before the session controller goes.
-// SIGTERM, SIGINT and SIGHUP end the run as the exit command does. 0 after a normal run or a
+// SIGTERM, SIGINT and SIGHUP end the run as the exit command does; a lost display tells the
+// device of a running share before the process ends. 0 after a normal run or a
 // later start, -1 when the main window cannot be made (no display, for one).
 int RunProgram();
 
