@@ -1,17 +1,23 @@
 // Shell benchmark on an Xvfb of its own, the program and the simulated receiver in two network
-// namespaces (needs root):
-//  1. start-up: from the start of the real program to its main window shown, less the 2000 ms
-//     the splash is meant to stand (no updater sits beside the build, so nothing waits for one),
-//     against a minimal GTK 3 program that opens one window of the same size; goal: at most
-//     1.5x. The program's first window (the splash) is printed beside it.
-//  2. share start: from the click on "开始投屏" to the first frame the receiver decodes (the
+// namespaces (needs root). Times are what a user sees: pixels read from the server's frame
+// buffer (-fbdir), not window maps.
+//  1. start-up: from exec to the first drawn pixel of the splash, against a minimal GTK 3
+//     program whose window of the splash's size paints one colour; goal: at most 1.3x. And from
+//     the splash's end (its picture leaving the screen) to the first drawn pixel of the main
+//     window; goal: within 50 ms. (No updater sits beside the build, so nothing waits for one.)
+//  2. idle: wake-ups per second of the program's threads over 10 s, main window shown, no
+//     device; goal: only the 1 s timers of its own (the stale-device sweep, the search after a
+//     network change), nothing at 20 Hz.
+//  3. share start: from the click on "开始投屏" to the first frame the receiver decodes (the
 //     program's second share, so its media pieces are loaded), against the engine driven
-//     directly in the same run (the share benchmark's path, ConnectToPeer on the engine's UI
-//     thread, after a warm-up share); goal: the program adds under 10%.
+//     directly in the same run; goal: the program adds under 10%.
+//  4. memory: the program's resident size after 10 share start/stop cycles against after the
+//     first; goal: under 5% growth.
 // Both sides of each comparison are interleaved round by round (who goes first alternates) and
 // repeated; medians and spreads are printed beside the goals.
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +25,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,9 +60,7 @@ namespace fs = std::filesystem;
 
 constexpr char kGuid[] = "receiver-sim-0001";
 constexpr int kMainWidth = 298, kMainHeight = 423;
-constexpr int kSplashWidth = 300, kSplashHeight = 180;
 constexpr int kFloatingSize = 46;
-constexpr auto kSplashStands = 2000ms;
 constexpr int kStartupRounds = 20;
 constexpr int kShareRounds = 6;
 
@@ -147,49 +156,199 @@ class FreshFolders {
   fs::path runtime_;
 };
 
-struct StartupSample {
-  double first_window = 0;  // seconds to the first window shown
-  double main_window = 0;   // seconds to the main window shown, less the splash's stand
+// The server's screen as its frame-buffer file shows it (XWD, 32 bits a pixel), mapped while
+// the server draws into it.
+class FrameBuffer {
+ public:
+  explicit FrameBuffer(const fs::path& file) {
+    const int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 100) {
+      size_ = static_cast<size_t>(info.st_size);
+      void* map = mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd, 0);
+      if (map != MAP_FAILED) bytes_ = static_cast<const unsigned char*>(map);
+    }
+    close(fd);
+    if (bytes_ == nullptr) return;
+    auto word = [&](int index) {
+      const unsigned char* b = bytes_ + index * 4;
+      return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    };
+    if (word(11) != 32) return;         // bits per pixel
+    offset_ = word(0) + word(19) * 12;  // header, colour map
+    stride_ = word(12);
+  }
+  ~FrameBuffer() {
+    if (bytes_ != nullptr) munmap(const_cast<unsigned char*>(bytes_), size_);
+  }
+  bool ok() const { return bytes_ != nullptr && stride_ != 0; }
+  uint32_t Pixel(int x, int y) const {
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, bytes_ + offset_ + static_cast<size_t>(y) * stride_ + x * 4, 4);
+    return pixel & 0xFFFFFF;
+  }
+
+ private:
+  const unsigned char* bytes_ = nullptr;
+  size_t size_ = 0;
+  size_t offset_ = 0;
+  size_t stride_ = 0;
 };
 
-// Starts the program and times its windows; ends it.
-bool TimeProgramStart(const testsupport::NetnsPair& pair, MapWatcher& watcher,
+struct ScreenPoint {
+  int x, y;
+};
+using Pixels = std::vector<uint32_t>;
+
+Pixels Read(const FrameBuffer& screen, const std::vector<ScreenPoint>& points) {
+  Pixels pixels;
+  for (const ScreenPoint& p : points) pixels.push_back(screen.Pixel(p.x, p.y));
+  return pixels;
+}
+
+// Polls the points every 0.5 ms until one of them differs from `from`; when it was seen.
+bool WaitForChange(const FrameBuffer& screen, const std::vector<ScreenPoint>& points,
+                   const Pixels& from, Clock::duration timeout, Clock::time_point* at) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (Read(screen, points) != from) {
+      *at = Clock::now();
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// Points in the screen's middle, inside the splash (300 x 180, centred) and so inside the
+// main window too; and points of the main window (298 x 423, centred) above and below it.
+std::vector<ScreenPoint> SplashPoints() {
+  std::vector<ScreenPoint> points;
+  for (int dx : {-100, -50, 0, 50, 100})
+    for (int dy : {-60, 0, 60})
+      points.push_back({XvfbScreen::kWidth / 2 + dx, XvfbScreen::kHeight / 2 + dy});
+  return points;
+}
+std::vector<ScreenPoint> MainOnlyPoints() {
+  std::vector<ScreenPoint> points;
+  for (int dx : {-100, 0, 100})
+    for (int dy : {-180, -120, 120, 180})
+      points.push_back({XvfbScreen::kWidth / 2 + dx, XvfbScreen::kHeight / 2 + dy});
+  return points;
+}
+
+struct StartupSample {
+  double splash = 0;      // seconds from exec to the splash's first drawn pixel
+  double main_after = 0;  // seconds from the splash's end to the main window's first pixel
+};
+
+// Starts the program and times its pixels; ends it.
+bool TimeProgramStart(const testsupport::NetnsPair& pair, const FrameBuffer& screen,
                       const fs::path& folders, StartupSample* sample) {
   FreshFolders fresh(folders);
+  const std::vector<ScreenPoint> splash_points = SplashPoints(), main_points = MainOnlyPoints();
+  const Pixels root_splash = Read(screen, splash_points), root_main = Read(screen, main_points);
   std::string error;
-  watcher.Drain();
   const auto started = Clock::now();
   std::unique_ptr<testsupport::ChildProcess> program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
   if (!program) return false;
-  Window splash = 0, main = 0;
-  Clock::time_point splash_at, main_at;
-  const bool shown = watcher.WaitForMap(kSplashWidth, kSplashHeight, 20s, &splash, &splash_at) &&
-                     watcher.WaitForMap(kMainWidth, kMainHeight, 20s, &main, &main_at);
+  Clock::time_point drawn, splash_end, main_drawn;
+  bool ok = WaitForChange(screen, splash_points, root_splash, 20s, &drawn);
+  if (ok) {
+    // The splash as it stands, once its first frame is surely complete.
+    std::this_thread::sleep_for(300ms);
+    const Pixels splash = Read(screen, splash_points);
+    ok = WaitForChange(screen, splash_points, splash, 10s, &splash_end);
+  }
+  // A main window drawn before the splash went is seen at once, on time.
+  if (ok) ok = WaitForChange(screen, main_points, root_main, 10s, &main_drawn);
   kill(program->pid(), SIGKILL);
   program->Wait(10000);
-  if (!shown) return false;
-  sample->first_window = Seconds(splash_at - started);
-  sample->main_window = Seconds(main_at - started - kSplashStands);
+  // The server wipes the program's windows; let the screen settle back.
+  std::this_thread::sleep_for(300ms);
+  if (!ok) return false;
+  sample->splash = Seconds(drawn - started);
+  sample->main_after = Seconds(main_drawn - splash_end);
   return true;
 }
 
-// Starts the minimal GTK 3 program and times its window; ends it.
-bool TimeReferenceStart(const testsupport::NetnsPair& pair, MapWatcher& watcher,
+// Starts the minimal GTK 3 program and times its first drawn pixel; ends it.
+bool TimeReferenceStart(const testsupport::NetnsPair& pair, const FrameBuffer& screen,
                         const fs::path& folders, double* seconds) {
+  FreshFolders fresh(folders);
+  const std::vector<ScreenPoint> points = SplashPoints();
+  const Pixels root = Read(screen, points);
+  std::string error;
+  const auto started = Clock::now();
+  std::unique_ptr<testsupport::ChildProcess> reference =
+      pair.Spawn(Side::kA, {REFERENCE_WINDOW_PATH, "300", "180"}, &error);
+  if (!reference) return false;
+  Clock::time_point drawn;
+  const bool ok = WaitForChange(screen, points, root, 20s, &drawn);
+  kill(reference->pid(), SIGKILL);
+  reference->Wait(10000);
+  std::this_thread::sleep_for(300ms);
+  if (!ok) return false;
+  *seconds = Seconds(drawn - started);
+  return true;
+}
+
+// Voluntary and involuntary context switches of each thread of a process, by thread name.
+std::map<std::string, long> ThreadSwitches(pid_t pid) {
+  std::map<std::string, long> switches;
+  const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    std::ifstream status(task.path() / "status");
+    std::string line, name;
+    long count = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.find("ctxt_switches:") != std::string::npos)
+        count += std::atol(line.substr(line.find(':') + 1).c_str());
+    }
+    switches[name + " (" + task.path().filename().string() + ")"] += count;
+  }
+  return switches;
+}
+
+// The resident size of a process, in kilobytes.
+long ResidentKb(pid_t pid) {
+  std::ifstream status(fs::path("/proc") / std::to_string(pid) / "status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.substr(6).c_str());
+  return 0;
+}
+
+// The program idle with its main window shown and no device to find: wake-ups a second of
+// each thread over 10 s, from the third second after the search ended.
+bool MeasureIdle(const testsupport::NetnsPair& pair, MapWatcher& watcher, const fs::path& folders) {
   FreshFolders fresh(folders);
   std::string error;
   watcher.Drain();
-  const auto started = Clock::now();
-  std::unique_ptr<testsupport::ChildProcess> reference =
-      pair.Spawn(Side::kA, {REFERENCE_WINDOW_PATH}, &error);
-  if (!reference) return false;
-  Window window = 0;
+  std::unique_ptr<testsupport::ChildProcess> program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
+  if (!program) return false;
+  Window main = 0;
   Clock::time_point at;
-  const bool shown = watcher.WaitForMap(kMainWidth, kMainHeight, 20s, &window, &at);
-  kill(reference->pid(), SIGKILL);
-  reference->Wait(10000);
-  if (!shown) return false;
-  *seconds = Seconds(at - started);
+  if (!watcher.WaitForMap(kMainWidth, kMainHeight, 30s, &main, &at)) return false;
+  std::this_thread::sleep_for(7s);
+  constexpr double kSpan = 10.0;
+  const std::map<std::string, long> before = ThreadSwitches(program->pid());
+  std::this_thread::sleep_for(std::chrono::duration<double>(kSpan));
+  const std::map<std::string, long> after = ThreadSwitches(program->pid());
+  kill(program->pid(), SIGKILL);
+  program->Wait(10000);
+  double total = 0;
+  std::printf("(2) idle, main window shown, no device: wake-ups a second over %.0f s\n", kSpan);
+  for (const auto& [thread, count] : after) {
+    auto found = before.find(thread);
+    const double rate = (count - (found != before.end() ? found->second : 0)) / kSpan;
+    total += rate;
+    if (rate >= 0.5) std::printf("  %-34s %6.1f /s\n", thread.c_str(), rate);
+  }
+  std::printf("  %-34s %6.1f /s  (goal: the 1 s timers only, nothing at 20 Hz)\n", "all threads",
+              total);
   return true;
 }
 
@@ -305,6 +464,60 @@ int Fail(const char* what) {
   return 1;
 }
 
+// One share as a user makes it: start clicked until the receiver is asked, video decoded, the
+// floating button clicked, the device told and the main window back.
+bool ShareOnceByClicks(MapWatcher& watcher, ReceiverProcess& receiver, int x, int y) {
+  Clock::time_point clicked, at;
+  const int sessions = receiver.ReadStatus().sessions;
+  double seconds = 0;
+  if (!ClickStart(receiver, x, y, &clicked) ||
+      !FirstFrameAfter(receiver, sessions, clicked, &seconds))
+    return false;
+  Window floating = 0, main = 0;
+  if (!watcher.WaitForMap(kFloatingSize, kFloatingSize, 10s, &floating, &at)) return false;
+  int fx = 0, fy = 0;
+  watcher.Origin(floating, &fx, &fy);
+  const size_t before_stop = receiver.ReadLog().size();
+  if (!test_input::Click(fx + kFloatingSize / 2, fy + kFloatingSize / 2)) return false;
+  if (!receiver.WaitForRecord("session", "ended", 10s, before_stop)) return false;
+  if (!watcher.WaitForMap(kMainWidth, kMainHeight, 10s, &main, &at)) return false;
+  SettleAfterShare();
+  return true;
+}
+
+// The program's resident size after its first share and after ten.
+bool MeasureShareMemory(const testsupport::NetnsPair& pair, MapWatcher& watcher,
+                        ReceiverProcess& receiver, const fs::path& folders) {
+  constexpr int kCycles = 10;
+  FreshFolders fresh(folders);
+  std::string error;
+  watcher.Drain();
+  const size_t log_start = receiver.ReadLog().size();
+  std::unique_ptr<testsupport::ChildProcess> program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
+  if (!program) return false;
+  Window main = 0;
+  Clock::time_point at;
+  if (!watcher.WaitForMap(kMainWidth, kMainHeight, 30s, &main, &at)) return false;
+  if (!receiver.WaitForRecord("out", "ReportDevice", 10s, log_start)) return false;
+  std::this_thread::sleep_for(300ms);
+  int x = 0, y = 0;
+  watcher.Origin(main, &x, &y);
+  long first = 0, last = 0;
+  std::printf("(4) memory over %d share start/stop cycles\n", kCycles);
+  for (int cycle = 1; cycle <= kCycles; ++cycle) {
+    if (!ShareOnceByClicks(watcher, receiver, x, y)) return false;
+    last = ResidentKb(program->pid());
+    if (cycle == 1) first = last;
+    std::printf("  after cycle %2d: %ld kB\n", cycle, last);
+  }
+  watcher.AskToClose(main);
+  program->Wait(30000);
+  const double growth = first > 0 ? 100.0 * static_cast<double>(last - first) / first : 0;
+  std::printf("  after %d cycles against after the first: %+.1f%%  (goal < 5%%: %s)\n", kCycles,
+              growth, growth < 5.0 ? "met" : "NOT met");
+  return true;
+}
+
 int Run(bool startup_only) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty()) {
@@ -315,54 +528,63 @@ int Run(bool startup_only) {
   std::string error;
   auto pair = testsupport::NetnsPair::Create(&error);
   if (!pair) return Fail(error.c_str());
-  auto screen = XvfbScreen::Start(*pair, Side::kA, &error);
-  if (!screen) return Fail(error.c_str());
-  setenv("DISPLAY", screen->display().c_str(), 1);
-  MapWatcher watcher(screen->display());
-  if (!watcher.ok() || !test_input::Available()) return Fail("no display with XTest");
   std::string pattern = (fs::temp_directory_path() / "shell-bench-XXXXXX").string();
   const fs::path folders = mkdtemp(pattern.data());
+  const fs::path screen_folder = folders / "screen";
+  fs::create_directories(screen_folder);
+  auto screen = XvfbScreen::Start(*pair, Side::kA, &error, {"-fbdir", screen_folder.string()});
+  if (!screen) return Fail(error.c_str());
+  setenv("DISPLAY", screen->display().c_str(), 1);
+  auto watching = std::make_unique<MapWatcher>(screen->display());
+  MapWatcher& watcher = *watching;
+  if (!watcher.ok() || !test_input::Available()) return Fail("no display with XTest");
+  const FrameBuffer frame_buffer(screen_folder / "Xvfb_screen0");
+  if (!frame_buffer.ok()) return Fail("the server's frame buffer cannot be read");
 
   // (1) Start-up, the two programs alternately.
   StartupSample warm;
   double warm_reference = 0;
-  if (!TimeProgramStart(*pair, watcher, folders, &warm) ||
-      !TimeReferenceStart(*pair, watcher, folders, &warm_reference))
-    return Fail("a program did not show its window");
-  bench::Series first_window, main_window, reference, first_ratio, main_ratio;
+  if (!TimeProgramStart(*pair, frame_buffer, folders, &warm) ||
+      !TimeReferenceStart(*pair, frame_buffer, folders, &warm_reference))
+    return Fail("a program drew no window");
+  bench::Series splash, main_after, reference, splash_ratio;
   for (int round = 0; round < kStartupRounds; ++round) {
     StartupSample ours;
     double theirs = 0;
     bool ok = true;
     if (round % 2 == 0) {
-      ok = TimeProgramStart(*pair, watcher, folders, &ours) &&
-           TimeReferenceStart(*pair, watcher, folders, &theirs);
+      ok = TimeProgramStart(*pair, frame_buffer, folders, &ours) &&
+           TimeReferenceStart(*pair, frame_buffer, folders, &theirs);
     } else {
-      ok = TimeReferenceStart(*pair, watcher, folders, &theirs) &&
-           TimeProgramStart(*pair, watcher, folders, &ours);
+      ok = TimeReferenceStart(*pair, frame_buffer, folders, &theirs) &&
+           TimeProgramStart(*pair, frame_buffer, folders, &ours);
     }
-    if (!ok) return Fail("a program did not show its window");
-    first_window.values.push_back(ours.first_window);
-    main_window.values.push_back(ours.main_window);
+    if (!ok) return Fail("a program drew no window");
+    splash.values.push_back(ours.splash);
+    main_after.values.push_back(ours.main_after);
     reference.values.push_back(theirs);
-    first_ratio.values.push_back(ours.first_window / theirs);
-    main_ratio.values.push_back(ours.main_window / theirs);
+    splash_ratio.values.push_back(ours.splash / theirs);
   }
-  std::printf("(1) start-up to a shown window, %d rounds each, interleaved\n", kStartupRounds);
-  PrintMs("program, main window (less 2000 ms)", main_window);
-  PrintMs("program, first window (splash)", first_window);
-  PrintMs("minimal GTK 3 window", reference);
-  std::printf("  main window:");
-  bench::PrintRatio(main_ratio, 1.5);
-  std::printf("  first window:");
-  bench::PrintRatio(first_ratio, 1.5);
+  std::printf("(1) start-up to drawn pixels, %d rounds each, interleaved\n", kStartupRounds);
+  PrintMs("program, exec to splash drawn", splash);
+  PrintMs("minimal GTK 3 window, exec to drawn", reference);
+  std::printf("  splash:");
+  bench::PrintRatio(splash_ratio, 1.3);
+  PrintMs("splash's end to main window drawn", main_after);
+  std::printf("  main window within 50 ms of the splash's end (median): %s\n",
+              main_after.Median() <= 0.050 ? "met" : "NOT met");
+
+  // (2) Idle.
+  if (!MeasureIdle(*pair, watcher, folders)) return Fail("the idle program showed no window");
   std::error_code ignored;
   if (startup_only) {
+    watching.reset();
+    screen.reset();
     fs::remove_all(folders, ignored);
     return 0;
   }
 
-  // (2) Share start, the program and the engine alternately.
+  // (3) Share start, the program and the engine alternately.
   auto receiver = ReceiverProcess::Start(
       *pair, Side::kB, pair->link(0).address_b,
       {"--width", "1920", "--height", "1080", "--status-interval-ms", "5"}, &error);
@@ -388,19 +610,25 @@ int Run(bool startup_only) {
     std::printf("  share round %d: program %.0f ms (its first share %.0f ms), engine %.0f ms\n",
                 round + 1, ours * 1e3, first * 1e3, theirs * 1e3);
   }
-  std::printf("(2) start to the first decoded frame, %d rounds each, interleaved\n", kShareRounds);
+  std::printf("(3) start to the first decoded frame, %d rounds each, interleaved\n", kShareRounds);
   PrintMs("program, click on start", program_share);
   PrintMs("engine driven directly", engine_share);
   PrintMs("program, first share of a process", program_first_share);
   bench::PrintRatio(share_ratio, 1.10);
 
+  // (4) Memory over share cycles.
+  if (!MeasureShareMemory(*pair, watcher, *receiver, folders))
+    return Fail("a share cycle did not complete");
+
+  watching.reset();
+  screen.reset();
   fs::remove_all(folders, ignored);
   return 0;
 }
 
 }  // namespace
 
-// --startup-only: the start-up comparison alone, for quicker rounds while working on it.
 int main(int argc, char** argv) {
+  // --startup-only: (1) and (2), which need no receiver.
   return Run(argc > 1 && std::string(argv[1]) == "--startup-only");
 }

@@ -215,6 +215,26 @@ void Conductor::DisconnectFromCurrentPeer() {
   PostEnd(kReasonStopped);
 }
 
+void Conductor::SendEndRequestNow() {
+  std::string guid, sid, retry_sid;
+  {
+    std::lock_guard<std::mutex> lock(shared_mutex_);
+    guid = shared_.guid;
+    sid = shared_.sid;
+    retry_sid = shared_.retry_sid;
+  }
+  STRU_Peer device;
+  manager_->GetDeviceInfo(device, guid);
+  if (guid.empty() || device.guid.empty()) return;
+  RTC_LOG(LS_INFO) << "Conductor::SendEndRequestNow";
+  for (const std::string& session : {sid, retry_sid}) {
+    if (session.empty()) continue;
+    const signalling::OutgoingMessage end =
+        signalling::BuildScreenSharedEndRQ(device, session, ids_.NewMsgId());
+    manager_->SendToPeer(guid, end.text.data(), static_cast<int>(end.text.size()));
+  }
+}
+
 void Conductor::Close() { Disconnect(kReasonStopped, true); }
 
 void Conductor::GetDeviceInfo(STRU_Peer& out, const std::string& guid) {

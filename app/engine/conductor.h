@@ -100,6 +100,11 @@ class Conductor : public webrtc::PeerConnectionObserver,
   // Any thread: queues a message for the current device and keeps it until acknowledged.
   void SendMessage(const std::string& msgid, const std::string& text);
 
+  // Any thread, when the UI thread can no longer run (the display is gone): tells the current
+  // device at once that the share has ended, straight to the sockets' send queues, which the
+  // manager's stop still sends. Nothing when no share runs.
+  void SendEndRequestNow();
+
   // For tests and the shell: the current session's identifiers (empty when idle). Any thread.
   std::string current_guid() const;
   std::string current_sid() const;

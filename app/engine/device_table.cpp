@@ -226,12 +226,15 @@ void DeviceTable::ClearSessionFlags(const std::string& guid) {
   found->second.requested = false;
 }
 
+bool IsStaleDevice(const STRU_Peer& device, STRU_Peer::TimePoint now) {
+  if (device.manual || device.sharing || device.requested) return false;
+  return std::chrono::duration_cast<std::chrono::seconds>(now - device.last_seen) > kStaleDeviceAge;
+}
+
 std::vector<std::string> RemoveStaleDevices(DeviceMap& devices, STRU_Peer::TimePoint now) {
   std::vector<std::string> erased;
   for (auto entry = devices.begin(); entry != devices.end();) {
-    const STRU_Peer& device = entry->second;
-    bool spared = device.manual || device.requested || device.sharing;
-    if (!spared && now - device.last_seen > kStaleDeviceAge) {
+    if (IsStaleDevice(entry->second, now)) {
       erased.push_back(entry->first);
       entry = devices.erase(entry);
     } else {

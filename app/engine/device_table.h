@@ -104,10 +104,13 @@ class DeviceTable {
   bool table_full_logged_ = false;                 // guarded by lock_
 };
 
-// How long a reported device may stay silent before the sweep removes it.
+// How long, in whole seconds, a reported device may stay silent before the sweep removes it.
 inline constexpr std::chrono::seconds kStaleDeviceAge{3};
 
-// The stale-device sweep, run inside ForEachDevice: erases every device silent for more than
-// kStaleDeviceAge unless it is manual, requested or sharing; returns the erased guids so the
-// caller can drop their list items.
+// Whether the stale-device sweep drops the device: not added by hand, neither sharing nor
+// requested, and silent for more than kStaleDeviceAge in whole seconds (3.9 s stays, 4 s goes).
+bool IsStaleDevice(const STRU_Peer& device, STRU_Peer::TimePoint now);
+
+// The stale-device sweep, run inside ForEachDevice: erases every device IsStaleDevice drops;
+// returns the erased guids so the caller can drop their list items.
 std::vector<std::string> RemoveStaleDevices(DeviceMap& devices, STRU_Peer::TimePoint now);

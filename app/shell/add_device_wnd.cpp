@@ -5,6 +5,7 @@
 #include "app/base/language_table.h"
 #include "app/base/settings_file.h"
 #include "app/shell/buffered_paint.h"
+#include "app/shell/control_place.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_text.h"
 #include "platform/gfx/window_dc.h"
@@ -33,11 +34,6 @@ constexpr UINT kListHotItem = 1232;
 // The host notices the dialog sends its notify window.
 constexpr UINT kNoticeClick = 1425, kNoticeFocus = 1426, kNoticeHot = 1427;
 constexpr UINT kNoticeLeave = 1428, kNoticeEnter = 1429;
-
-void Place(CxAncestor* control, int left, int top, int right, int bottom) {
-  const CxRect pos(left, top, right, bottom);
-  control->SetPos(&pos, true);
-}
 
 std::wstring FieldText(HWND edit) {
   const int length = GetWindowTextLengthW(edit);

@@ -99,8 +99,3 @@ std::wstring DeviceItemText(const std::string& label, bool shorten, bool sharing
   if (sharing) text += kSharingMarker;
   return text;
 }
-
-bool IsStaleDevice(const STRU_Peer& device, STRU_Peer::TimePoint now) {
-  if (device.manual || device.sharing || device.requested) return false;
-  return std::chrono::duration_cast<std::chrono::seconds>(now - device.last_seen).count() > 3;
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <string>
 
 #include "app/engine/stru_peer.h"
@@ -31,7 +30,3 @@ std::string DeviceLabel(const STRU_Peer& device);
 // Item text, ready for markup: the plain label (shortened when asked, and always, shorter,
 // when sharing), escaped, with the marker when sharing is set.
 std::wstring DeviceItemText(const std::string& label, bool shorten, bool sharing);
-
-// Whether the stale-device sweep drops the device: not added by hand, neither sharing nor
-// requested, and silent for more than 3 whole seconds.
-bool IsStaleDevice(const STRU_Peer& device, STRU_Peer::TimePoint now);

@@ -1,6 +1,7 @@
 #include "app/shell/flash_wnd.h"
 
 #include "app/shell/buffered_paint.h"
+#include "app/shell/control_place.h"
 #include "app/shell/window_centre.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
@@ -42,7 +43,8 @@ bool FlashWnd::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 HWND FlashWnd::CreateSplash(HWND owner) {
   const RECT rect{0, 0, ScaleByDpi(300), ScaleByDpi(180)};
   HWND window = Create(owner, rect, kTitle, kStyle, 0);
-  if (window != nullptr) CentreWindow(window);
+  if (window == nullptr) return nullptr;
+  CentreWindow(window);
   return window;
 }
 
@@ -50,8 +52,7 @@ LRESULT FlashWnd::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   for (const SplashPicture& picture : kPictures) {
     auto* label = new CxStatic();
     label->Create(m_hWnd, CxRect(0, 0, picture.width, picture.height), 0);
-    const CxRect pos(picture.left, picture.top, 0, 0);
-    label->SetPos(&pos, true);
+    Place(label, picture.left, picture.top);
     label->SetBkImages(picture.png, L"PNG", -1, L"", -1, L"", -1, L"");
     label->SetImageMode(2);
     label->SetMarkup(true);
@@ -64,6 +65,11 @@ LRESULT FlashWnd::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
 
 LRESULT FlashWnd::OnPaint(UINT, WPARAM, LPARAM, bool&) {
   PaintBuffered(m_hWnd, [this](HDC buffer, const RECT& client) { PaintSplash(buffer, client); });
+  if (on_first_paint_) {
+    std::function<void()> done = std::move(on_first_paint_);
+    on_first_paint_ = nullptr;
+    done();
+  }
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/shell/ui_base.h"
@@ -24,6 +25,8 @@ class FlashWnd : public UiBase {
   // Creates the visible splash owned by owner, 300 x 180 scaled, and centres it (on the work
   // area while the owner is hidden). Null on failure.
   HWND CreateSplash(HWND owner);
+  // Runs once, right after the splash's first paint has been put to the screen.
+  void SetOnFirstPaint(std::function<void()> done) { on_first_paint_ = std::move(done); }
 
  private:
   LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
@@ -34,4 +37,5 @@ class FlashWnd : public UiBase {
   HINSTANCE module_;
   // Released before the resource modules are unloaded.
   std::unique_ptr<CxImg> background_ = std::make_unique<CxImg>();
+  std::function<void()> on_first_paint_;
 };

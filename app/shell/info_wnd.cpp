@@ -8,6 +8,7 @@
 #include "app/shell/program_constants.h"
 #include "app/shell/save_log_dialog.h"
 #include "app/shell/window_centre.h"
+#include "app/shell/control_place.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/shell/shell_execute.h"
@@ -30,11 +31,6 @@ constexpr ARGB kWhiteText = 0xFEFFFFFF;
 // The export thread's outcome, posted to the window (lParam: a LogExportOutcome it owns).
 constexpr UINT kExportDoneMessage = WM_APP + 0x111;
 constexpr wchar_t kNoticeTitle[] = L"提醒";
-
-void Place(CxAncestor* control, int left, int top, int right, int bottom) {
-  const CxRect pos(left, top, right, bottom);
-  control->SetPos(&pos, true);
-}
 
 // Fitted to its text: the product name is wider in our CJK face than the 103 pixels given.
 CxStatic* NewText(const std::wstring& text, int width, int height, int top, int size, int weight) {

@@ -5,6 +5,7 @@
 #include "app/shell/buffered_paint.h"
 #include "app/shell/flash_wnd.h"
 #include "app/shell/window_centre.h"
+#include "app/shell/control_place.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/dialog.h"
@@ -14,6 +15,7 @@
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/draw_primitives.h"
 #include "uilib/render/image_prefetch.h"
+#include "uilib/controls/wnd_task.h"
 
 namespace {
 
@@ -25,14 +27,25 @@ constexpr ARGB kMarker = 0xFF8B92A2;
 constexpr ARGB kClear = 0x00FFFFFF;
 // WS_EX_TOPMOST | WS_EX_TOOLWINDOW.
 constexpr DWORD kFloatingExStyle = 0x88;
-// Centred, vertically centred, word break, edit-control wrapping, end ellipsis.
-constexpr UINT kHintFormat = 0xA015;
+// Centred, vertically centred, one line.
+constexpr UINT kHintLineFormat = 0x25;
+// The nothing-found page's hints, line by line: the library centres a wrapped text as one
+// block (its lines flush left inside it) and breaks Chinese text between any two characters,
+// words included, so each line is a centred line of its own, broken between words.
+struct HintLine {
+  const wchar_t* text;
+  int top;
+  bool enabled;
+};
+constexpr HintLine kHintLines[] = {
+    {L"请确保电脑与设备接入同一网络", 155, true},
+    {L"若未“刷新”到设备，请点击“添加”", 175, false},
+    {L"通过IP添加设备", 195, false},
+};
+constexpr int kHintLineHeight = 20;
 constexpr int kPageWidth = 260;
-
-void Place(CxAncestor* control, int left, int top) {
-  const CxRect pos(left, top, 0, 0);
-  control->SetPos(&pos, true);
-}
+// The scroll bar's parts by number: 0 the bar, 1 and 2 the arrows, 3 the thumb.
+constexpr int kScrollPartThumb = 3;
 
 void SetAllTextColors(CxAncestor* control, ARGB colour) {
   control->SetTextColors(StStateColors{colour, 0, 0, 0, true});
@@ -47,17 +60,16 @@ CxStatic* NewBar(int width, int height, int left, int top, ARGB colour) {
   return bar;
 }
 
-// A hint line as wide as its page, its text centred and wrapped inside: sized to its text, a
-// hint longer than the page was cut off on the right.
-CxButton* NewHint(const wchar_t* text, int width, int height, int top) {
+// A hint line as wide as its page, its text centred on it.
+CxButton* NewHintLine(const HintLine& line) {
   auto* hint = new CxButton();
-  hint->Create(nullptr, CxRect(0, 0, width, height), 0);
-  hint->SetText(text, false);
+  hint->Create(nullptr, CxRect(0, 0, kPageWidth, kHintLineHeight), 0);
+  hint->SetText(line.text, false);
   SetAllTextColors(hint, kHintGrey);
-  hint->SetTextFormat(kHintFormat);
-  hint->SetTextOffset(0, 5);
+  hint->SetTextFormat(kHintLineFormat);
   hint->SetFontSize(12);
-  Place(hint, 0, top);
+  Place(hint, 0, line.top);
+  hint->SetEnable(line.enabled);
   return hint;
 }
 
@@ -104,7 +116,8 @@ bool MainWnd::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       map.On(WM_DEVICE_REMOVED, this, &MainWnd::OnDeviceRemovedMsg) ||
       map.On(WM_DEVICE_SESSION_ENDED, this, &MainWnd::OnSessionEndedMsg) ||
       map.On(WM_NETWORK_CHANGED, this, &MainWnd::OnNetworkChangedMsg) ||
-      map.On(WM_SHOW_MAIN_WINDOW, this, &MainWnd::OnShowMainWindow))
+      map.On(WM_SHOW_MAIN_WINDOW, this, &MainWnd::OnShowMainWindow) ||
+      map.On(WM_DISPLAYCHANGE, this, &MainWnd::OnDisplayChange))
     return true;
   return UiBase::ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);
 }
@@ -119,7 +132,11 @@ LRESULT MainWnd::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   window_.store(m_hWnd);
   SetBkColor(kBackground);
   splash_ = std::make_unique<FlashWnd>(module_);
-  splash_->CreateSplash(m_hWnd);
+  // The engine's start takes a while on the UI thread: it waits for the splash to be drawn.
+  HWND window = m_hWnd;
+  auto start_engine = [this, window] { PostWindowTask(window, [this] { StartEngine(); }); };
+  splash_->SetOnFirstPaint(start_engine);
+  if (splash_->CreateSplash(m_hWnd) == nullptr) start_engine();
   CreateControls();
   ShowPage(0);
   tray_.Create();
@@ -232,8 +249,8 @@ void MainWnd::CreatePages() {
   AddControl(&tab1_, false);
   list_.Create(nullptr, CxRect(0, 0, 260, 230), 0);
   list_.SetName(L"DeviceList");
-  list_.SetScrollBarImages(1, 138, L"PNG", 138, L"PNG", 138, L"PNG", -1, L"");
-  list_.SetScrollBarPartAlpha(1, 0.5f, 1.0f, 1.0f, 1.0f);
+  list_.SetScrollBarImages(kScrollPartThumb, 138, L"PNG", 138, L"PNG", 138, L"PNG", -1, L"");
+  list_.SetScrollBarPartAlpha(kScrollPartThumb, 0.5f, 1.0f, 1.0f, 1.0f);
   list_.SetScrollBarImages(0, 137, L"PNG", 137, L"PNG", 137, L"PNG", 137, L"PNG");
   list_.SetScrollFlags(kListScrollVertical);
   list_.SetScrollBarWidth(12);
@@ -254,11 +271,7 @@ void MainWnd::CreatePages() {
   Place(nothing, 72, 50);
   nothing->SetEnable(false);
   tab2_.AddChild(nothing, true);
-  tab2_.AddChild(NewHint(L"请确保电脑与设备接入同一网络", kPageWidth, 30, 150), true);
-  // Two lines on the page: the box holds both.
-  CxButton* second = NewHint(L"若未“刷新”到设备，请点击“添加”通过IP添加设备", kPageWidth, 44, 170);
-  second->SetEnable(false);
-  tab2_.AddChild(second, true);
+  for (const HintLine& line : kHintLines) tab2_.AddChild(NewHintLine(line), true);
 
   AddControl(NewBar(260, 1, 20, 344, kSeparator), true);
 }
@@ -324,8 +337,16 @@ void MainWnd::ShowPage(int index) {
   tab2_.SetVisible(index == 2);
 }
 
+void MainWnd::StartEngine() {
+  std::function<void()> start = std::move(engine_start_);
+  engine_start_ = nullptr;
+  if (start) start();
+}
+
 void MainWnd::OnSplashTimer(W_L_PARAM&) {
   KillGlobalTimer(kSplashTimer, 0);
+  // A splash never drawn (never mapped) must not keep the engine from starting.
+  StartEngine();
   if (HWND splash = splash_window()) PostMessage(splash, WM_CLOSE, 0, 0);
   ShowAndActivate();
   StartSearch();
@@ -403,6 +424,21 @@ LRESULT MainWnd::OnListNotify(UINT, WPARAM, LPARAM, bool&) { return 0; }
 
 LRESULT MainWnd::OnShowMainWindow(UINT, WPARAM, LPARAM, bool&) {
   ShowAndActivate();
+  return 0;
+}
+
+LRESULT MainWnd::OnDisplayChange(UINT, WPARAM, LPARAM, bool&) {
+  if (sharing_ && floating_.m_hWnd != nullptr) {
+    // Back on the new screen, near its bottom-right corner.
+    const int cx = GetSystemMetrics(SM_CXFULLSCREEN);
+    const int cy = GetSystemMetrics(SM_CYFULLSCREEN);
+    SetWindowPos(floating_.m_hWnd, nullptr, cx - 200, cy - 200, 140, 140,
+                 SWP_HIDEWINDOW | SWP_NOREDRAW);
+    ShowWindow(floating_.m_hWnd, SW_RESTORE);
+    PostMessage(floating_.m_hWnd, WM_SIZE, 0, 0);
+  }
+  // The tray host may have gone with the old screen.
+  tray_.AddIcon();
   return 0;
 }
 

@@ -76,6 +76,9 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   // The share's screen capture, stopped before a share ends; it outlives the window. Without
   // one a stop ends the share at once.
   void SetShareCapture(ShareCapture* capture) { capture_ = capture; }
+  // Starts the engine: run once from the message loop after the splash is first drawn (at the
+  // splash's end at the latest, or at once without a splash), so the splash shows first.
+  void SetEngineStart(std::function<void()> start) { engine_start_ = std::move(start); }
 
   // Starts decoding the artwork the splash and the first page show, on a thread of its own,
   // so that making them does not wait for it. Before the window is made.
@@ -85,8 +88,15 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   // Shows the floating window while a share runs (hides it otherwise); hides the main window
   // when asked.
   void HideToTray(bool hide_main);
-  // Asks whether to exit; on yes ends a running share (the device is told) and closes.
+  // Asks whether to exit; on yes CloseNow().
   void ConfirmExit();
+  // The exit without the question (also on a termination signal): a running share is ended
+  // (its capturer stopped within a bound, the device told) and the window closes, which ends
+  // the message loop.
+  void CloseNow();
+  // Waits for a stop under way off the UI thread: it uses the share capture, which must
+  // outlive it.
+  void WaitForStop();
   // The user's stop: the capturer is stopped off the UI thread within a bound, then the
   // share is ended on the UI thread. A stop already under way is not started twice.
   void StopSharing();
@@ -156,6 +166,7 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   void CreateFloatingWindow();
   void CreateStartButton();
   void OnSplashTimer(W_L_PARAM& argument);
+  void StartEngine();
   void OnAboutClicked();
   void OnMinimizeClicked();
   void BringWindowToFront();
@@ -205,6 +216,7 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   MainWndCallback* engine_ = nullptr;
   MainWndDialogs dialogs_;
   ShareCapture* capture_ = nullptr;
+  std::function<void()> engine_start_;
   std::unique_ptr<FlashWnd> splash_;
   DWORD ui_thread_id_ = 0;
   // Read by the engine's threads; null before creation and from WM_DESTROY on.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cwchar>
 
+#include "app/engine/device_table.h"
 #include "app/engine/ui_thread_messages.h"
 #include "app/shell/device_item_text.h"
 #include "app/shell/main_wnd.h"
@@ -288,16 +289,8 @@ LRESULT MainWnd::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
 }
 
 void MainWnd::RemoveStaleDevices(DeviceMap& table) {
-  const auto now = std::chrono::system_clock::now();
-  for (auto it = table.begin(); it != table.end();) {
-    if (!IsStaleDevice(it->second, now)) {
-      ++it;
-      continue;
-    }
-    const std::string guid = it->first;
-    it = table.erase(it);
+  for (const std::string& guid : ::RemoveStaleDevices(table, std::chrono::system_clock::now()))
     RemoveDeviceItem(guid);
-  }
 }
 
 // ---- Add and delete ----

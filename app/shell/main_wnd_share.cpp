@@ -92,6 +92,8 @@ void MainWnd::SwitchToStreamingUI(const std::string& guid) {
 // ---- Stop ----
 
 void MainWnd::StopSharing() {
+  // First: a reconnection tick while the capturer stops would ask the device again.
+  KillGlobalTimer(kReconnectTimer, 0);
   messages_.Destroy();
   if (capture_ == nullptr || !capture_->IsCapturing()) {
     FinishStopSharing();
@@ -136,6 +138,13 @@ void MainWnd::OnSessionEnded(const std::string& guid) {
 LRESULT MainWnd::OnSessionEndedMsg(UINT, WPARAM, LPARAM lParam, bool&) {
   std::lock_guard<std::recursive_mutex> lock(list_lock_);
   const std::string guid = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+  // An end during a reconnection ends the reconnection: no further attempt may bring the share
+  // back by itself, and the box of this end is shown instead of the notice. (A reconnection
+  // already stopped, as by its own give-up, keeps the box it shows.)
+  if (!IsGlobalTimerStopped(kReconnectTimer, 0)) {
+    KillGlobalTimer(kReconnectTimer, 0);
+    messages_.Destroy();
+  }
   sharing_ = false;
   requested_ = false;
   list_.SetEnable(true);
@@ -194,8 +203,8 @@ void MainWnd::OnReconnectTimer(W_L_PARAM& argument) {
     requested_ = true;
     return;
   }
-  // Given up. The timer goes first: the box below runs a loop in which it must not tick again.
-  KillGlobalTimer(kReconnectTimer, 0);
+  // Given up. The stop ends the timer first: the box below runs a loop in which it must not
+  // tick again.
   const std::string guid = current_guid_;
   StopSharing();
   SendToWindow(WM_DEVICE_SESSION_ENDED, guid);
@@ -220,18 +229,28 @@ int MainWnd::ShowMessage(const std::wstring& title, const std::wstring& text, in
 }
 
 void MainWnd::StopSharingNow() {
+  KillGlobalTimer(kReconnectTimer, 0);
   messages_.Destroy();
-  if (stop_worker_.joinable()) stop_worker_.join();
-  stopping_ = false;
+  WaitForStop();
   if (capture_ != nullptr) capture_->StopCapturing(kCapturerStopBound);
   FinishStopSharing();
+}
+
+void MainWnd::WaitForStop() {
+  if (stop_worker_.joinable()) stop_worker_.join();
+  stopping_ = false;
 }
 
 void MainWnd::ConfirmExit() {
   const wchar_t* question =
       sharing_ ? L"您是否关闭无线投屏并退出共享?" : L"请确认是否退出无线投屏?";
   if (!ShowMsgBox(kMsgBoxAffirmCancel, m_hWnd, L"", question, L"确 定", L"取 消")) return;
+  CloseNow();
+}
+
+void MainWnd::CloseNow() {
+  if (m_hWnd == nullptr) return;
   // The end request and the teardown the stop posts run before the close that follows them.
-  if (sharing_) StopSharingNow();
+  if (sharing_ || requested_) StopSharingNow();
   PostMessage(m_hWnd, WM_CLOSE, 0, 0);
 }

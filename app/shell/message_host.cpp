@@ -1,5 +1,6 @@
 #include "app/shell/message_host.h"
 
+#include "app/shell/control_place.h"
 #include "uilib/controls/button.h"
 #include "uilib/controls/static_label.h"
 
@@ -8,11 +9,6 @@ namespace {
 constexpr ARGB kTextColor = 0xFF1E1E1E;
 // Centred, vertically centred, one line, with the library's own style bits.
 constexpr UINT kMessageFormat = 0x8080025;
-
-void Place(CxAncestor* control, int left, int top, int right, int bottom) {
-  const CxRect pos(left, top, right, bottom);
-  control->SetPos(&pos, true);
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell/control_place.h"
 #include "uilib/controls/button.h"
 #include "uilib/controls/static_label.h"
 
@@ -64,8 +65,7 @@ void MsgBox::Init(int kind) {
   auto* warning = new CxStatic();
   warning->SetName(L"warning");
   warning->Create(nullptr, CxRect(0, 0, 223, 36), 0);
-  const CxRect warningPos(21, 15, 0, 0);
-  warning->SetPos(&warningPos, true);
+  Place(warning, 21, 15);
   warning->SetTextColor(Argb(254, 51, 51, 51));
   warning->SetTextFormat(0x5050008);
   warning->SetMarkup(true);
@@ -94,8 +94,7 @@ void MsgBox::Init(int kind) {
     auto* button = new CxButton();
     button->SetName(spec->name);
     button->Create(nullptr, spec->rect, 0);
-    const CxRect pos(spec->left, spec->top, 0, 0);
-    button->SetPos(&pos, true);
+    Place(button, spec->left, spec->top);
     button->SetImageMode(4);
     button->SetTextFormat(kButtonTextFormat);
     const int* ids = spec->images;

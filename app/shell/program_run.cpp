@@ -8,7 +8,6 @@
 #include "app/engine/main_wnd_callback.h"
 #include "app/engine/projection_engine.h"
 #include "app/shell/add_device_wnd.h"
-#include "app/shell/engine_library.h"
 #include "app/shell/info_wnd.h"
 #include "app/shell/log_setup.h"
 #include "app/shell/main_wnd.h"
@@ -16,6 +15,8 @@
 #include "app/shell/updater_launch.h"
 #include "app/shell/wait_thread.h"
 #include "platform/gfx/text_pango.h"
+#include "platform/shell/termination_signals.h"
+#include "platform/win/display_lost.h"
 #include "platform/win/win.h"
 #include "webrtc/base/logging.h"
 
@@ -34,6 +35,9 @@ MainWndDialogs ShellDialogs(InfoWnd& about) {
   };
   return dialogs;
 }
+
+// How long the device's telling may take once the display is gone.
+constexpr auto kDisplayLostBound = std::chrono::seconds(3);
 
 void StopWaitThread(WaitThread& wait) {
   wait.SignalStop(true);
@@ -78,35 +82,46 @@ int RunProgram() {
   MainWnd::PrefetchArtwork();
   g_LanguageTable.Load("#532", "assistant");
 
+  // Before the window, so it goes after the window: a stop still under way in the window uses
+  // the engine's capture.
+  ProjectionEngine engine;
   MainWnd window(nullptr);
   InitLogging();
   InfoWnd about;
   window.SetDialogs(ShellDialogs(about));
+  window.SetShareCapture(&engine.capture());
+  window.SetEngineStart([&engine, &window] {
+    engine.RouteMediaLog();
+    engine.CreateController(&window);
+    engine.InitializePeerConnectionFactory();
+  });
   if (window.CreateMainWindow() == nullptr) {
     RTC_LOG(LS_ERROR) << "the main window cannot be created";
     return -1;
   }
-  // The engine's library loads while the splash shows rather than on the way to it: the
-  // window calls on the engine only from the message loop on.
-  std::string error;
-  std::unique_ptr<ProjectionEngine> engine = LoadProjectionEngine(std::string(), &error);
-  if (!engine) {
-    RTC_LOG(LS_ERROR) << "the engine cannot be loaded: " << error;
-    return -1;
-  }
-  engine->RouteMediaLog();
-  engine->CreateController(&window);
-  window.SetShareCapture(engine.get());
-  engine->InitializePeerConnectionFactory();
+  // A lost display leaves no loop to end the share in: the device is told straight away.
+  SetDisplayLostHandler(
+      [&engine] {
+        RTC_LOG(LS_WARNING) << "the display is gone: the share ends";
+        engine.EndShareWithoutUi();
+      },
+      kDisplayLostBound);
   WaitThread wait;
   wait.SetUiThreadId(GetCurrentThreadId());
   wait.Start();
+  // A logout or kill ends the program as its exit command does: the device is told.
+  const TerminationSignals signals([&window] {
+    RTC_LOG(LS_INFO) << "asked to end by a signal";
+    window.CloseNow();
+  });
 
   RunMessageLoop(window);
 
   StopWaitThread(wait);
-  EndShareAtExit(*engine, window);
+  EndShareAtExit(engine, window);
+  window.WaitForStop();
+  SetDisplayLostHandler(nullptr, kDisplayLostBound);
   // No engine thread may call the controller once it is gone.
-  engine->Stop();
+  engine.Stop();
   return 0;
 }

@@ -8,11 +8,12 @@ class ProjectionEngine;
 
 // The program's run on the main thread, start to end: the updater's launches, the
 // single-instance check (a later start raises the first and ends with 0), the language table,
-// the logs, the main window, the engine (its library loaded while the splash shows), the
-// activation-wait thread, the message loop; then everything in reverse, a share still running
-// being ended first (and its device told) and the engine's threads stopped before the session
-// controller goes. 0 after a normal run or a later start, -1 when the main window cannot be
-// made (no display, for one) or the engine's library cannot be loaded.
+// the logs, the main window, the activation-wait thread, the message loop, and in it the engine
+// once the splash is drawn; then everything in reverse, a share still running being ended first
+// (and its device told) and the engine's threads stopped before the session controller goes.
+// SIGTERM, SIGINT and SIGHUP end the run as the exit command does; a lost display tells the
+// device of a running share before the process ends. 0 after a normal run or a
+// later start, -1 when the main window cannot be made (no display, for one).
 int RunProgram();
 
 // The loop: GetMessage, the main window's pre-translation, then translation and dispatch,

@@ -1,6 +1,8 @@
 #include "platform/win/host_window.h"
 
+#include <gdk/gdkx.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -41,10 +43,35 @@ std::wstring FromUtf8(const char* text) {
   return out;
 }
 
+namespace {
+
+// WM_DISPLAYCHANGE to each top-level window of the thread, as the desktop tells every
+// program's windows. The list is copied: a handler may make or destroy windows.
+void BroadcastDisplayChange(GdkScreen* screen, gpointer) {
+  const int depth = gdk_visual_get_depth(gdk_screen_get_system_visual(screen));
+  const LPARAM size = MAKELPARAM(WidthOfScreen(gdk_x11_screen_get_xscreen(screen)),
+                                 HeightOfScreen(gdk_x11_screen_get_xscreen(screen)));
+  const std::vector<HWND> windows = ThreadTopLevels();
+  for (HWND top : windows) {
+    if (IsWindow(top)) SendMessage(top, WM_DISPLAYCHANGE, static_cast<WPARAM>(depth), size);
+  }
+}
+
+}  // namespace
+
 bool EnsureToolkit() {
   // Device pixels everywhere: the library scales its own design values.
   if (gdk_display_get_default() == nullptr) g_setenv("GDK_SCALE", "1", FALSE);
-  return gtk_init_check(nullptr, nullptr) != FALSE;
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+  // Once, on the thread that opened the display (the UI thread): RANDR changes of the screen's
+  // size and of its monitors become WM_DISPLAYCHANGE.
+  static const bool watching = [] {
+    GdkScreen* screen = gdk_screen_get_default();
+    g_signal_connect(screen, "size-changed", G_CALLBACK(BroadcastDisplayChange), nullptr);
+    g_signal_connect(screen, "monitors-changed", G_CALLBACK(BroadcastDisplayChange), nullptr);
+    return true;
+  }();
+  return watching;
 }
 
 std::vector<HWND>& ThreadTopLevels() {

@@ -1,4 +1,5 @@
 #include "platform/win/monitors.h"
+#include "platform/win/screen_dpi.h"
 
 #include <gtk/gtk.h>
 
@@ -215,9 +216,7 @@ int GetHostScreenDpi() {
   const int kept = g_dpi_read.load();
   if (kept > 0) return kept;
   if (Display() == nullptr) return 96;
-  gint xft_dpi = -1;  // 1024 x dots per inch, -1 when Xft.dpi is not set
-  g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xft_dpi, nullptr);
-  const int dpi = xft_dpi > 0 ? (xft_dpi + 512) / 1024 : 96;
+  const int dpi = ReadScreenDpi();
   g_dpi_read.store(dpi);
   return dpi;
 }

@@ -33,3 +33,8 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* param, UINT winIni);
 // Tests set another value before the windows they make; 0 goes back to the display's value.
 int GetHostScreenDpi();
 void SetHostScreenDpiForTesting(int dpi);
+
+// The X resource database of the toolkit's own display, as the server held it when the display
+// was opened (RESOURCE_MANAGER), opening the display on first use. Null without a display or
+// without a database.
+const char* GetHostResourceDatabase();

@@ -3,7 +3,7 @@
 #include "platform/com/unknown.h"
 
 // The image control's COM server entry points, exported by the executable under these plain
-// names (it links with -rdynamic and takes this library whole). UI thread.
+// names (the program links them in and exports them). UI thread.
 extern "C" {
 HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 HRESULT DllCanUnloadNow();

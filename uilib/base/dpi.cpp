@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/shell/screen_dpi.h"
+#include "platform/win/screen_dpi.h"
 #include "platform/win/monitors.h"
 
 namespace {

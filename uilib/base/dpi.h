@@ -17,7 +17,8 @@ bool EnableDpiAwareness();
 // answer is always false (the caller goes on as when the function is missing).
 bool SetDialogDpiChangeBehaviorDyn(HWND window, int mask, int values);
 
-// The screen DPI, the host layer's (GetHostScreenDpi): windows and the library's scaling agree.
+// The screen DPI, the host layer's (GetHostScreenDpi): the X resource Xft.dpi, 96 when absent,
+// read once on the UI thread from the toolkit's display. Windows and the library's scaling agree.
 int GetScreenDpi();
 // Replaces the kept screen DPI, so tests can choose it; 0 goes back to the display's value.
 void SetScreenDpiForTesting(int dpi);

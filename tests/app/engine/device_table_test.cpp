@@ -299,8 +299,8 @@ TEST_F(DeviceTableTest, SweepRemovesOnlySilentUnflaggedDevices) {
   ASSERT_TRUE(table_.AddManualDevice("10.0.0.5", [](const std::string&) {}));
   clock_.Advance(std::chrono::milliseconds(2500));
   Report("fresh", "f");
-  clock_.Advance(std::chrono::milliseconds(500));
-  EXPECT_TRUE(Sweep().empty());  // exactly 3 s is not more than 3 s
+  clock_.Advance(std::chrono::milliseconds(1499));
+  EXPECT_TRUE(Sweep().empty());  // 3.999 s are 3 whole seconds: not more than 3
 
   clock_.Advance(std::chrono::milliseconds(1));
   EXPECT_EQ(Sweep(), std::vector<std::string>{"quiet"});

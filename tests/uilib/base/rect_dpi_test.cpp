@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/shell/screen_dpi.h"
+#include "platform/win/screen_dpi.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/rect.h"
 

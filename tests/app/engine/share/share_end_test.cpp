@@ -2,6 +2,7 @@
 // answered but never connected (the media path blocked), and connected; ended by the user's
 // stop, by the device's end message, and by the engine giving the device up.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +175,30 @@ TEST_P(ShareEndTest, EndsPromptly) {
   ExpectUiThreadFreeWithin(kEndBound);
   // The controller is idle again.
   engine_->RunOnUi([](Conductor& conductor) { EXPECT_TRUE(conductor.current_guid().empty()); });
+}
+
+// The display gone, the UI thread can run no more (it is inside the call that met the loss):
+// the device of a running share is still told at once, from another thread, straight through
+// the sockets.
+using ShareEndWithoutUiTest = ShareEndTest;
+
+TEST_F(ShareEndWithoutUiTest, DeviceIsToldWhileTheUiThreadCannotRun) {
+  ASSERT_NO_FATAL_FAILURE(StartBoth({}));
+  engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
+  ASSERT_TRUE(engine_->window().WaitFor("streaming ", 40s)) << "the share did not connect";
+  Conductor* conductor = nullptr;
+  engine_->RunOnUi([&conductor](Conductor& running) { conductor = &running; });
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  engine_->RunOnUiWithin(
+      [release](Conductor&) {
+        while (!*release) std::this_thread::sleep_for(10ms);
+      },
+      0ms);
+  const size_t before = receiver_->ReadLog().size();
+  conductor->SendEndRequestNow();
+  EXPECT_TRUE(receiver_->WaitForRecord("in", "ScreenSharedEndRQ", 5s, before))
+      << "the device was not told";
+  *release = true;
 }
 
 const EndCase kCases[] = {

@@ -65,8 +65,8 @@ const std::vector<XvfbScreen::Region>& XvfbScreen::Regions() {
 }
 
 std::unique_ptr<XvfbScreen> XvfbScreen::Start(const testsupport::NetnsPair& pair,
-                                              testsupport::NetnsPair::Side side,
-                                              std::string* error) {
+                                              testsupport::NetnsPair::Side side, std::string* error,
+                                              const std::vector<std::string>& options) {
   std::unique_ptr<XvfbScreen> screen(new XvfbScreen());
   DisplayPtr display;
   // A display number seen free can be taken by another server before ours binds it; ours then
@@ -76,10 +76,10 @@ std::unique_ptr<XvfbScreen> XvfbScreen::Start(const testsupport::NetnsPair& pair
     if (fs::exists("/tmp/.X11-unix/X" + suffix) || fs::exists("/tmp/.X" + suffix + "-lock"))
       continue;
     screen->display_ = ":" + suffix;
-    screen->server_ = pair.Spawn(
-        side,
-        {kXvfb, screen->display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
-        error);
+    std::vector<std::string> argv = {kXvfb,          screen->display_, "-screen", "0",
+                                     "1920x1080x24", "-nolisten",      "tcp",     "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    screen->server_ = pair.Spawn(side, argv, error);
     if (!screen->server_) return nullptr;
     bool exited = false;
     Poll(

@@ -39,9 +39,11 @@ class XvfbScreen {
   };
   static const std::vector<Region>& Regions();
 
-  // Starts the server inside the namespace and draws the picture. Null with *error on failure.
+  // Starts the server inside the namespace, with these options besides its own, and draws the
+  // picture. Null with *error on failure.
   static std::unique_ptr<XvfbScreen> Start(const testsupport::NetnsPair& pair,
-                                           testsupport::NetnsPair::Side side, std::string* error);
+                                           testsupport::NetnsPair::Side side, std::string* error,
+                                           const std::vector<std::string>& options = {});
   ~XvfbScreen();
 
   // ":N"

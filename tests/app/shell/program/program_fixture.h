@@ -61,6 +61,9 @@ class Process {
       waitpid(pid_, nullptr, 0);
     }
   }
+  void Signal(int number) {
+    if (pid_ > 0 && !exit_code_) kill(pid_, number);
+  }
   // The exit code once it has ended within limit.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit) {
     WaitUntil(

@@ -1,9 +1,11 @@
 // The real program as a user meets it: started as a process on the test display, raised by a
 // later start and by its tray icon, and ended; a share left running at exit ends on both sides.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -72,17 +74,42 @@ TEST_F(ProgramTest, TrayIconShowsTheWindowAndItsMenuExits) {
   EXPECT_EQ(program.WaitForExit(30s), 0);
 }
 
-// A share still running when the program ends: through the exit confirmation, or closed from
-// outside (the desktop's close, which never asks). Either way the device is told the share has
-// ended and the program ends with 0.
+// The text of the program's newest log folder (each start takes the next one).
+std::string NewestProgramLog(const std::filesystem::path& data) {
+  std::filesystem::path newest;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(data / "OrvaneTessaro" / "log", error)) {
+    if (newest.empty() || entry.path().filename().string() > newest.filename().string())
+      newest = entry.path();
+  }
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(newest, error))
+    text += shell_testing::ReadText(entry.path());
+  return text;
+}
+
+// A share still running when the program ends: through the exit confirmation, closed from
+// outside (the desktop's close, which never asks), or ended by a signal (a logout, `kill`, a
+// closed terminal). Every way the device is told the share has ended and the program ends with
+// 0; the confirmation and the signals end the share before the window closes, as the exit
+// command does, within a bound.
 TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
   if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty())
     GTEST_SKIP() << reason;
-  enum class Exit { kConfirmed, kClosedFromOutside };
-  const std::pair<const char*, Exit> cases[] = {{"confirmed exit", Exit::kConfirmed},
-                                                {"closed from outside", Exit::kClosedFromOutside}};
-  for (const auto& [what, exit] : cases) {
-    SCOPED_TRACE(what);
+  enum class Exit { kConfirmed, kClosedFromOutside, kSignal };
+  struct Case {
+    const char* what;
+    Exit exit;
+    int signal;
+  };
+  const Case cases[] = {{"confirmed exit", Exit::kConfirmed, 0},
+                        {"closed from outside", Exit::kClosedFromOutside, 0},
+                        {"SIGTERM", Exit::kSignal, SIGTERM},
+                        {"SIGINT", Exit::kSignal, SIGINT},
+                        {"SIGHUP", Exit::kSignal, SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string error;
     std::unique_ptr<testsupport::NetnsPair> pair = testsupport::NetnsPair::Create(&error);
     ASSERT_TRUE(pair) << error;
@@ -106,25 +133,37 @@ TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
     const sharetest::ReceiverProcess::Status status =
         receiver->WaitForStatus([](const auto& s) { return s.frames >= 3; }, 60s);
     ASSERT_GE(status.frames, 3) << "the device decoded no video";
-    SaveScreenArtifact(
-        0, 0, 1920, 1080,
-        std::string("program/sharing-before-") + (exit == Exit::kConfirmed ? "confirm" : "close"));
+    if (c.exit != Exit::kSignal) {
+      SaveScreenArtifact(0, 0, 1920, 1080,
+                         std::string("program/sharing-before-") +
+                             (c.exit == Exit::kConfirmed ? "confirm" : "close"));
+    }
 
-    if (exit == Exit::kConfirmed) {
+    int limit_ms = 30000;
+    if (c.exit == Exit::kConfirmed) {
       // The window hides while sharing; a later start brings it back.
       Process later({PROGRAM_PATH});
       EXPECT_EQ(later.WaitForExit(60s), 0);
       ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(window); }, 10s));
       ExitThroughConfirmation(window);
-    } else {
+    } else if (c.exit == Exit::kClosedFromOutside) {
       screen_.AskToClose(window);
+    } else {
+      kill(program->pid(), c.signal);
+      // The capturer's stop and the end request are bounded (3 s each).
+      limit_ms = 10000;
     }
     EXPECT_TRUE(receiver->WaitForRecord("in", "ScreenSharedEndRQ", 20s))
         << "the device was not told the share ended";
     int wait_status = 0;
-    ASSERT_TRUE(program->Wait(30000, &wait_status)) << "the program did not end";
+    ASSERT_TRUE(program->Wait(limit_ms, &wait_status)) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(wait_status));
     EXPECT_EQ(WEXITSTATUS(wait_status), 0);
+    if (c.exit != Exit::kClosedFromOutside) {
+      // Ended by the exit command's own stop, not left to the loop's end.
+      EXPECT_EQ(NewestProgramLog(data_.path()).find("a share still runs at exit"),
+                std::string::npos);
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/process_state.h"
 #include "uilib/base/text_convert.h"
+#include "uilib/render/markup_tag.h"
 #include "uilib/windows/wnd_task.h"
 
 namespace mainwndtest {
@@ -179,6 +180,10 @@ TEST_F(MainWndTest, HostileDeviceNamesStayPlainTextInTheirOwnRows) {
     for (wchar_t ch : item->GetText())
       if (ch != 0x2060) drawn += ch;
     EXPECT_EQ(drawn, c.shown);
+    // Drawn as it reads: the markup finds no tag anywhere in the row's text.
+    const std::wstring& text = item->GetText();
+    for (size_t at = 0; at < text.size(); ++at)
+      EXPECT_EQ(ReadMarkupTag(text, at).kind, StMarkupTag::kNone) << "a tag at " << at;
     EXPECT_EQ(item->GetText().find(L"(正在投屏)"), std::wstring::npos);
     EXPECT_EQ(item->GetRect()->Height(), 30);
   }

@@ -43,9 +43,10 @@ TEST_F(MainWndPagesTest, NothingFoundPageKeepsItsPictureAndHintsInsideThePage) {
   // Without an engine the start-up search finds nothing: after the splash and the search's
   // time the window shows the page.
   CxTab& page = window_->page(2);
-  ASSERT_EQ(page.GetChildCount(), 3);
+  // The picture and the hints' three lines.
+  ASSERT_EQ(page.GetChildCount(), 4);
   ASSERT_TRUE(PumpUntil(
-      [&] { return page.IsVisible() && page.GetChild(2)->GetRect()->top > page.GetRect()->top; },
+      [&] { return page.IsVisible() && page.GetChild(3)->GetRect()->top > page.GetRect()->top; },
       15s));
   const CxRect& inside = *page.GetRect();
   for (int index = 0; index < page.GetChildCount(); ++index) {

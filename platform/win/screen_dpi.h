@@ -2,8 +2,8 @@
 
 // The screen's DPI as X clients agree on it: the Xft.dpi entry of the X resource database.
 
-// Any thread; opens its own short connection to $DISPLAY. 96 when there is no display, no
-// Xft.dpi entry or an unusable value.
+// UI thread: read from the toolkit's display, which it opens on first use. 96 when there is no
+// display, no Xft.dpi entry or an unusable value.
 int ReadScreenDpi();
 
 // Any thread. Xft.dpi out of resource-manager text ("Xft.dpi:\t144\n..."), rounded to whole

@@ -1,4 +1,4 @@
-#include "platform/shell/screen_dpi.h"
+#include "platform/win/screen_dpi.h"
 
 #include <gtest/gtest.h>
 // After the test library: X11's macros would break its headers.
@@ -74,14 +74,24 @@ class PrivateServer {
   std::string name_;
 };
 
-TEST(ReadScreenDpiTest, ReadsXftDpiFromTheDisplaysResourceDatabase) {
+// ReadScreenDpi in a process of its own on `display`: the toolkit opens its display once per
+// process. The DPI it read, or -1 when the child failed.
+int ReadScreenDpiInChild(const std::string& display) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    _exit(ReadScreenDpi() & 0xFF);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(ReadScreenDpiTest, ReadsXftDpiFromTheToolkitsDisplay) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   PrivateServer server;
   ASSERT_NE(server.display(), nullptr);
-  const char* previous = std::getenv("DISPLAY");
-  const std::string saved = previous ? previous : "";
-  setenv("DISPLAY", server.name().c_str(), 1);
-
+  // Below 256, so each fits the child's exit code.
   const struct {
     std::optional<std::string> resources;
     int dpi;
@@ -94,16 +104,10 @@ TEST(ReadScreenDpiTest, ReadsXftDpiFromTheDisplaysResourceDatabase) {
   };
   for (const auto& c : cases) {
     server.SetResources(c.resources);
-    EXPECT_EQ(ReadScreenDpi(), c.dpi) << (c.resources ? *c.resources : "(none)");
+    EXPECT_EQ(ReadScreenDpiInChild(server.name()), c.dpi)
+        << (c.resources ? *c.resources : "(none)");
   }
-
-  setenv("DISPLAY", ":599999", 1);
-  EXPECT_EQ(ReadScreenDpi(), 96) << "no server answers";
-  if (previous) {
-    setenv("DISPLAY", saved.c_str(), 1);
-  } else {
-    unsetenv("DISPLAY");
-  }
+  EXPECT_EQ(ReadScreenDpiInChild(":599999"), 96) << "no server answers";
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+#include "app/shell/control_place.h"
+
+#include "uilib/controls/ancestor.h"
+
+void Place(CxAncestor* control, int left, int top, int right, int bottom) {
+  const CxRect pos(left, top, right, bottom);
+  control->SetPos(&pos, true);
+}
