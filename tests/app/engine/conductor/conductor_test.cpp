@@ -894,10 +894,7 @@ TEST_F(ConductorTest, TheUsersStopGoesToTheSessionDeviceWhateverArrivesMeanwhile
 TEST_F(ConductorTest, ASessionSpeaksOnlyThroughTheInterfaceItStartedOn) {
   constexpr char kOtherNetwork[] = "192.168.9.1";
   auto set_addresses = [&](std::vector<uint32_t> addresses, size_t sockets) {
-    {
-      std::lock_guard<std::mutex> lock(addresses_->mutex);
-      addresses_->addresses = std::move(addresses);
-    }
+    addresses_->Set(std::move(addresses));
     return WaitFor([&] { return manager_.SocketCount() == sockets; }, 500);
   };
   StartAcceptedSession();
