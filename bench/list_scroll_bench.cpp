@@ -30,10 +30,10 @@
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 namespace {
 

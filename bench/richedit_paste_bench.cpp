@@ -13,7 +13,7 @@
 #include "platform/text/text_document.h"
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"
 

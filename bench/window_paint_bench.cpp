@@ -24,7 +24,7 @@
 #include "tests/support/xtest_input.h"
 #include "tests/uilib/controls/demo/demo_windows.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/ui_host.h"
+#include "uilib/windows/ui_host.h"
 
 namespace {
 

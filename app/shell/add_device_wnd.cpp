@@ -10,7 +10,7 @@
 #include "platform/gfx/window_dc.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/text_convert.h"
-#include "uilib/controls/host_notify.h"
+#include "uilib/windows/host_notify.h"
 #include "uilib/controls/tab.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/draw_primitives.h"

@@ -6,7 +6,7 @@
 #include "app/shell/address_field_rules.h"
 #include "platform/win/win.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/core_dlg.h"
+#include "uilib/windows/core_dlg.h"
 #include "uilib/controls/menu.h"
 #include "uilib/controls/menu_callback.h"
 

@@ -175,7 +175,7 @@ void InfoWnd::CreateLinkRow() {
 void InfoWnd::ExportLogs() {
   if (exporter_.IsRunning()) return;
   const std::wstring proposed = ExportArchiveName(CurrentTime64());
-  const std::wstring chosen = choose_path_ ? choose_path_(proposed) : std::wstring();
+  const std::wstring chosen = choose_path_ ? choose_path_(proposed, m_hWnd) : std::wstring();
   if (chosen.empty()) return;
   HWND window = m_hWnd;
   exporter_.Start(make_job_(WideToUtf8(chosen)), [window](const LogExportOutcome& outcome) {

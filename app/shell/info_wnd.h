@@ -23,7 +23,7 @@ class InfoWnd : public UiBase {
   static constexpr wchar_t kExportFailed[] = L"日志保存失败";
 
   // Asks where to save the archive, given the proposed name; empty when cancelled.
-  using SavePathChooser = std::function<std::wstring(const std::wstring& proposed)>;
+  using SavePathChooser = std::function<std::wstring(const std::wstring& proposed, HWND owner)>;
 
   InfoWnd();
   ~InfoWnd() override;

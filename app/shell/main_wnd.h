@@ -19,7 +19,7 @@
 #include "uilib/controls/list_view.h"
 #include "uilib/controls/tab.h"
 #include "uilib/controls/tray.h"
-#include "uilib/controls/ui_host.h"
+#include "uilib/windows/ui_host.h"
 
 class FlashWnd;
 class CxListItem;

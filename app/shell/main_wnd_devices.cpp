@@ -9,7 +9,7 @@
 #include "uilib/base/global_timer.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/controls/list_item.h"
-#include "uilib/controls/wnd_task.h"
+#include "uilib/windows/wnd_task.h"
 
 namespace {
 

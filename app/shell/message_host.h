@@ -6,7 +6,7 @@
 
 #include "app/engine/msg_box_button.h"
 #include "platform/win/win.h"
-#include "uilib/controls/dlg_host.h"
+#include "uilib/windows/dlg_host.h"
 
 // The main window's message boxes and notices (failure messages, the reconnection notice):
 // a 264 x 130 white box with a title, a close icon, one centred line of text and one action

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/win/win.h"
-#include "uilib/controls/dlg_host.h"
+#include "uilib/windows/dlg_host.h"
 
 // Kinds of the skinned message box: the buttons it gets.
 inline constexpr int kMsgBoxAffirmCancel = 0x6002;  // "affirm" and "cancel"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 
 class CxGraphics;
 
@@ -16,10 +16,10 @@ class UiBase : public CxCoreUi {
                             DWORD mapId) override;
 
   // Hooks run after the controls are painted; empty here.
-  virtual void OnPaintGraphics(CxGraphics& g) {}
-  virtual void OnPaintDC(HDC* dc) {}
+  virtual void OnPaintGraphics(CxGraphics& /*g*/) {}
+  virtual void OnPaintDC(HDC* /*dc*/) {}
   using CxContainer::OnPaintDC;
-  virtual void OnPaintOverlay(CxGraphics& g) {}
+  virtual void OnPaintOverlay(CxGraphics& /*g*/) {}
 
   // Runs the three hooks on *dc; a window calls it from its paint after its controls.
   void PaintHooks(HDC* dc, const RECT& rect);

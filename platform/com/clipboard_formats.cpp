@@ -7,7 +7,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <cwchar>
 #include <string>
 
@@ -112,7 +114,25 @@ void PutLe32(std::vector<uint8_t>& bytes, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+uint32_t Be32(std::span<const uint8_t> bytes, size_t at) {
+  return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+         bytes[at + 3];
+}
+
+// The picture's size from its header, read before anything is decoded: the signature, then
+// the IHDR chunk with width and height.
+bool PngWithinPixelCap(std::span<const uint8_t> png) {
+  static const uint8_t kHeader[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                    0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (png.size() < 24 || !std::equal(std::begin(kHeader), std::end(kHeader), png.begin()))
+    return false;
+  const int64_t width = Be32(png, 16);
+  const int64_t height = Be32(png, 20);
+  return width > 0 && height > 0 && width * height <= kMaxTransferPixels;
+}
+
 std::optional<std::vector<uint8_t>> PngToDib(std::span<const uint8_t> outside) {
+  if (!PngWithinPixelCap(outside)) return std::nullopt;
   auto pixels = gfx::DecodeWithPixbuf("png", outside);
   if (!pixels || pixels->empty()) return std::nullopt;
   std::vector<uint8_t> rows = gfx::EncodeDibRows(*pixels, 32);

@@ -19,6 +19,9 @@ inline constexpr CLIPFORMAT CF_HDROP = 15;
 
 // Outside data larger than this is refused rather than copied in.
 inline constexpr size_t kMaxTransferBytes = size_t{32} << 20;
+// An outside picture of more pixels than this is refused by its header, before it is decoded
+// (a bitmap of 64 MB at most).
+inline constexpr int64_t kMaxTransferPixels = int64_t{1} << 24;
 
 // The number of the named format (the same number for the same name); 0 for an empty or
 // over-long name or when the table is full. UI thread.

@@ -3,6 +3,7 @@
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/data_snapshot.h"
 #include "platform/com/drag_actions.h"
+#include "platform/com/drop_host.h"
 #include "platform/com/live_drags.h"
 #include "platform/win/dialog.h"
 #include "platform/win/input_constants.h"
@@ -155,6 +156,9 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD ok_effects, DWO
     RunUntilEnded(run);
     g_source_remove_by_user_data(&run);
     LiveDrag* live = FindLiveDragByName(run.token);
+    // A target of ours still entered (the source called the drag off) is left before the
+    // caller hears the result.
+    LeaveEndedDrag(live);
     if (live && live->dropped) {
       *effect = live->effect & ok_effects;
     } else if (run.succeeded) {

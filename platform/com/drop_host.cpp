@@ -1,15 +1,16 @@
 #include "platform/com/drop_host.h"
 
 #include "platform/com/clipboard_formats.h"
-#include "platform/com/com_object.h"
-#include "platform/com/data_snapshot.h"
 #include "platform/com/drag_actions.h"
-#include "platform/com/format_enumerator.h"
 #include "platform/com/live_drags.h"
+#include "platform/com/offered_data.h"
+#include "platform/com/selection_owner.h"
+#include "platform/com/selection_reader.h"
 #include "platform/win/host_widget.h"
 #include "platform/win/host_window.h"
 
-#include <algorithm>
+#include <gdk/gdkx.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -17,53 +18,15 @@
 
 namespace {
 
-constexpr size_t kMaxDropFormats = 16;
-constexpr size_t kMaxDropBytes = size_t{64} << 20;
+// A drag source that dies over a window sends no leave: its drag selection losing its owner
+// tells, checked this often.
+constexpr guint kSourceWatchMs = 250;
+// Each read of a dropped format gives up after this long.
+constexpr std::chrono::milliseconds kDropReadTimeout{2000};
 
-// The formats an outside drag offers; their data comes only with the drop.
-class OfferedFormats : public ComObjectRoot, public IDataObject {
- public:
-  OfferedFormats(IUnknown* outer, std::vector<CLIPFORMAT> formats)
-      : ComObjectRoot(outer), formats_(std::move(formats)) {}
-  COM_DELEGATING_UNKNOWN()
+// The drag's data lives in this selection while the drag runs.
+const char* const kDragSelection = "XdndSelection";
 
-  HRESULT GetData(FORMATETC* format, STGMEDIUM*) override {
-    HRESULT hr = QueryGetData(format);
-    return FAILED(hr) ? hr : E_UNEXPECTED;
-  }
-  HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT QueryGetData(FORMATETC* format) override {
-    if (!format) return E_INVALIDARG;
-    if (format->ptd) return DV_E_DVTARGETDEVICE;
-    if (std::find(formats_.begin(), formats_.end(), format->cfFormat) == formats_.end())
-      return DV_E_FORMATETC;
-    return (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
-  }
-  HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-  HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
-    return EnumerateReadableFormats(formats_, direction, out);
-  }
-  HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
- private:
-  void* FindInterface(REFIID iid) override {
-    return iid == IID_IDataObject ? static_cast<IDataObject*>(this) : nullptr;
-  }
-  std::vector<CLIPFORMAT> formats_;
-};
-
-struct Offer {
-  CLIPFORMAT format;
-  std::string target;
-};
-
-// "HTML Format" under its own name only when text/html is not there.
-int TargetRank(const std::string& target) { return target == "HTML Format" ? 1 : 0; }
-
-// One target per format this layer carries, in the drag's order.
 std::vector<Offer> OffersOf(GdkDragContext* context) {
   std::vector<std::string> names;
   for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next) {
@@ -71,19 +34,7 @@ std::vector<Offer> OffersOf(GdkDragContext* context) {
     if (name) names.emplace_back(name);
     g_free(name);
   }
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return TargetRank(a) < TargetRank(b);
-  });
-  std::vector<Offer> offers;
-  for (const auto& name : names) {
-    CLIPFORMAT format = FormatForTarget(name);
-    if (!format || offers.size() == kMaxDropFormats ||
-        std::any_of(offers.begin(), offers.end(),
-                    [format](const Offer& o) { return o.format == format; }))
-      continue;
-    offers.push_back({format, name});
-  }
-  return offers;
+  return OffersFromTargets(std::move(names));
 }
 
 struct DropHost {
@@ -94,14 +45,7 @@ struct DropHost {
   IDataObject* data = nullptr;        // what the target got at DragEnter
   LiveDrag* live = nullptr;           // set when the drag is this process's own
   guint pending_leave = 0;
-  // The drop under way: offers still to fetch and what came in.
-  bool dropping = false;
-  std::vector<Offer> to_fetch;
-  size_t next_fetch = 0;
-  FormatBytes fetched;
-  size_t fetched_bytes = 0;
-  DWORD keys = 0;
-  POINTL point{};
+  guint source_watch = 0;  // while another program's drag is entered
 };
 
 std::map<HWND, std::unique_ptr<DropHost>>& Hosts() {
@@ -123,22 +67,41 @@ void CancelPendingLeave(DropHost& host) {
 // Forgets the drag the target had entered (without telling the target).
 void ForgetDrag(DropHost& host) {
   CancelPendingLeave(host);
+  if (host.source_watch) g_source_remove(host.source_watch);
+  host.source_watch = 0;
   ReleaseInterface(host.data);
   if (host.context) g_object_unref(host.context);
   host.context = nullptr;
   host.live = nullptr;
-  host.dropping = false;
-  host.to_fetch.clear();
-  host.fetched.clear();
-  host.fetched_bytes = 0;
 }
 
-// The target lets go of the drag; a drop under way ends refused for the source.
+// The target lets go of the drag; the host has forgotten it first, so a target that closes
+// its window here leaves nothing behind.
 void LeaveNow(DropHost& host) {
   if (!host.context) return;
-  host.target->DragLeave();
-  if (host.dropping) gtk_drag_finish(host.context, FALSE, FALSE, GDK_CURRENT_TIME);
+  IDropTarget* target = host.target;
+  target->AddRef();
   ForgetDrag(host);
+  target->DragLeave();
+  target->Release();
+}
+
+GdkAtom DragSelection() { return gdk_atom_intern_static_string(kDragSelection); }
+
+// Whether the drag's selection still has an owner; a source that died took it along.
+bool DragSourceAlive(GtkWidget* widget) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  if (!GDK_IS_X11_DISPLAY(display)) return true;
+  return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display),
+                            gdk_x11_atom_to_xatom_for_display(display, DragSelection())) != None;
+}
+
+gboolean WatchSource(gpointer data) {
+  auto& host = *static_cast<DropHost*>(data);
+  if (DragSourceAlive(host.widget)) return G_SOURCE_CONTINUE;
+  host.source_watch = 0;
+  LeaveNow(host);
+  return G_SOURCE_REMOVE;
 }
 
 // Enters the target with a drag seen for the first time.
@@ -150,10 +113,9 @@ DWORD Enter(DropHost& host, GdkDragContext* context, DWORD keys, POINTL point, D
     host.data = host.live->data;
     host.data->AddRef();
   } else {
-    std::vector<CLIPFORMAT> formats;
-    for (const auto& offer : OffersOf(context)) formats.push_back(offer.format);
-    CreateComObject<OfferedFormats>(nullptr, IID_IDataObject, reinterpret_cast<void**>(&host.data),
-                                    std::move(formats));
+    // Until the drop only the formats are known.
+    CreateOfferedData(OffersOf(context), nullptr, &host.data);
+    host.source_watch = g_timeout_add(kSourceWatchMs, WatchSource, &host);
   }
   DWORD effect = allowed;
   if (FAILED(host.target->DragEnter(host.data, keys, point, &effect))) effect = DROPEFFECT_NONE;
@@ -162,7 +124,6 @@ DWORD Enter(DropHost& host, GdkDragContext* context, DWORD keys, POINTL point, D
 
 gboolean OnMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
   auto& host = *static_cast<DropHost*>(data);
-  if (host.dropping) return TRUE;
   DWORD allowed = EffectsForActions(gdk_drag_context_get_actions(context));
   DWORD keys = DragKeyState(gdk_drag_context_get_device(context));
   POINTL point = ScreenPoint(host, x, y);
@@ -184,7 +145,7 @@ gboolean OnMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint tim
 // in between cancels it.
 void OnLeave(GtkWidget*, GdkDragContext* context, guint, gpointer data) {
   auto& host = *static_cast<DropHost*>(data);
-  if (host.context != context || host.dropping || host.pending_leave) return;
+  if (host.context != context || host.pending_leave) return;
   host.pending_leave = g_idle_add(
       [](gpointer data) -> gboolean {
         auto& host = *static_cast<DropHost*>(data);
@@ -195,24 +156,61 @@ void OnLeave(GtkWidget*, GdkDragContext* context, guint, gpointer data) {
       &host);
 }
 
+// Another program's drop: each format is read from the drag's source when the target first
+// asks for it, bounded in time and size. A drag selection this process holds (a drag of ours
+// that is not a live one) would be served by the loop this read blocks: it gives nothing.
+IDataObject* OutsideDrop(DropHost& host, guint time) {
+  FetchTarget fetch;
+  if (!SelectionHeldByThisProcess(DragSelection())) {
+    SelectionReadRequest request;
+    request.display = gdk_display_get_name(gtk_widget_get_display(host.widget));
+    request.selection = kDragSelection;
+    request.time = time;
+    request.timeout = kDropReadTimeout;
+    request.max_bytes = kMaxTransferBytes;
+    fetch = [request](const std::string& target) { return ReadSelection(request, target); };
+  }
+  IDataObject* dropped = nullptr;
+  CreateOfferedData(OffersOf(host.context), std::move(fetch), &dropped);
+  return dropped;
+}
+
 // Hands the drop to the target and its answer to the source. The host lets go of the drag
-// first, so a target that closes its window on the drop leaves nothing behind.
-void FinishDrop(DropHost& host, IDataObject* dropped, guint time) {
-  GdkDragContext* context = GDK_DRAG_CONTEXT(g_object_ref(host.context));
+// first, so a target that closes its window on the drop leaves nothing behind; the target
+// itself lives through its Drop by the reference taken here.
+gboolean OnDrop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+  auto& host = *static_cast<DropHost*>(data);
+  CancelPendingLeave(host);
+  const DWORD allowed = EffectsForActions(gdk_drag_context_get_actions(context));
+  const DWORD keys =
+      DragKeyState(gdk_drag_context_get_device(context)) & ~(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
+  const POINTL point = ScreenPoint(host, x, y);
+  if (host.context != context) Enter(host, context, keys, point, allowed);
+  IDataObject* dropped = nullptr;
+  if (host.live) {
+    dropped = host.live->data;
+    dropped->AddRef();
+  } else {
+    dropped = OutsideDrop(host, time);
+  }
+  g_object_ref(context);
   LiveDrag* live = host.live;
-  DWORD keys = host.keys;
-  POINTL point = host.point;
   IDropTarget* target = host.target;
   target->AddRef();
   ForgetDrag(host);
-  DWORD allowed = EffectsForActions(gdk_drag_context_get_actions(context));
   DWORD effect = allowed;
-  HRESULT hr = target->Drop(dropped, keys, point, &effect);
+  HRESULT hr = E_FAIL;
+  if (dropped) {
+    hr = target->Drop(dropped, keys, point, &effect);
+    dropped->Release();
+  } else {
+    target->DragLeave();
+  }
   target->Release();
   effect &= allowed;
-  GdkDragAction action = SUCCEEDED(hr)
-                             ? ChosenAction(effect, gdk_drag_context_get_suggested_action(context))
-                             : static_cast<GdkDragAction>(0);
+  const GdkDragAction action =
+      SUCCEEDED(hr) ? ChosenAction(effect, gdk_drag_context_get_suggested_action(context))
+                    : static_cast<GdkDragAction>(0);
   if (live && action) {
     live->dropped = true;
     live->effect = EffectsForActions(action);
@@ -220,63 +218,7 @@ void FinishDrop(DropHost& host, IDataObject* dropped, guint time) {
   if (action) gdk_drag_status(context, action, time);
   gtk_drag_finish(context, action != 0, action == GDK_ACTION_MOVE, time);
   g_object_unref(context);
-}
-
-void FetchNext(DropHost& host, guint time) {
-  if (host.next_fetch < host.to_fetch.size()) {
-    const Offer& offer = host.to_fetch[host.next_fetch];
-    gtk_drag_get_data(host.widget, host.context, gdk_atom_intern(offer.target.c_str(), FALSE),
-                      time);
-    return;
-  }
-  IDataObject* snapshot = nullptr;
-  if (CreateDataSnapshot(std::move(host.fetched), &snapshot) != S_OK) {
-    LeaveNow(host);
-    return;
-  }
-  FinishDrop(host, snapshot, time);
-  snapshot->Release();
-}
-
-gboolean OnDrop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
-  auto& host = *static_cast<DropHost*>(data);
-  CancelPendingLeave(host);
-  if (host.dropping) return FALSE;
-  DWORD keys = DragKeyState(gdk_drag_context_get_device(context));
-  POINTL point = ScreenPoint(host, x, y);
-  if (host.context != context)
-    Enter(host, context, keys, point, EffectsForActions(gdk_drag_context_get_actions(context)));
-  host.keys = keys & ~(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
-  host.point = point;
-  host.dropping = true;
-  if (host.live) {
-    IDataObject* own = host.live->data;
-    own->AddRef();
-    FinishDrop(host, own, time);
-    own->Release();
-    return TRUE;
-  }
-  host.to_fetch = OffersOf(context);
-  host.next_fetch = 0;
-  FetchNext(host, time);
   return TRUE;
-}
-
-void OnDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
-                    guint, guint time, gpointer data) {
-  auto& host = *static_cast<DropHost*>(data);
-  if (!host.dropping || host.context != context || host.next_fetch >= host.to_fetch.size()) return;
-  const Offer& offer = host.to_fetch[host.next_fetch++];
-  gint length = selection ? gtk_selection_data_get_length(selection) : -1;
-  if (length >= 0 && host.fetched_bytes + static_cast<size_t>(length) <= kMaxDropBytes) {
-    std::span<const uint8_t> bytes(gtk_selection_data_get_data(selection),
-                                   static_cast<size_t>(length));
-    if (auto stored = ImportFormatBytes(offer.format, offer.target, bytes)) {
-      host.fetched_bytes += stored->size();
-      host.fetched.emplace_back(offer.format, std::move(*stored));
-    }
-  }
-  FetchNext(host, time);
 }
 
 }  // namespace
@@ -296,7 +238,6 @@ bool AttachDropHost(HWND hwnd, IDropTarget* target) {
   g_signal_connect(widget, "drag-motion", G_CALLBACK(OnMotion), host.get());
   g_signal_connect(widget, "drag-leave", G_CALLBACK(OnLeave), host.get());
   g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDrop), host.get());
-  g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDataReceived), host.get());
   Hosts()[hwnd] = std::move(host);
   return true;
 }
@@ -307,8 +248,19 @@ void DetachDropHost(HWND hwnd) {
   std::unique_ptr<DropHost> host = std::move(found->second);
   Hosts().erase(found);
   LeaveNow(*host);
-  ForgetDrag(*host);
   g_signal_handlers_disconnect_by_data(host->widget, host.get());
   gtk_drag_dest_unset(host->widget);
   g_object_unref(host->widget);
+}
+
+void LeaveEndedDrag(const LiveDrag* live) {
+  if (!live) return;
+  std::vector<HWND> entered;
+  for (const auto& [hwnd, host] : Hosts())
+    if (host->live == live) entered.push_back(hwnd);
+  // A leave may close windows: each host is looked up again.
+  for (HWND hwnd : entered) {
+    auto found = Hosts().find(hwnd);
+    if (found != Hosts().end() && found->second->live == live) LeaveNow(*found->second);
+  }
 }

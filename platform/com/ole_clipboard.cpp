@@ -2,10 +2,14 @@
 
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/data_snapshot.h"
+#include "platform/com/offered_data.h"
+#include "platform/com/selection_owner.h"
+#include "platform/com/selection_reader.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -47,10 +51,55 @@ const void* IdentityOf(IDataObject* data) {
   return identity;
 }
 
-// "HTML Format" under its own name is read only when text/html is not offered.
-int TargetRank(const std::string& target) { return target == "HTML Format" ? 1 : 0; }
+// Another program's offer is read on a connection of its own, bounded in time and size, so a
+// slow or hostile owner holds the UI thread for the bound at most.
+SelectionReadRequest ClipboardRequest() {
+  SelectionReadRequest request;
+  request.display = gdk_display_get_name(gdk_display_get_default());
+  request.selection = "CLIPBOARD";
+  request.timeout = kClipboardReadTimeout;
+  request.max_bytes = kMaxTransferBytes;
+  return request;
+}
+
+// While this process holds the clipboard the toolkit serves a read from the holder's handler
+// at once, without waiting on anybody.
+bool HeldByThisProcess() { return SelectionHeldByThisProcess(GDK_SELECTION_CLIPBOARD); }
+
+std::vector<std::string> HeldTargets() {
+  std::vector<std::string> targets;
+  GdkAtom* atoms = nullptr;
+  gint count = 0;
+  if (!gtk_clipboard_wait_for_targets(SystemClipboard(), &atoms, &count)) return targets;
+  for (gint i = 0; i < count; ++i) {
+    gchar* name = gdk_atom_name(atoms[i]);
+    if (name) targets.emplace_back(name);
+    g_free(name);
+  }
+  g_free(atoms);
+  return targets;
+}
+
+std::optional<std::vector<uint8_t>> HeldBytes(const std::string& target) {
+  GtkSelectionData* selection =
+      gtk_clipboard_wait_for_contents(SystemClipboard(), gdk_atom_intern(target.c_str(), FALSE));
+  if (!selection) return std::nullopt;
+  std::optional<std::vector<uint8_t>> bytes;
+  const gint length = gtk_selection_data_get_length(selection);
+  if (length >= 0 && static_cast<size_t>(length) <= kMaxTransferBytes) {
+    const guchar* data = gtk_selection_data_get_data(selection);
+    bytes.emplace(data, data + length);
+  }
+  gtk_selection_data_free(selection);
+  return bytes;
+}
 
 }  // namespace
+
+std::vector<std::string> ClipboardTargets() {
+  if (HeldByThisProcess()) return HeldTargets();
+  return ReadSelectionTargets(ClipboardRequest()).value_or(std::vector<std::string>{});
+}
 
 HRESULT OleSetClipboard(IDataObject* data) {
   GtkClipboard* clipboard = SystemClipboard();
@@ -101,38 +150,9 @@ HRESULT OleFlushClipboard() {
 HRESULT OleGetClipboard(IDataObject** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  GtkClipboard* clipboard = SystemClipboard();
-  GdkAtom* atoms = nullptr;
-  gint count = 0;
-  std::vector<std::string> targets;
-  if (gtk_clipboard_wait_for_targets(clipboard, &atoms, &count)) {
-    for (gint i = 0; i < count; ++i) {
-      gchar* name = gdk_atom_name(atoms[i]);
-      targets.emplace_back(name);
-      g_free(name);
-    }
-    g_free(atoms);
-  }
-  std::stable_sort(targets.begin(), targets.end(), [](const std::string& a, const std::string& b) {
-    return TargetRank(a) < TargetRank(b);
-  });
-  FormatBytes formats;
-  for (const auto& target : targets) {
-    CLIPFORMAT format = FormatForTarget(target);
-    if (!format || std::any_of(formats.begin(), formats.end(),
-                               [format](const auto& held) { return held.first == format; }))
-      continue;
-    GtkSelectionData* selection =
-        gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(target.c_str(), FALSE));
-    if (!selection) continue;
-    gint length = gtk_selection_data_get_length(selection);
-    if (length >= 0) {
-      std::span<const uint8_t> bytes(gtk_selection_data_get_data(selection),
-                                     static_cast<size_t>(length));
-      if (auto stored = ImportFormatBytes(format, target, bytes))
-        formats.emplace_back(format, std::move(*stored));
-    }
-    gtk_selection_data_free(selection);
-  }
-  return CreateDataSnapshot(std::move(formats), out);
+  // Who holds the clipboard is asked again at each read: it may change in between.
+  FetchTarget fetch = [request = ClipboardRequest()](const std::string& target) {
+    return HeldByThisProcess() ? HeldBytes(target) : ReadSelection(request, target);
+  };
+  return CreateOfferedData(OffersFromTargets(ClipboardTargets()), std::move(fetch), out);
 }

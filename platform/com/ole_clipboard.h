@@ -2,6 +2,10 @@
 
 #include "platform/com/data_object.h"
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 // The system clipboard (GTK 3's CLIPBOARD selection). UI thread, after gtk_init.
 
 // Puts a copy of every global-memory format of `data` on the clipboard, replacing whatever was
@@ -9,10 +13,17 @@
 // process holds it. E_FAIL when the clipboard refuses the data.
 HRESULT OleSetClipboard(IDataObject* data);
 
-// A new read-only data object holding a copy of what the clipboard offers now, converted to the
-// formats of this layer (outside data parsed as its target says, within size caps; malformed
-// offers are left out). E_POINTER for a null out pointer.
+// Each read of another program's offer gives up after this long (and past kMaxTransferBytes).
+inline constexpr std::chrono::milliseconds kClipboardReadTimeout{2000};
+
+// A new read-only data object over what the clipboard offers now, in the formats of this
+// layer. A format's data is read from the owner when first asked for and converted as its
+// target says, within the caps (a malformed, slow or oversized offer gives no data).
+// E_POINTER for a null out pointer.
 HRESULT OleGetClipboard(IDataObject** out);
+
+// The target names the clipboard offers now, read as above (empty when none can be had).
+std::vector<std::string> ClipboardTargets();
 
 // S_OK while the clipboard still holds the copy last made from `data` by OleSetClipboard (the
 // object is compared by identity, never called), S_FALSE otherwise.

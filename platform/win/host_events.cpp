@@ -72,6 +72,14 @@ void NoteModifiers(guint state) {
   set(VK_RBUTTON, state & GDK_BUTTON3_MASK);
 }
 
+// Pen and touch input reach us as pointer events (emulated ones for touch); the device they
+// came from says which.
+void NoteSourceDevice(const GdkEvent* ev) {
+  GdkDevice* device = gdk_event_get_source_device(ev);
+  Input().device_extra_info =
+      device != nullptr ? ExtraInfoOfSource(gdk_device_get_source(device)) : 0;
+}
+
 void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, guint32 time) {
   MSG msg;
   msg.hwnd = hwnd;
@@ -173,6 +181,7 @@ void ActivateOnPress(HWND target, LRESULT hit, UINT message) {
 gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* ev, gpointer) {
   const HWND self = HandleOf(widget);
   if (self == nullptr || ev->type != GDK_BUTTON_PRESS) return TRUE;
+  NoteSourceDevice(reinterpret_cast<const GdkEvent*>(ev));
   InputState& input = Input();
   const POINT screen = ScreenPoint(ev->x_root, ev->y_root);
   input.cursor_pos = screen;
@@ -219,6 +228,7 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* ev, gpointer) {
 gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* ev, gpointer) {
   const HWND self = HandleOf(widget);
   if (self == nullptr) return TRUE;
+  NoteSourceDevice(reinterpret_cast<const GdkEvent*>(ev));
   InputState& input = Input();
   const POINT screen = ScreenPoint(ev->x_root, ev->y_root);
   input.cursor_pos = screen;
@@ -244,15 +254,18 @@ gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* ev, gpointer) {
 
 void PointerMovedTo(POINT screen, guint state, guint32 time) {
   InputState& input = Input();
-  const bool same =
-      input.cursor_known && input.cursor_pos.x == screen.x && input.cursor_pos.y == screen.y;
+  const HWND under = WindowFromPoint(screen);
+  const HWND target = PointerTarget(screen);
+  // A window the pointer has just entered gets its first move even at the point the leave of
+  // the window before already reported.
+  const bool same = input.cursor_known && input.cursor_pos.x == screen.x &&
+                    input.cursor_pos.y == screen.y && target == input.move_target;
   input.cursor_pos = screen;
   input.cursor_known = true;
   NoteModifiers(state);
-  const HWND under = WindowFromPoint(screen);
-  const HWND target = PointerTarget(screen);
   UpdateMouseTracking(under, screen, MouseKeys(state));
   if (same || target == nullptr || !AcceptsInput(target)) return;
+  input.move_target = target;
   const bool captured = target == input.capture;
   LRESULT hit = HTCLIENT;
   if (!captured) {
@@ -271,6 +284,7 @@ void PointerMovedTo(POINT screen, guint state, guint32 time) {
 
 gboolean OnMotion(GtkWidget* widget, GdkEventMotion* ev, gpointer) {
   if (HandleOf(widget) == nullptr) return TRUE;
+  NoteSourceDevice(reinterpret_cast<const GdkEvent*>(ev));
   PointerMovedTo(ScreenPoint(ev->x_root, ev->y_root), ev->state, ev->time);
   gdk_event_request_motions(ev);
   return FALSE;

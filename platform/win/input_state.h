@@ -44,8 +44,14 @@ struct InputState {
 
   HostCursor* cursor = nullptr;
   std::array<BYTE, 256> keys{};  // 0x80 down, 0x01 toggled
-  LPARAM extra_info = 0;
+  HWND move_target = nullptr;    // the window the last WM_MOUSEMOVE went to
+  LPARAM extra_info = 0;         // set by tests; wins over the device's
+  LPARAM device_extra_info = 0;  // of the device behind the last pointer event
 };
+
+// The extra word of a mouse message made from a pointer event of this source: the pen and
+// touch signature (0xFF515700, touch adds 0x80), 0 for a mouse or anything else.
+LPARAM ExtraInfoOfSource(GdkInputSource source);
 
 // The calling thread's state.
 InputState& Input();

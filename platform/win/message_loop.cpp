@@ -1,11 +1,13 @@
 #include "platform/win/message_loop.h"
 
+#include "platform/win/dispatch_observer.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/win_messages.h"
 #include "platform/win/window_table.h"
 
 #include <glib.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 // turn after this many of them.
 constexpr int kPostsPerContextTurn = 32;
 thread_local int t_posts_since_turn = 0;
+std::atomic<DispatchedMessageObserver> g_dispatched_observer{nullptr};
 
 bool TakeReady(MessageQueue& queue, MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
   return queue.TakePosted(msg, hwnd, first, last, remove) || queue.TakeQuit(msg, remove) ||
@@ -94,7 +97,14 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (!record || record->thread_id() != GetCurrentThreadId()) {
     return 0;
   }
-  return CallWindowProc(record->proc(), msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  const LRESULT result =
+      CallWindowProc(record->proc(), msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (DispatchedMessageObserver observer = g_dispatched_observer.load()) observer(*msg);
+  return result;
+}
+
+void SetDispatchedMessageObserver(DispatchedMessageObserver observer) {
+  g_dispatched_observer.store(observer);
 }
 
 namespace {

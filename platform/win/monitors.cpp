@@ -12,6 +12,8 @@
 namespace {
 
 std::atomic<int> g_dpi_override{0};
+// The display's DPI, read once: every scaled layout of the process must agree on one value.
+std::atomic<int> g_dpi_read{0};
 
 GdkDisplay* Display() { return EnsureToolkit() ? gdk_display_get_default() : nullptr; }
 
@@ -210,10 +212,14 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
 int GetHostScreenDpi() {
   const int injected = g_dpi_override.load();
   if (injected > 0) return injected;
+  const int kept = g_dpi_read.load();
+  if (kept > 0) return kept;
   if (Display() == nullptr) return 96;
   gint xft_dpi = -1;  // 1024 x dots per inch, -1 when Xft.dpi is not set
   g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xft_dpi, nullptr);
-  return xft_dpi > 0 ? (xft_dpi + 512) / 1024 : 96;
+  const int dpi = xft_dpi > 0 ? (xft_dpi + 512) / 1024 : 96;
+  g_dpi_read.store(dpi);
+  return dpi;
 }
 
 void SetHostScreenDpiForTesting(int dpi) { g_dpi_override.store(dpi > 0 ? dpi : 0); }

@@ -28,7 +28,8 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 // SPI_GETWORKAREA only: the primary monitor's work area into *(RECT*)param. FALSE otherwise.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* param, UINT winIni);
 
-// The screen DPI the host reports (LOGPIXELSX of a window DC): Xft.dpi, 96 without it. Tests
-// set another value before the windows they make; 0 goes back to the display's value.
+// The screen DPI the host reports (LOGPIXELSX of a window DC) and the library scales by:
+// GTK's Xft.dpi, 96 without it, read once on the UI thread when the display is open and kept.
+// Tests set another value before the windows they make; 0 goes back to the display's value.
 int GetHostScreenDpi();
 void SetHostScreenDpiForTesting(int dpi);

@@ -398,7 +398,24 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 HCURSOR GetCursor() { return ToHandle(Input().cursor); }
 
-LPARAM GetMessageExtraInfo() { return Input().extra_info; }
+LPARAM GetMessageExtraInfo() {
+  const InputState& input = Input();
+  return input.extra_info != 0 ? input.extra_info : input.device_extra_info;
+}
+
+LPARAM ExtraInfoOfSource(GdkInputSource source) {
+  constexpr LPARAM kPenSignature = 0xFF515700;
+  constexpr LPARAM kTouchBit = 0x80;
+  switch (source) {
+    case GDK_SOURCE_PEN:
+    case GDK_SOURCE_ERASER:
+      return kPenSignature;
+    case GDK_SOURCE_TOUCHSCREEN:
+      return kPenSignature | kTouchBit;
+    default:
+      return 0;
+  }
+}
 
 void SetMessageExtraInfoForTesting(LPARAM extra) { Input().extra_info = extra; }
 

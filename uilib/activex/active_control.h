@@ -3,7 +3,7 @@
 #include "platform/com/com_object.h"
 #include "uilib/activex/active_control_interfaces.h"
 #include "uilib/activex/active_label.h"
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 #include "uilib/render/img.h"
 
 #include <memory>

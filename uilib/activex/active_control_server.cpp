@@ -2,13 +2,7 @@
 
 #include "platform/com/com_object.h"
 #include "platform/com/module_lock.h"
-#include "platform/com/registration_store.h"
 #include "uilib/activex/active_control.h"
-
-#include <unistd.h>
-
-#include <climits>
-#include <string>
 
 namespace {
 
@@ -29,25 +23,26 @@ class ActiveControlFactory final : public IClassFactory {
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     return CreateComObject<CxActiveControl>(outer, iid, out);
   }
+  // An unlock without a lock of its own to give back changes nothing, so a stray
+  // LockServer(FALSE) cannot unlock the module under a live object.
   HRESULT LockServer(BOOL lock) override {
-    if (lock)
+    if (lock) {
+      ++locks_;
       ModuleLock();
-    else
+    } else if (locks_ > 0) {
+      --locks_;
       ModuleUnlock();
+    }
     return S_OK;
   }
+
+ private:
+  LONG locks_ = 0;
 };
 
-const std::string& ClassKey() {
-  static const std::string key = "CLSID\\" + GuidToText(CLSID_CxActiveControl);
-  return key;
-}
-
-std::string ExecutablePath() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
-}
+// What the registrar answers when the module has no registrar script (resource type
+// "REGISTRY" not found).
+constexpr HRESULT kNoRegistrarScript = static_cast<HRESULT>(0x80070715u);
 
 }  // namespace
 
@@ -65,20 +60,12 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
   return ModuleLockCount() == 0 ? S_OK : S_FALSE;
 }
 
+// The class would be registered from a registrar script and a type library, and the
+// executable carries neither: both calls fail with the registrar's answer and write nothing.
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  RegistrationStore store(RegistrationStore::DefaultPath());
-  const std::string server = ClassKey() + "\\InprocServer32";
-  bool written = store.SetValue(ClassKey(), "", "CxActiveControl Object") &&
-                 store.SetValue(server, "", ExecutablePath()) &&
-                 store.SetValue(server, "ThreadingModel", "Apartment") &&
-                 store.SetValue(ClassKey() + "\\Control", "", "");
-  if (written) return S_OK;
-  // A half-written class is worse than none.
-  store.DeleteTree(ClassKey());
-  return SELFREG_E_CLASS;
+  return kNoRegistrarScript;
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  RegistrationStore store(RegistrationStore::DefaultPath());
-  return store.DeleteTree(ClassKey()) ? S_OK : SELFREG_E_CLASS;
+  return kNoRegistrarScript;
 }

@@ -7,8 +7,8 @@
 extern "C" {
 HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 HRESULT DllCanUnloadNow();
-// Writes the control's class (friendly name, this executable as its server) into the
-// registration store; DllUnregisterServer removes it again.
+// Registration needs a registrar script and a type library that the executable does not
+// carry: both fail with the registrar's error and write nothing.
 HRESULT DllRegisterServer();
 HRESULT DllUnregisterServer();
 }

@@ -1,17 +1,13 @@
 #include "uilib/base/dpi.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/shell/screen_dpi.h"
+#include "platform/win/monitors.h"
 
 namespace {
-
-std::atomic<int> g_screenDpi{0};
-std::mutex g_readMutex;
 
 bool AboveThreshold(int dpi) {
   return static_cast<double>(dpi) / kDesignDpi > GetDpiScaleThreshold();
@@ -30,19 +26,9 @@ bool EnableDpiAwareness() { return DisableToolkitScaling(); }
 
 bool SetDialogDpiChangeBehaviorDyn(HWND, int, int) { return false; }
 
-int GetScreenDpi() {
-  int dpi = g_screenDpi.load();
-  if (dpi != 0) return dpi;
-  std::lock_guard<std::mutex> guard(g_readMutex);
-  dpi = g_screenDpi.load();
-  if (dpi == 0) {
-    dpi = ReadScreenDpi();
-    g_screenDpi.store(dpi);
-  }
-  return dpi;
-}
+int GetScreenDpi() { return GetHostScreenDpi(); }
 
-void SetScreenDpiForTesting(int dpi) { g_screenDpi.store(dpi); }
+void SetScreenDpiForTesting(int dpi) { SetHostScreenDpiForTesting(dpi); }
 
 double GetDpiScaleThreshold() { return 1.0; }
 

@@ -3,7 +3,8 @@
 #include "platform/win/win.h"
 
 // DPI awareness and the scaling of 96-DPI design values to the screen. The screen DPI is read
-// once, on first use, and kept. All functions may be called from any thread.
+// once, on the UI thread's first use, and kept; after that every function may be called from any
+// thread.
 
 inline constexpr int kDesignDpi = 96;
 inline constexpr int kPointsPerInch = 72;
@@ -16,9 +17,9 @@ bool EnableDpiAwareness();
 // answer is always false (the caller goes on as when the function is missing).
 bool SetDialogDpiChangeBehaviorDyn(HWND window, int mask, int values);
 
-// The screen DPI: the X resource Xft.dpi, 96 when absent.
+// The screen DPI, the host layer's (GetHostScreenDpi): windows and the library's scaling agree.
 int GetScreenDpi();
-// Replaces the kept screen DPI, so tests can choose it.
+// Replaces the kept screen DPI, so tests can choose it; 0 goes back to the display's value.
 void SetScreenDpiForTesting(int dpi);
 
 // 1.0: values are scaled only while DPI / 96 exceeds it.

@@ -1,5 +1,7 @@
 #include "uilib/base/rect.h"
 
+#include <algorithm>
+
 CxRect& CxRect::SetRect(int32_t l, int32_t t, int32_t r, int32_t b, bool isScaled) {
   left = l;
   top = t;
@@ -31,6 +33,11 @@ bool CxRect::ContainsPoint(int32_t x, int32_t y) const {
 
 bool CxRect::ContainsRect(const CxRect& other) const {
   return ContainsPoint(other.left, other.top) && ContainsPoint(other.right, other.bottom);
+}
+
+CxRect CxRect::Intersect(const CxRect& other) const {
+  return CxRect(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom), true);
 }
 
 void ClearPlainRect(RECT& rect) { rect = RECT{}; }

@@ -30,6 +30,11 @@ struct CxRect {
   // rectangle that shares this one's right or bottom edge is not contained.
   bool ContainsRect(const CxRect& other) const;
   bool ContainsPoint(int32_t x, int32_t y) const;
+  // The overlap of both, scaled; its right or bottom lies before its left or top when they
+  // do not overlap (see HasArea).
+  CxRect Intersect(const CxRect& other) const;
+  // Both extents positive.
+  bool HasArea() const { return right > left && bottom > top; }
   RECT ToRect() const { return RECT{left, top, right, bottom}; }
 
   int32_t left = 0;

@@ -68,3 +68,7 @@ void StTimerTask::Assign(StTimerTask& other) {
   // A task replaced from inside its own tick stays in its tick until that returns.
   inTick_ = inTick_ || other.inTick_;
 }
+
+void CopyTaskParam(StTimerTask& record, W_L_PARAM* out) {
+  if (out != nullptr) *out = record.GetArgument();
+}

@@ -53,3 +53,7 @@ class StTimerTask {
   int fireLimit_ = -1;
   bool inTick_ = false;
 };
+
+// Copies the argument record a task holds into *out: how a task's owner reads what its task
+// runs with without touching the task's own record.
+void CopyTaskParam(StTimerTask& record, W_L_PARAM* out);

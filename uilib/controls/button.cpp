@@ -222,6 +222,7 @@ CxSize CxButton::GetIconSize(bool buttonImage) {
 
 CxRect CxButton::GetIconRect(int layoutMode, CxImg* icon, bool fullHeight) {
   if (!IsLoaded(icon)) return CxRect(0, 0, 0, 0);
+  RefreshCaptionWidth();
   const CxSize size = icon->GetSize();
   const int w = ScaleByDpi(size.cx);
   const int h = ScaleByDpi(size.cy);

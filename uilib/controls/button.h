@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 #include "uilib/controls/control_caption.h"
 #include "uilib/render/text_link.h"
 
@@ -156,6 +157,8 @@ class CxButton : public CxAncestor {
   // The left text inset that centres icon and caption together in layouts 4 and 5.
   void PlaceCaptionBesideIcon();
   void MeasureCaptionWidth();
+  // Layouts 4 and 5: measures the caption again when the font changed since it was measured.
+  void RefreshCaptionWidth();
   void RepaintIfShown();
   void FreeImages();
 
@@ -167,6 +170,7 @@ class CxButton : public CxAncestor {
   int32_t iconMode_ = kIconRight;
   int32_t buttonImageMode_ = 0;
   StControlText caption_;
+  std::optional<LOGFONTW> measuredFont_;  // the font caption_.textWidth was measured with
   StTextLinkTable links_;
   StDragState drag_;
 };

@@ -3,7 +3,7 @@
 #include "platform/win/win.h"
 #include "uilib/base/bus_registry.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/draw_text_flags.h"
 #include "platform/gfx/window_dc.h"
@@ -6,8 +7,8 @@
 #include "uilib/base/bus_registry.h"
 #include "uilib/base/monitor.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/state_paint.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/state_paint.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/render/clip_guard.h"
 #include "uilib/render/cx_font.h"
 #include "uilib/render/cx_graphics.h"
@@ -25,14 +26,6 @@ namespace {
 constexpr int kUnlimited = 100000;
 
 bool IsLoaded(const CxImg* img) { return img != nullptr && img->IsLoaded(); }
-
-bool Intersect(const CxRect& a, const RECT& b, CxRect* out) {
-  *out = CxRect(std::max(a.left, static_cast<int32_t>(b.left)),
-                std::max(a.top, static_cast<int32_t>(b.top)),
-                std::min(a.right, static_cast<int32_t>(b.right)),
-                std::min(a.bottom, static_cast<int32_t>(b.bottom)), true);
-  return out->left < out->right && out->top < out->bottom;
-}
 
 // Draws the button image into r by the button image mode.
 void DrawButtonImage(CxGraphics& g, const CxRect& r, CxStateImage* state, CxImg* img, int mode) {
@@ -131,12 +124,13 @@ int CxButton::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT& d
   if (graphics == nullptr) return 0;
   if (size != nullptr) return PaintContent(graphics, paintRect, paintRect, size);
   if (!IsVisible()) return 0;
+  RefreshCaptionWidth();
   CheckAutoSize(graphics);
   const CxRect rect = *CalcLayout(&paintRect);
   CxRect visible = rect;
   if (wndCore_ != nullptr && !wndCore_->ClipRect(rect, &visible, wndCore_->IsLayered())) return 0;
-  CxRect clip;
-  if (!Intersect(visible, dirty, &clip)) return 0;
+  const CxRect clip = visible.Intersect(CxRect(dirty, true));
+  if (!clip.HasArea()) return 0;
   return PaintContent(graphics, paintRect, clip, nullptr);
 }
 
@@ -145,8 +139,8 @@ int CxButton::PaintContent(CxGraphics* graphics, const CxRect& paintRect, const 
   if (graphics == nullptr) return 0;
   CxClipGuard guard(*graphics);
   if (size == nullptr) {
-    CxRect both;
-    if (!Intersect(paintRect, clip.ToRect(), &both)) return 0;
+    const CxRect both = paintRect.Intersect(clip);
+    if (!both.HasArea()) return 0;
     ClipToShape(both.ToRect(), both.ToRect(), 0, 0, guard, false);
     PaintLayers(graphics, true);
   }
@@ -300,5 +294,13 @@ void CxButton::MeasureCaptionWidth() {
     const Gdiplus::SizeF size = MeasureStringPath(*font.GetGdiplusFont(), &format, caption_.text);
     caption_.textWidth = static_cast<int32_t>(size.Width);
   }
+  measuredFont_ = font_;
   ReleaseDC(nullptr, dc);
+}
+
+void CxButton::RefreshCaptionWidth() {
+  if (iconMode_ != kIconBeforeText && iconMode_ != kIconAfterText) return;
+  if (!measuredFont_ || std::memcmp(&*measuredFont_, &font_, sizeof font_) == 0) return;
+  MeasureCaptionWidth();
+  PlaceCaptionBesideIcon();
 }

@@ -5,24 +5,11 @@
 
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/item_message.h"
-#include "uilib/controls/mouse_point.h"
-#include "uilib/controls/wnd_core.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/item_message.h"
+#include "uilib/windows/mouse_point.h"
+#include "uilib/windows/wnd_core.h"
+#include "uilib/windows/wnd_messages.h"
 #include "uilib/render/clip_guard.h"
-
-namespace {
-
-CxRect Intersect(const CxRect& a, const RECT& b) {
-  return CxRect(std::max(a.left, static_cast<int32_t>(b.left)),
-                std::max(a.top, static_cast<int32_t>(b.top)),
-                std::min(a.right, static_cast<int32_t>(b.right)),
-                std::min(a.bottom, static_cast<int32_t>(b.bottom)), true);
-}
-
-bool HasArea(const CxRect& r) { return r.right > r.left && r.bottom > r.top; }
-
-}  // namespace
 
 CxListItem::CxListItem() { SetUseCursor(false); }
 
@@ -187,7 +174,7 @@ void CxListItem::CalcAutoSize(const CxRect* available, CxRect* result, bool) {
       const CxRect& t = GetTextInsets();
       const CxRect box(available->left + t.left, available->top, available->right - t.right,
                        available->bottom, true);
-      const CxSize size = MeasureText(text, box, font_, wndCore_, 0);
+      const CxSize size = MeasureText(text, box, font_, wndCore_, GetTextFormat());
       w = std::max(w, size.cx + t.left + t.right);
       h = std::max(h, size.cy + t.top + t.bottom);
     }
@@ -448,8 +435,8 @@ int CxListItem::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT&
   const CxRect rect = *CalcLayout(&paintRect);
   CxRect paint = rect;
   if (wndCore_ != nullptr && !wndCore_->ClipRect(rect, &paint, wndCore_->IsLayered())) return 0;
-  paint = Intersect(paint, dirty);
-  if (!HasArea(paint)) return 0;
+  paint = paint.Intersect(CxRect(dirty, true));
+  if (!paint.HasArea()) return 0;
   PaintContent(graphics, rect, paint, nullptr);
   CxClipGuard guard(*graphics);
   ClipToShape(paint.ToRect(), rect.ToRect(), 0, 0, guard, false);

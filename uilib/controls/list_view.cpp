@@ -6,7 +6,7 @@
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/global_timer.h"
 #include "uilib/controls/list_item.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 #include "uilib/controls/list_records.h"
 #include "uilib/controls/scroll.h"
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "uilib/controls/item_message.h"
+#include "uilib/windows/item_message.h"
 #include "uilib/controls/list_view.h"
-#include "uilib/controls/mouse_point.h"
-#include "uilib/controls/wnd_core.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/mouse_point.h"
+#include "uilib/windows/wnd_core.h"
+#include "uilib/windows/wnd_messages.h"
 
 CxAncestor* CxListView::ItemAt(const POINT& point, bool itemsOnly) {
   if (!itemsOnly) {
@@ -59,7 +59,8 @@ void CxListView::Unselect(CxAncestor* item) {
 
 void CxListView::SelectItem(CxAncestor* item) {
   if (item == nullptr) return;
-  if (selectIntoView_) EnsureVisible(item, true);
+  // A press on a scroll bar lands here too: only a row of the list is brought into view.
+  if (selectIntoView_ && Contains(item)) EnsureVisible(item, true);
   if (item == selected_) return;
   Unselect(selected_);
   selected_ = nullptr;

@@ -3,17 +3,10 @@
 
 #include "uilib/base/dpi.h"
 #include "uilib/controls/list_view.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/render/clip_guard.h"
 
 namespace {
-
-CxRect Intersect(const CxRect& a, const CxRect& b) {
-  return CxRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom), true);
-}
-
-bool HasArea(const CxRect& r) { return r.right > r.left && r.bottom > r.top; }
 
 bool SameRect(const CxRect& a, const CxRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -151,8 +144,7 @@ void CxListView::LayoutItems() {
           static_cast<int>(std::find(items_.begin(), items_.end(), item) - items_.begin());
       visibleFirst_ = index;
       if (firstVisible_.Set(index)) {
-        SendNotify(kListNotifyFirstVisible,
-                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item)), 0);
+        SendNotify(kListNotifyFirstVisible, reinterpret_cast<WPARAM>(item), 0);
       }
     }
     y += height;
@@ -169,8 +161,8 @@ int CxListView::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT&
     const CxRect rect = *CalcLayout(&paintRect);
     paint = rect;
     if (wndCore_ != nullptr && !wndCore_->ClipRect(rect, &paint, wndCore_->IsLayered())) return 0;
-    paint = Intersect(paint, CxRect(dirty, true));
-    if (!HasArea(paint)) return 0;
+    paint = paint.Intersect(CxRect(dirty, true));
+    if (!paint.HasArea()) return 0;
     ClipToShape(paint.ToRect(), rect.ToRect(), 0, 0, guard, false);
     PaintStateImage(graphics, GetState());
     PaintStateBk(graphics, rect, kStateNormal);
@@ -179,7 +171,7 @@ int CxListView::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT&
   CxRect inner = *GetRect();
   if (vbar_->GetVisible()) inner.right -= bar;
   if (hbar_->GetVisible()) inner.bottom -= bar;
-  const CxRect itemClip = Intersect(inner, paint);
+  const CxRect itemClip = inner.Intersect(paint);
   const RECT clip = itemClip.ToRect();
   for (int index = visibleFirst_; index >= 0 && index < GetItemCount(); ++index) {
     CxAncestor* item = items_[index];

@@ -5,11 +5,11 @@
 #include "platform/win/win.h"
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/item_message.h"
+#include "uilib/windows/item_message.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
 #include "uilib/controls/ui_menu.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 CxMenu::CxMenu() : inset_x_(ScaleByDpi(5)), inset_y_(ScaleByDpi(6)) {}
 
@@ -31,7 +31,6 @@ bool CxMenu::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, 
          map.On(kMenuNotifyChosen, this, &CxMenu::OnItemChosen) ||
          map.On(kMenuNotifyHotItem, this, &CxMenu::OnHotItem) ||
          map.On(kMenuNotifyMouseLeave, this, &CxMenu::OnMenuMouseLeave) ||
-         map.On(WM_CXLIST_HOVER, this, &CxMenu::OnItemHover) ||
          map.On(WM_CXMENU_SETFOCUS, this, &CxMenu::OnRestoreFocus) ||
          map.On(WM_KILLFOCUS, this, &CxMenu::OnOwnerKillFocus);
 }
@@ -135,9 +134,9 @@ bool CxMenu::HideIfCursorOutside() {
   return true;
 }
 
-CxListItem* CxMenu::TakenItem(WPARAM wParam) {
+CxListItem* CxMenu::ItemOf(WPARAM wParam) {
   // Only a pinned item is used, and only one of this menu's own (the menu's items are list items).
-  CxAncestor* taken = TakeItemMessage(m_hWnd, wParam);
+  CxAncestor* taken = ItemOfMessage(m_hWnd, wParam);
   return taken != nullptr ? FindItem(taken) : nullptr;
 }
 
@@ -215,7 +214,7 @@ LRESULT CxMenu::OnHideMessage(UINT, WPARAM, LPARAM, bool&) {
 }
 
 LRESULT CxMenu::OnItemChosen(UINT msg, WPARAM wParam, LPARAM, bool&) {
-  CxListItem* item = TakenItem(wParam);
+  CxListItem* item = ItemOf(wParam);
   if (callback_ == nullptr || item == nullptr) return 0;
   bool handled = true;
   callback_->OnMenuNotify(msg, reinterpret_cast<WPARAM>(item), reinterpret_cast<LPARAM>(m_hWnd),
@@ -234,7 +233,7 @@ LRESULT CxMenu::OnFocusLost(UINT msg, WPARAM wParam, LPARAM lParam, bool&) {
 }
 
 LRESULT CxMenu::OnHotItem(UINT msg, WPARAM wParam, LPARAM lParam, bool&) {
-  CxListItem* item = TakenItem(wParam);
+  CxListItem* item = ItemOf(wParam);
   if (callback_ == nullptr) return 0;
   bool handled = true;
   callback_->OnMenuNotify(msg, reinterpret_cast<WPARAM>(item), lParam, handled);
@@ -258,11 +257,6 @@ LRESULT CxMenu::OnMenuMouseLeave(UINT msg, WPARAM wParam, LPARAM lParam, bool&) 
   auto* selected = list != nullptr ? FindItem(list->GetSelectedItem()) : nullptr;
   CxUiMenu* sub = selected != nullptr ? GetSubMenuWindow(selected) : nullptr;
   return sub != nullptr && CursorInside(sub->m_hWnd) ? 1 : 0;
-}
-
-LRESULT CxMenu::OnItemHover(UINT, WPARAM wParam, LPARAM, bool&) {
-  TakeItemMessage(m_hWnd, wParam);
-  return 0;
 }
 
 LRESULT CxMenu::OnRestoreFocus(UINT, WPARAM, LPARAM, bool&) {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <map>
 
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/controls/menu_callback.h"
-#include "uilib/controls/message_filter.h"
+#include "uilib/windows/message_filter.h"
 #include "uilib/controls/ui_menu.h"
 
 class CxListItem;
@@ -82,13 +82,19 @@ class CxMenu : public CxCoreUi, public CxMessageFilter {
   void DestroyMenuWindows();
   void OpenSubMenu(CxListItem* item);
   void CloseSubMenuOf(CxListItem* item);
+  // The sub-menu window of key, or one opened from it, has the pointer.
+  bool CursorInsideTree(Key key) const;
+  // Closes the sub-menu window of key and every one opened from it.
+  void CloseSubMenuTree(Key key);
   bool HandleAccelerator(UINT key);
   bool HandleNavKey(HWND hwnd, UINT key);
   CxListView* ListOf(HWND hwnd) const;
+  // The list a menu window shows.
+  static CxListView* ListIn(CxUiMenu* window);
   bool CursorInside(HWND hwnd) const;
   CxListItem* FindItem(CxAncestor* control) const;
   // The item a list or host message names, when it is one of the menu's.
-  CxListItem* TakenItem(WPARAM wParam);
+  CxListItem* ItemOf(WPARAM wParam);
 
   LRESULT OnMenuCreate(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnMenuDestroy(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
@@ -98,7 +104,6 @@ class CxMenu : public CxCoreUi, public CxMessageFilter {
   LRESULT OnFocusLost(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnHotItem(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnMenuMouseLeave(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnItemHover(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnRestoreFocus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOwnerKillFocus(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 

@@ -38,10 +38,14 @@ CxUiMenu* CxMenu::GetSubMenuWindow(CxListItem* item) {
   return found->second.window;
 }
 
+CxListView* CxMenu::ListIn(CxUiMenu* window) {
+  return dynamic_cast<CxListView*>(window->FindByName(kMenuListName, false));
+}
+
 CxListView* CxMenu::ListOf(HWND hwnd) const {
   for (const auto& [key, entry] : windows_) {
     if (entry.hwnd == hwnd && IsWindow(hwnd)) {
-      return dynamic_cast<CxListView*>(entry.window->FindByName(kMenuListName, false));
+      return ListIn(entry.window);
     }
   }
   return nullptr;
@@ -146,7 +150,7 @@ CxUiMenu* CxMenu::CloseSubMenus(bool all) {
   for (auto& [key, entry] : windows_) {
     if (!IsWindow(entry.hwnd)) continue;
     if (key != kTopKey || all) {
-      ReleaseList(dynamic_cast<CxListView*>(entry.window->FindByName(kMenuListName, false)));
+      ReleaseList(ListIn(entry.window));
     }
     if (key == kTopKey) {
       top = entry;
@@ -166,7 +170,7 @@ void CxMenu::DestroyMenuWindows() {
   windows.swap(windows_);
   for (auto& [key, entry] : windows) {
     if (!IsWindow(entry.hwnd)) continue;
-    ReleaseList(dynamic_cast<CxListView*>(entry.window->FindByName(kMenuListName, false)));
+    ReleaseList(ListIn(entry.window));
     DestroyWindow(entry.hwnd);
   }
   if (m_hWnd != nullptr && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
@@ -202,17 +206,35 @@ void CxMenu::OpenSubMenu(CxListItem* item) {
 }
 
 void CxMenu::CloseSubMenuOf(CxListItem* item) {
-  auto found = windows_.find(KeyOf(item));
-  if (found == windows_.end()) return;
-  const HWND hwnd = found->second.hwnd;
-  if (!CursorInside(hwnd)) {
-    if (IsWindow(hwnd)) {
-      ReleaseList(
-          dynamic_cast<CxListView*>(found->second.window->FindByName(kMenuListName, false)));
-      DestroyWindow(hwnd);
-    }
-    windows_.erase(found);
+  if (windows_.count(KeyOf(item)) == 0) return;
+  if (!CursorInsideTree(KeyOf(item))) {
+    CloseSubMenuTree(KeyOf(item));
     return;
   }
   if (CxListView* list = ListOf(item->GetOwnerHwnd())) list->SelectItem(item);
+}
+
+bool CxMenu::CursorInsideTree(Key key) const {
+  auto found = windows_.find(key);
+  if (found == windows_.end()) return false;
+  if (CursorInside(found->second.hwnd)) return true;
+  auto [first, last] = items_.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (CursorInsideTree(KeyOf(it->second))) return true;
+  }
+  return false;
+}
+
+void CxMenu::CloseSubMenuTree(Key key) {
+  auto found = windows_.find(key);
+  if (found == windows_.end()) return;
+  const MenuWindow entry = found->second;
+  windows_.erase(found);
+  // Sub-menus opened from this one's items go with it.
+  auto [first, last] = items_.equal_range(key);
+  for (auto it = first; it != last; ++it) CloseSubMenuTree(KeyOf(it->second));
+  if (IsWindow(entry.hwnd)) {
+    ReleaseList(ListIn(entry.window));
+    DestroyWindow(entry.hwnd);
+  }
 }

@@ -3,6 +3,8 @@
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
+#include "uilib/base/monitor.h"
+#include "uilib/controls/tooltip_place.h"
 
 namespace {
 
@@ -12,7 +14,58 @@ constexpr ARGB kLabelTextColor = 0xFE181818;
 constexpr UINT kItemTextFormat = 0x24;
 constexpr UINT kLabelTextFormat = 0x8024;
 
+constexpr uint32_t kToolTipMode = kPopupLabel | 1;
+constexpr COLORREF kToolTipBackColor = 0xD2FFFF;
+constexpr COLORREF kToolTipLineColor = 0x181818;
+
+// A control's tooltip: the label alone, at the cursor, never activated.
+CxToolTipWindow* OpenToolTip(HWND owner, const std::wstring& text, std::function<void()> gone) {
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  auto* popup = new CxPoPupMenu();
+  popup->SetDestroyCallback(std::move(gone));
+  popup->SetAutoDelete(nullptr, true);
+  popup->SetCloseOnMouseLeave(false);
+  popup->SetFlags(0);
+  popup->SetDragOnClick(false);
+  popup->SetMode(kToolTipMode);
+  popup->SetBackColor(kToolTipBackColor);
+  popup->SetLineColor(kToolTipLineColor);
+  const bool lines = text.find(L'\n') != std::wstring::npos;
+  popup->SetMargins(12, lines ? 6 : 0, 0, 30);
+  // Device pixels at the cursor: the window must not scale them again.
+  popup->SetDpiScale(false);
+  const HWND hwnd = popup->Create(
+      owner, RECT{cursor.x, cursor.y + 20, cursor.x + 200, cursor.y + 100}, L"",
+      WS_POPUP | WS_CLIPCHILDREN, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+  if (hwnd == nullptr) {
+    delete popup;
+    return nullptr;
+  }
+  popup->SetText(text);
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  const CxPoint place =
+      PlaceToolTip(CxRect(window, true), GetCursorMonitorWorkRect(), GetVirtualScreenRect());
+  SetWindowPos(hwnd, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // No slide-in on X11: the tip shows at once, without taking the focus.
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  popup->Invalidate();
+  return popup;
+}
+
 }  // namespace
+
+// Whoever links the controls library gets tooltips on every control: its link options pull this
+// object in by this name (uilib/controls/CMakeLists.txt).
+extern "C" {
+bool cx_tooltip_opener_set = (SetToolTipOpener(&OpenToolTip), true);
+}
+
+void CxPoPupMenu::CloseToolTip() {
+  SetDestroyCallback(nullptr);
+  PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
 
 CxPoPupMenu::CxPoPupMenu() : CxUiHost(false) {
   for (CxButton& button : buttons_) {

@@ -5,7 +5,8 @@
 
 #include "uilib/controls/button.h"
 #include "uilib/controls/static_label.h"
-#include "uilib/controls/ui_host.h"
+#include "uilib/windows/tooltip_window.h"
+#include "uilib/windows/ui_host.h"
 
 // Mode bits of CxPoPupMenu::SetMode.
 inline constexpr uint32_t kPopupLayered = 2;
@@ -16,8 +17,9 @@ inline constexpr uint32_t kPopupCloseButton = 8;
 // optionally, a row of up to four text buttons and a close button, on a white ground. A button
 // click reports the button's text and closes the popup; a click on its bare surface reports an
 // empty text. It can close itself when the mouse leaves it. The control tooltip is one, made
-// with only the label and no activation. UI thread only.
-class CxPoPupMenu : public CxUiHost {
+// with only the label and no activation; linking this class in gives controls their tooltips.
+// UI thread only.
+class CxPoPupMenu : public CxUiHost, public CxToolTipWindow {
  public:
   CxPoPupMenu();
   ~CxPoPupMenu() override;
@@ -45,6 +47,10 @@ class CxPoPupMenu : public CxUiHost {
   void SetDestroyCallback(std::function<void()> callback) {
     destroy_callback_ = std::move(callback);
   }
+
+  void SetToolTipText(const std::wstring& text) override { SetText(text); }
+  void CloseToolTip() override;
+  HWND GetToolTipHwnd() override { return m_hWnd; }
 
   CxStatic& GetLabel() { return label_; }
   CxButton& GetButton(int index) { return buttons_[index]; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <list>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 
 namespace {
 

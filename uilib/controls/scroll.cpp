@@ -8,17 +8,23 @@
 #include "uilib/base/ctrl_data.h"
 #include "uilib/base/global_timer.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/mouse_point.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/mouse_point.h"
+#include "uilib/windows/wnd_core.h"
 
 namespace {
-
-enum PartIndex { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
 
 constexpr int kAnimationSteps = 6;
 
 int16_t LowWord(LRESULT value) { return static_cast<int16_t>(value & 0xFFFF); }
 int16_t HighWord(LRESULT value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
+
+// An animation's progress: the last step in the low 16 bits, the offset it reached from the
+// start above them, signed and as wide as the record allows (long lists pass 32,767 px).
+LRESULT PackProgress(int64_t delta, int step) {
+  return static_cast<LRESULT>(delta * 65536 + (step & 0xFFFF));
+}
+int StepOf(LRESULT progress) { return static_cast<int>(progress & 0xFFFF); }
+int64_t DeltaOf(LRESULT progress) { return static_cast<int64_t>(progress) >> 16; }
 
 }  // namespace
 
@@ -84,13 +90,16 @@ int CxScroll::GetScrollPos() {
   StTimerTask* task = animationKey_ != 0 ? GetGlobalTimerTask(animationKey_, 0) : nullptr;
   if (task == nullptr) return info_.pos;
   const W_L_PARAM& argument = task->GetArgument();
-  return static_cast<int>(argument.wParam) + HighWord(argument.result);
+  return static_cast<int>(static_cast<int>(argument.wParam) + DeltaOf(argument.result));
 }
 
 int CxScroll::GetTargetPos() {
   if (animationKey_ == 0) return info_.pos;
   StTimerTask* task = GetGlobalTimerTask(animationKey_, 0);
-  return task != nullptr ? static_cast<int>(task->GetArgument().code) : 0;
+  if (task == nullptr) return 0;
+  W_L_PARAM running;
+  CopyTaskParam(*task, &running);
+  return static_cast<int>(running.code);
 }
 
 int CxScroll::SetPosition(int pos, bool repaint, bool notify, bool clamp) {
@@ -133,8 +142,8 @@ void CxScroll::StartAnimationTask(int target, int start, LPARAM flags) {
     animationKey_ = key;
   }
   W_L_PARAM argument(static_cast<UINT_PTR>(target), static_cast<WPARAM>(start), flags);
-  auto* task = new StTimerTask([this](W_L_PARAM& arg) { OnAnimationTick(arg); }, 0, argument);
-  SetGlobalTimer(animationKey_, task, 0);
+  StDelegateHolder step = MakeMemberDelegate(this, &CxScroll::OnAnimationTick);
+  SetGlobalTimer(animationKey_, new StTimerTask(step, 0, &argument), 0);
 }
 
 void CxScroll::OnAnimationTick(W_L_PARAM& argument) {
@@ -145,13 +154,12 @@ void CxScroll::OnAnimationTick(W_L_PARAM& argument) {
     animationKey_ = 0;
     return;
   }
-  const int step = LowWord(argument.result) + 1;
+  const int step = StepOf(argument.result) + 1;
   float fraction = std::sin(static_cast<float>(step) * 90.0f / 6.0f * 0.017453292f);
   if (fraction > 1.0f || step >= kAnimationSteps) fraction = 1.0f;
-  const int delta = static_cast<int>(static_cast<float>(target - start) * fraction);
+  const int delta = static_cast<int>(static_cast<double>(target - start) * fraction);
   const LPARAM flags = argument.lParam;
-  argument.result = static_cast<LRESULT>((static_cast<uint32_t>(delta) << 16) |
-                                         (static_cast<uint32_t>(step) & 0xFFFF));
+  argument.result = PackProgress(delta, step);
   SetPosition(start + delta, LowWord(flags) != 0, HighWord(flags) != 0, false);
   if (fraction != 1.0f) return;
   KillGlobalTimer(animationKey_, 0);
@@ -238,7 +246,10 @@ void CxScroll::SetVisible(bool visible) {
   CxAncestor::SetVisible(visible);
   if (IsVisible()) return;
   if (CxWndCore::IsCaptured(this)) CxWndCore::ReleaseCapture(this);
-  // A hidden bar is no longer held: its mouse mode ends with it.
+  // A hidden bar is no longer held: its mouse mode ends with it, and a running animation would
+  // move it off the position it is reset to.
   EndMouseMode();
+  if (animationKey_ != 0) KillGlobalTimer(animationKey_, 0);
+  animationKey_ = 0;
   info_ = StScrollInfo();
 }

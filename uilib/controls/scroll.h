@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 
 class CxButton;
 struct W_L_PARAM;
@@ -80,7 +80,8 @@ class CxScroll : public CxAncestor {
                      const std::wstring& type1, int id2, const std::wstring& type2, int id3,
                      const std::wstring& type3);
   void SetPartAlpha(int part, float a0, float a1, float a2, float a3);
-  // part 0 "UP", 1 "SLIDER", 2 "NAMECHUTE", 3 "DWON".
+  // The four parts: "UP", "SLIDER", "NAMECHUTE" (the track), "DWON".
+  enum PartIndex : int { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
   CxButton* GetPart(int index) const { return parts_[index]; }
 
   int Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT& dirty,

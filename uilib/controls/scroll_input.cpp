@@ -3,16 +3,19 @@
 
 #include "uilib/base/control_timer.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/mouse_point.h"
+#include "uilib/windows/mouse_point.h"
 #include "uilib/controls/scroll.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 
 namespace {
 
-enum PartIndex { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
-
 constexpr DWORD kHoldInterval = 10;
 constexpr DWORD kTrackInterval = 200;
+
+// extent × distance / span in a type wide enough for content of millions of pixels.
+int ScaleToContent(int extent, int distance, int span) {
+  return static_cast<int>(static_cast<int64_t>(extent) * distance / span);
+}
 
 }  // namespace
 
@@ -53,7 +56,7 @@ int CxScroll::OnMouseMove(WPARAM wParam, LPARAM lParam, int*) {
   if (mode_ == kModeThumb) {
     const int span = info_.track - info_.thumb;
     const int moved = IsVertical() ? point.y - pressY_ : point.x - pressX_;
-    delta_ = span == 0 ? 0 : (info_.max - info_.min - info_.page) * moved / span;
+    delta_ = span == 0 ? 0 : ScaleToContent(info_.max - info_.min - info_.page, moved, span);
   }
   if (!CxWndCore::IsCaptured(this)) {
     CxButton* part = PartAt(point);
@@ -144,7 +147,9 @@ void CxScroll::StepTowardsPress() {
   const int centre = vertical ? thumb.top + thumb.Height() / 2 : thumb.left + thumb.Width() / 2;
   const int press = vertical ? pressY_ : pressX_;
   const int span = TrackSpan();
-  int step = span <= 0 ? 0 : (info_.max - info_.min - info_.page) * std::abs(centre - press) / span;
+  int step = span <= 0 ? 0
+                       : ScaleToContent(info_.max - info_.min - info_.page,
+                                        std::abs(centre - press), span);
   base_ = info_.pos;
   step = std::min(step, info_.page);
   delta_ = press > centre ? step : (press < centre ? -step : 0);

@@ -1,23 +1,29 @@
 #include <algorithm>
 
 #include "uilib/controls/button.h"
-#include "uilib/controls/mouse_point.h"
+#include "uilib/windows/mouse_point.h"
 #include "uilib/controls/scroll.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/render/clip_guard.h"
 #include "uilib/render/image_slots.h"
 #include "uilib/render/img.h"
 
 namespace {
 
-enum PartIndex { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
-
 int HeightOf(CxButton* part) { return part != nullptr ? part->GetHeight() : 0; }
 int WidthOf(CxButton* part) { return part != nullptr ? part->GetWidth() : 0; }
 
+// How far the thumb sits from the track's start at pos; the product is wide, since content
+// may run to millions of pixels.
+int ThumbOffset(int pos, int span, int extent) {
+  if (pos < 1 || extent == 0) return 0;
+  return static_cast<int>(static_cast<int64_t>(pos) * span / extent);
+}
+
 // The part behind a SetPartImages number 1 to 5.
 int PartOfNumber(int part) {
-  static const int kParts[6] = {-1, kUp, kDown, kSlider, kChute, kChute};
+  static const int kParts[6] = {
+      -1, CxScroll::kUp, CxScroll::kDown, CxScroll::kSlider, CxScroll::kChute, CxScroll::kChute};
   return kParts[part];
 }
 
@@ -141,8 +147,7 @@ void CxScroll::LayoutVertical(const CxRect& rect) {
   info_.lineStep = std::min(info_.lineStep, info_.page / 2);
   thumb = std::max(thumb, info_.page / 15);
   SetThumbSize(thumb, 15);
-  const int offset =
-      info_.pos < 1 || extent == 0 ? 0 : info_.pos * (info_.track - info_.thumb) / extent;
+  const int offset = ThumbOffset(info_.pos, info_.track - info_.thumb, extent);
   CxButton* slider = parts_[kSlider];
   const int top = HeightOf(parts_[kUp]) + offset;
   // A thumb picture wider than the strip is drawn fitted to it: centred on a bar narrower than
@@ -167,8 +172,7 @@ void CxScroll::LayoutHorizontal(const CxRect& rect) {
   info_.lineStep = extent / 15;
   thumb = std::max(thumb, info_.page / 15);
   SetThumbSize(thumb, 15);
-  const int offset =
-      info_.pos < 1 || extent == 0 ? 0 : info_.pos * (info_.track - info_.thumb) / extent;
+  const int offset = ThumbOffset(info_.pos, info_.track - info_.thumb, extent);
   if (CxButton* slider = parts_[kSlider]) {
     const int left = WidthOf(parts_[kUp]) + offset;
     const CxRect pos(left, 0, left + info_.thumb, 0);

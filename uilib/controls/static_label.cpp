@@ -6,7 +6,7 @@
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
 #include "uilib/base/monitor.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/render/clip_guard.h"
 #include "uilib/render/cx_font.h"
 #include "uilib/render/cx_graphics.h"
@@ -21,14 +21,6 @@ namespace {
 constexpr int kMeasureExtent = 100000;
 // Added to the measured height of a text of several lines.
 constexpr int kMultiLineExtra = 6;
-
-bool Intersect(const CxRect& a, const RECT& b, CxRect* out) {
-  *out = CxRect(std::max(a.left, static_cast<int32_t>(b.left)),
-                std::max(a.top, static_cast<int32_t>(b.top)),
-                std::min(a.right, static_cast<int32_t>(b.right)),
-                std::min(a.bottom, static_cast<int32_t>(b.bottom)), true);
-  return out->left < out->right && out->top < out->bottom;
-}
 
 }  // namespace
 
@@ -99,8 +91,8 @@ int CxStatic::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT& d
   if (wndCore_ == nullptr) return 0;
   CxRect visible;
   if (!wndCore_->ClipRect(r, &visible, wndCore_->IsLayered())) return 0;
-  CxRect clip;
-  if (!Intersect(visible, dirty, &clip)) return 0;
+  const CxRect clip = visible.Intersect(CxRect(dirty, true));
+  if (!clip.HasArea()) return 0;
   ClipToShape(clip.ToRect(), paintRect.ToRect(), 0, 0, guard, false);
   PaintStateBk(graphics, r, state_);
   PaintStateImage(graphics, state_);

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 #include "uilib/controls/control_caption.h"
 #include "uilib/render/text_link.h"
 

@@ -4,9 +4,9 @@
 
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 #include "uilib/controls/list_item.h"
-#include "uilib/controls/msg_map.h"
+#include "uilib/windows/msg_map.h"
 
 namespace {
 

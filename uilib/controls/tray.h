@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "platform/shell/notify_icon.h"
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/controls/menu.h"
 #include "uilib/controls/menu_callback.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 // The tray icon's id (its callback message is WM_CXTRAY) and the two commands of its menu.
 inline constexpr UINT kTrayIconId = 108;

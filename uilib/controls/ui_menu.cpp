@@ -1,8 +1,8 @@
 #include "uilib/controls/ui_menu.h"
 
 #include "platform/win/win.h"
-#include "uilib/controls/item_message.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/item_message.h"
+#include "uilib/windows/wnd_messages.h"
 
 bool CxUiMenu::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                     LRESULT& result, DWORD mapId) {

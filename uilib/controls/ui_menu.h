@@ -1,7 +1,7 @@
 #pragma once
 
-#include "uilib/controls/ui_host.h"
-#include "uilib/controls/wnd_impl.h"
+#include "uilib/windows/ui_host.h"
+#include "uilib/windows/wnd_impl.h"
 
 // The window of one menu level: a popup host that reports its mouse leave and focus loss to
 // its parent (the menu), and a double-clicked or entered item as an item click. UI thread only.

@@ -4,11 +4,6 @@
 #include "uilib/olesite/site_mem_dc.h"
 
 #include <atomic>
-#include <functional>
-#include <memory>
-#include <vector>
-
-class CxHostedSite;
 
 // The library's minimal dispatch part: no type information, no members.
 class MinimumIDispatchImpl : public IDispatch {
@@ -23,9 +18,8 @@ class MinimumIDispatchImpl : public IDispatch {
 };
 
 // The OLE container part of every library window: fixed answers as container, in-place frame
-// and bind host, the window's handle while it exists, and the sites of the windowless objects
-// hosted in the window, which it paints and feeds the window's messages. Owned by its window;
-// references never end its life. UI thread (the count is atomic).
+// and bind host, and the window's handle while it exists. No object is ever hosted in it.
+// Owned by its window; references never end its life. UI thread (the count is atomic).
 class ActiveXContainerImpl : public IOleContainer,
                              public IOleInPlaceFrame,
                              public IBindHost,
@@ -70,28 +64,8 @@ class ActiveXContainerImpl : public IOleContainer,
   void SetWindow(HWND window) { window_ = window; }
   HWND GetWindowHandle() const { return window_; }
   // The window offers WM_CREATE, WM_INITDIALOG and WM_DESTROY first; the site forgets the
-  // handle (and closes its hosted objects) at WM_DESTROY and leaves every message to the
-  // window (false: not handled).
+  // handle at WM_DESTROY and leaves every message to the window (false: not handled).
   bool OnWindowMessage(UINT message);
-
-  // How a site's area gets repainted; without one, the window's area is invalidated.
-  void SetInvalidator(std::function<void(const RECT&)> invalidate) {
-    invalidate_ = std::move(invalidate);
-  }
-  void InvalidateArea(const RECT& rect);
-
-  // Hosts a windowless object in `rect` (client coordinates) and activates it in place; the
-  // object gets this container's site as its client site. The site stays the container's;
-  // null on failure (an object without IOleObject, or one that refuses windowless activation).
-  CxHostedSite* HostObject(IUnknown* object, const RECT& rect);
-  // Deactivates and closes the site's object, releases it and drops the site.
-  void RemoveObject(CxHostedSite* site);
-  void RemoveAllObjects();
-  size_t GetSiteCount() const { return sites_.size(); }
-  // Paints every shown site that meets `clip` (null: all) onto dc.
-  void PaintSites(HDC dc, const RECT* clip);
-  // Offers a window message to every site; the capture holder first.
-  void ForwardToSites(UINT message, WPARAM wParam, LPARAM lParam);
 
   CxSiteMemDC& GetMemDC() { return mem_dc_; }
 
@@ -99,6 +73,4 @@ class ActiveXContainerImpl : public IOleContainer,
   HWND window_ = nullptr;
   std::atomic<int32_t> refs_{1};
   CxSiteMemDC mem_dc_;
-  std::vector<std::unique_ptr<CxHostedSite>> sites_;
-  std::function<void(const RECT&)> invalidate_;
 };

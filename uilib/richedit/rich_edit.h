@@ -12,11 +12,11 @@
 #include "platform/text/text_services.h"
 #include "uilib/base/ctrl_data.h"
 #include "uilib/base/rect.h"
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 #include "uilib/controls/menu.h"
 #include "uilib/controls/menu_callback.h"
 #include "uilib/controls/scroll.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/richedit/html_records.h"
 
 class CTxtWinHost;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/com/clipboard_formats.h"
-#include "platform/com/drag_drop_source.h"
+#include "uilib/dragdrop/drag_drop_source.h"
 #include "platform/com/ole_clipboard.h"
 #include "platform/gfx/dib_codec.h"
 #include "platform/gfx/image_codec.h"

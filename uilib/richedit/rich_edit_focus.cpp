@@ -4,7 +4,7 @@
 #include "platform/win/ime.h"
 #include "platform/win/win.h"
 #include "uilib/base/control_timer.h"
-#include "uilib/controls/touch_keyboard.h"
+#include "uilib/windows/touch_keyboard.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/touch_keyboard_show.h"
 #include "uilib/richedit/txt_win_host.h"

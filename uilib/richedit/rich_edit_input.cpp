@@ -3,8 +3,8 @@
 
 #include "platform/win/ime.h"
 #include "platform/win/win.h"
-#include "uilib/controls/control_text.h"
-#include "uilib/controls/mouse_point.h"
+#include "uilib/windows/control_text.h"
+#include "uilib/windows/mouse_point.h"
 #include "uilib/richedit/font_convert.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"

@@ -1,7 +1,7 @@
 // The rich edit's geometry: text rectangle, host rectangle, content height and layout requests.
 
 #include "uilib/base/dpi.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/rich_ex.h"
 #include "uilib/richedit/txt_win_host.h"

@@ -3,7 +3,7 @@
 
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/mouse_point.h"
+#include "uilib/windows/mouse_point.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/touch_keyboard_show.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/gfx/gdi_dc.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/render/clip_guard.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/richedit/rich_edit.h"

@@ -1,7 +1,7 @@
 // The rich edit's scroll bars as the text services drive them, their feedback, and the wheel.
 
 #include "uilib/base/dpi.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"
 

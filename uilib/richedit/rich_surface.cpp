@@ -8,7 +8,7 @@
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/image_handles.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"

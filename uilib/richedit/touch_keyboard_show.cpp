@@ -1,7 +1,7 @@
 #include "uilib/richedit/touch_keyboard_show.h"
 
 #include "uilib/base/global_timer.h"
-#include "uilib/controls/touch_keyboard.h"
+#include "uilib/windows/touch_keyboard.h"
 
 #include <mutex>
 

@@ -5,7 +5,7 @@
 // Showing the on-screen (touch) keyboard when the rich text control takes the focus by touch.
 // The desktop here offers no keyboard of its own: by default the keyboard counts as not shown
 // and showing it does nothing; the desktop layer or a test installs its own. The closing side
-// is uilib/controls/touch_keyboard.h. UI thread only, except the query (any thread).
+// is uilib/windows/touch_keyboard.h. UI thread only, except the query (any thread).
 
 // 1 when an on-screen keyboard is shown, else 0. Exported by the executable under this plain
 // name for the other modules of the process.

@@ -13,7 +13,7 @@
 #include "platform/win/sys_colors.h"
 #include "platform/win/timers.h"
 #include "platform/win/window_input.h"
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 #include "uilib/richedit/rich_edit.h"
 
 using namespace rtx;
@@ -93,7 +93,8 @@ void RefreshSystemMetrics() {
   m.hScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
 }
 
-HRESULT RichEditLibrary::CreateServices(rtx::IUnknown* outer, ITextHost* host, rtx::IUnknown** out) {
+HRESULT RichEditLibrary::CreateServices(rtx::IUnknown* outer, ITextHost* host,
+                                        rtx::IUnknown** out) {
   return CreateTextServices(outer, host, out);
 }
 

@@ -1,5 +1,4 @@
 #include "platform/com/module_lock.h"
-#include "platform/com/registration_store.h"
 #include "tests/uilib/activex/activex_testing.h"
 #include "uilib/activex/active_control_interfaces.h"
 
@@ -8,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,41 +181,40 @@ TEST(ActiveControlServer, LocksAndLiveObjectsHoldTheModule) {
   factory->Release();
 }
 
-TEST(ActiveControlServer, RegisterAndUnregisterRoundTrip) {
+TEST(ActiveControlServer, RegistrationFailsAndWritesNothing) {
   ServerEntryPoints server;
-  char pattern[] = "/tmp/activex-config-XXXXXX";
-  std::string folder = g_mkdtemp(pattern);
+  const std::string pattern = std::string(g_get_tmp_dir()) + "/activex-config-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const std::string folder = g_mkdtemp(name.data());
   g_setenv("XDG_CONFIG_HOME", folder.c_str(), TRUE);
-  const std::string key = "CLSID\\" + GuidToText(CLSID_CxActiveControl);
-
-  ASSERT_EQ(server.register_server(), S_OK);
-  {
-    RegistrationStore store(RegistrationStore::DefaultPath());
-    EXPECT_EQ(store.GetValue(key, ""), "CxActiveControl Object");
-    auto path = store.GetValue(key + "\\InprocServer32", "");
-    ASSERT_TRUE(path);
-    EXPECT_TRUE(g_file_test(path->c_str(), G_FILE_TEST_IS_EXECUTABLE));
-    EXPECT_EQ(store.GetValue(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
-    store.SetValue("CLSID\\{other}", "", "kept");
-  }
-  ASSERT_EQ(server.register_server(), S_OK);  // registering twice is harmless
-  ASSERT_EQ(server.unregister_server(), S_OK);
-  RegistrationStore store(RegistrationStore::DefaultPath());
-  EXPECT_FALSE(store.HasKey(key));
-  EXPECT_FALSE(store.HasKey(key + "\\InprocServer32"));
-  EXPECT_EQ(store.GetValue("CLSID\\{other}", ""), "kept");
-  EXPECT_EQ(server.unregister_server(), S_OK);
-
-  // A damaged store is left as it is and registration reports the failure.
-  std::string path = RegistrationStore::DefaultPath();
-  g_file_set_contents(path.c_str(), "[broken\n", -1, nullptr);
-  EXPECT_EQ(server.register_server(), SELFREG_E_CLASS);
-  gchar* contents = nullptr;
-  g_file_get_contents(path.c_str(), &contents, nullptr, nullptr);
-  EXPECT_STREQ(contents, "[broken\n");
-  g_free(contents);
+  // No registrar script in the executable: the registrar's "resource type not found".
+  EXPECT_EQ(server.register_server(), static_cast<HRESULT>(0x80070715u));
+  EXPECT_EQ(server.unregister_server(), static_cast<HRESULT>(0x80070715u));
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  ASSERT_NE(dir, nullptr);
+  EXPECT_EQ(g_dir_read_name(dir), nullptr);  // nothing written
+  g_dir_close(dir);
   g_unsetenv("XDG_CONFIG_HOME");
-  std::system(("rm -rf '" + folder + "'").c_str());
+  g_rmdir(folder.c_str());
+}
+
+TEST(ActiveControlServer, StrayUnlockNeverUnlocksTheModule) {
+  ServerEntryPoints server;
+  IClassFactory* factory = Factory(server);
+  factory->LockServer(FALSE);  // nothing locked yet
+  EXPECT_EQ(ModuleLockCount(), 0);
+  IUnknown* object = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            S_OK);
+  factory->LockServer(TRUE);
+  factory->LockServer(FALSE);
+  factory->LockServer(FALSE);  // one more than taken: the live object still holds the module
+  EXPECT_EQ(server.can_unload_now(), S_FALSE);
+  EXPECT_EQ(ModuleLockCount(), 1);
+  object->Release();
+  EXPECT_EQ(server.can_unload_now(), S_OK);
+  factory->Release();
 }
 
 }  // namespace

@@ -140,6 +140,32 @@ TEST_F(GlobalTimerTest, NearerTaskRegisteredWhileTheTimerSleepsRunsAtItsOwnTime)
   EXPECT_FALSE(g_timerRegistry.Has("GLOBAL_TIMER"));
 }
 
+// An object whose member function a task calls through a member delegate.
+struct Stepper {
+  void Step(W_L_PARAM& argument) { steps.push_back(argument.code++); }
+  std::vector<UINT_PTR> steps;
+};
+
+TEST_F(GlobalTimerTest, MemberDelegateTasksStepTheirObjectAndCopiesLeaveTheRecord) {
+  Stepper stepper;
+  StDelegateHolder holder = MakeMemberDelegate(&stepper, &Stepper::Step);
+  EXPECT_EQ(holder.Get()->GetKind(), 0);  // a member delegate
+  W_L_PARAM argument(40, 7, 9);
+  SetGlobalTimer(107, new StTimerTask(holder, 0, &argument), kOwner);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return stepper.steps.size() >= 2; }));
+  KillGlobalTimer(107, kOwner);
+  EXPECT_EQ(stepper.steps[0], 40u);
+  EXPECT_EQ(stepper.steps[1], 41u);
+  StTimerTask record(holder, 0, &argument);
+  W_L_PARAM copy;
+  CopyTaskParam(record, &copy);
+  EXPECT_EQ(copy.code, 40u);
+  EXPECT_EQ(copy.wParam, 7u);
+  EXPECT_EQ(copy.lParam, 9);
+  copy.code = 1;
+  EXPECT_EQ(record.GetArgument().code, 40u);  // a copy: the task's own record is untouched
+}
+
 TEST_F(GlobalTimerTest, RefusesKeyZeroAndNullTask) {
   EXPECT_FALSE(SetGlobalTimer(0, NewTask(0, [](W_L_PARAM&) {}), kOwner));
   EXPECT_FALSE(SetGlobalTimer(107, nullptr, kOwner));

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cairo.h>
-#include <unistd.h>
+#include <glib.h>
+#include <glib/gstdio.h>
 
 #include <string>
 
@@ -11,11 +12,38 @@
 
 namespace buttontest {
 
+// The test program's own folder under the temp folder ($TMPDIR), removed with its files when
+// the program ends.
+class FixtureFolder {
+ public:
+  FixtureFolder() {
+    gchar* made = g_dir_make_tmp("button-test-XXXXXX", nullptr);
+    if (made) path_ = made;
+    g_free(made);
+  }
+  ~FixtureFolder() {
+    if (path_.empty()) return;
+    if (GDir* dir = g_dir_open(path_.c_str(), 0, nullptr)) {
+      while (const gchar* name = g_dir_read_name(dir)) g_unlink((path_ + "/" + name).c_str());
+      g_dir_close(dir);
+    }
+    g_rmdir(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline const std::string& FixtureFolderPath() {
+  static FixtureFolder folder;
+  return folder.path();
+}
+
 // A PNG file of w x h in one colour (ARGB), kept for the test program's life; its path.
 inline std::wstring SolidPngFile(int w, int h, uint32_t argb) {
-  const std::string path = "/tmp/button-test-" + std::to_string(getpid()) + "-" +
-                           std::to_string(w) + "x" + std::to_string(h) + "-" +
-                           std::to_string(argb) + ".png";
+  const std::string path = FixtureFolderPath() + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                           "-" + std::to_string(argb) + ".png";
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,

@@ -5,7 +5,8 @@
 
 #include "tests/support/screenshot.h"
 #include "tests/uilib/controls/button_fixtures.h"
-#include "tests/uilib/controls/control_fixtures.h"
+#include "platform/gfx/draw_text_flags.h"
+#include "tests/uilib/windows/control_fixtures.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/button.h"
 #include "uilib/render/markup_tag.h"
@@ -122,6 +123,26 @@ TEST_F(ButtonPaintTest, HiddenButtonDrawsNothingButMeasures) {
   size = CxSize(77, 77);
   button.Paint(&canvas.g, CxRect(0, 0, 160, 48), RECT{0, 0, 160, 48}, &size);
   EXPECT_EQ(size.cx, 0);
+}
+
+TEST_F(ButtonPaintTest, SingleLineMarkupCaptionMeasuresOnOneLine) {
+  CxButton button;
+  Setup(button, CxRect(0, 0, 40, 30));
+  button.SetMarkup(true);
+  button.SetText(L"{b}several words in one row{/b}", false);
+  Canvas canvas(160, 48);
+  auto measure = [&](UINT format) {
+    button.SetTextFormat(format);
+    CxSize size;
+    button.Paint(&canvas.g, CxRect(0, 0, 160, 48), RECT{0, 0, 160, 48}, &size);
+    return size;
+  };
+  const CxSize single = measure(DT_SINGLELINE | DT_VCENTER);
+  const CxSize wrapped = measure(DT_WORDBREAK);
+  // Single-line markup is measured unbounded by the button's width; wrapped markup within it.
+  EXPECT_GT(single.cx, 40);
+  EXPECT_LT(wrapped.cx, single.cx);
+  EXPECT_LT(single.cy, wrapped.cy);
 }
 
 TEST_F(ButtonPaintTest, ParentStateColoursTheCaptionButNotTheBackground) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/uilib/controls/button_fixtures.h"
-#include "tests/uilib/controls/control_fixtures.h"
+#include "tests/uilib/windows/control_fixtures.h"
 #include "uilib/base/dpi.h"
 
 namespace {
@@ -90,6 +90,19 @@ TEST_F(ButtonTest, PressMoveReleaseSequences) {
        0,
        1,
        kStateHover},
+      // The delay is 100 ms: a move at exactly 100 ms is still a click, one at 101 ms drags.
+      {"move at exactly the delay",
+       true,
+       {{Step::kDown, 50, 20, 0}, {Step::kMove, 60, 20, 100}, {Step::kUp, 60, 20, 105}},
+       1,
+       0,
+       kStateHover},
+      {"move just past the delay",
+       true,
+       {{Step::kDown, 50, 20, 0}, {Step::kMove, 60, 20, 101}, {Step::kUp, 60, 20, 105}},
+       0,
+       1,
+       kStateHover},
       {"move within the delay",
        true,
        {{Step::kDown, 50, 20, 0}, {Step::kMove, 60, 20, 50}, {Step::kUp, 60, 20, 60}},
@@ -134,7 +147,9 @@ TEST_F(ButtonTest, PressMoveReleaseSequences) {
       if (step.kind == Step::kUp) button.OnMessage(WM_LBUTTONUP, 0, lp, &handled);
     }
     EXPECT_EQ(static_cast<int>(clicks.size()), c.clicks);
-    if (!clicks.empty()) EXPECT_EQ(clicks[0], &button);
+    if (!clicks.empty()) {
+      EXPECT_EQ(clicks[0], &button);
+    }
     EXPECT_EQ(drags, c.drags);
     EXPECT_EQ(button.GetState(), c.finalState);
     EXPECT_FALSE(button.GetDragState().pressed);
@@ -275,6 +290,30 @@ TEST_F(ButtonTest, CaptionBesideIconKeepsClearOfTheIconAboveNinetySixDpi) {
         EXPECT_EQ(textLeft + 40 + gap, icon.left);
       }
     }
+  }
+}
+
+TEST_F(ButtonTest, IconBesideTextFollowsAFontChange) {
+  for (int mode : {kIconBeforeText, kIconAfterText}) {
+    SCOPED_TRACE(mode);
+    const CxRect rect(0, 0, 300, 30);
+    // One button gets its font after the caption, the other before: both draw alike.
+    CxButton late;
+    CxButton early;
+    early.SetFontSize(30);
+    for (CxButton* button : {&late, &early}) {
+      button->SetIconImage(0, StImageSource{-1, L"", SolidPngFile(20, 10, 0xFF0000FF)});
+      button->SetIconMode(mode);
+      button->SetRect(&rect, false);
+      button->SetText(L"Share the screen", false);
+    }
+    const int smallWidth = late.Caption().textWidth;
+    late.SetFontSize(30);
+    const CxRect icon = late.GetIconRect(mode, late.GetIcon(0), false);
+    EXPECT_GT(late.Caption().textWidth, smallWidth);
+    EXPECT_EQ(late.Caption().textWidth, early.Caption().textWidth);
+    EXPECT_EQ(icon.left, early.GetIconRect(mode, early.GetIcon(0), false).left);
+    EXPECT_EQ(late.GetTextInsets().left, early.GetTextInsets().left);
   }
 }
 

@@ -10,7 +10,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/controls/static_label.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
 #include "tests/uilib/controls/demo/demo_windows.h"
-#include "tests/uilib/controls/window_fixture.h"
+#include "tests/uilib/windows/window_fixture.h"
 #include "uilib/base/dpi.h"
 
 using namespace std::chrono_literals;

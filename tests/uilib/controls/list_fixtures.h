@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/gfx/gdiplus.h"
-#include "tests/uilib/controls/control_fixtures.h"
+#include "tests/uilib/windows/control_fixtures.h"
 #include "uilib/base/global_timer.h"
 #include "uilib/controls/scroll.h"
 #include "uilib/render/cx_graphics.h"

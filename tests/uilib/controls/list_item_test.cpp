@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "platform/win/message_loop.h"
 #include "tests/uilib/controls/list_fixtures.h"
 #include "uilib/controls/list_view.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 namespace {
 
@@ -137,6 +138,37 @@ TEST_F(ListItemTest, ContentHeightFollowsTextAndChildrenForContentLayouts) {
   const CxRect available(0, 0, 200, 1000);
   item_->CalcAutoSize(&available, &measured, false);
   EXPECT_EQ(measured.Height(), 90);
+}
+
+// The first press of a double click went to a child that took it: the second press, landing
+// on the item itself, is no double click of the item.
+TEST_F(ListItemTest, ADoubleClickWhoseFirstPressAChildTookPostsNoDoubleClick) {
+  CxAncestor* child = AddChildAt(CxRect(10, 5, 60, 35));
+  child->ConnectClick([] {});
+  int handled = 1;
+  item_->OnMessage(WM_MOUSEMOVE, 0, At(30, 20), &handled);
+  item_->OnMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(30, 20), &handled);
+  item_->OnMessage(WM_LBUTTONUP, 0, At(30, 20), &handled);
+  DrainListMessages(owner_);
+  item_->OnMessage(WM_MOUSEMOVE, 0, At(150, 20), &handled);
+  item_->OnMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(150, 20), &handled);
+  const std::vector<UINT> posted = DrainListMessages(owner_);
+  EXPECT_EQ(std::count(posted.begin(), posted.end(), WM_CXLIST_DBLCLK), 0);
+}
+
+// A content layout measures its text with the item's own text format: a single-line format
+// keeps six lines of text one line high.
+TEST_F(ListItemTest, AutoSizeMeasuresTheTextWithTheItemsFormat) {
+  item_->ModifyFlags(2, 2);
+  item_->SetText(L"one\ntwo\nthree\nfour\nfive\nsix", true);
+  const CxRect available(0, 0, 200, 1000);
+  CxRect measured;
+  item_->SetTextFormat(0);
+  item_->CalcAutoSize(&available, &measured, false);
+  const int sixLines = measured.Height();
+  item_->SetTextFormat(0x20 /*DT_SINGLELINE*/);
+  item_->CalcAutoSize(&available, &measured, false);
+  EXPECT_LT(measured.Height(), sixLines);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "tests/uilib/controls/list_fixtures.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/list_item.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 namespace {
 
@@ -39,9 +39,11 @@ class NotifyLog : public ICtrlNotifySink {
  public:
   int OnCtrlNotify(CxAncestor*, const StNotifyRecord& record) override {
     codes.push_back(record.code);
+    wparams.push_back(record.wParam);
     return 0;
   }
   std::vector<uint32_t> codes;
+  std::vector<WPARAM> wparams;
 };
 
 class ListViewTest : public ::testing::Test {
@@ -197,6 +199,40 @@ TEST_F(ListViewTest, ArrowKeysWrapAndDoNothingWithoutASelection) {
   EXPECT_EQ(Drain(owner_, WM_CXLIST_DBLCLK), (Posted{{W(Item(1)), W(list_.get())}}));
 }
 
+// A press on the horizontal bar scrolls sideways only: the list stays where it was vertically.
+TEST_F(ListViewTest, APressOnTheHorizontalBarLeavesTheVerticalPosition) {
+  list_->SetScrollFlags(kListScrollVertical | kListScrollHorizontal);
+  AddItems(20);
+  for (int i = 0; i < GetCount(); ++i) Item(i)->SetFixedWidth(600);
+  Lay();
+  Lay();
+  ASSERT_TRUE(list_->GetHScroll()->GetVisible());
+  ASSERT_TRUE(list_->GetVScroll()->GetVisible());
+  const int before = VInfo().pos;
+  const CxRect& bar = *list_->GetHScroll()->GetRect();
+  int handled = 1;
+  list_->OnLButtonDown(MK_LBUTTON, At(bar.left + bar.Width() / 2, bar.top + 3), &handled);
+  list_->OnLButtonUp(0, At(bar.left + bar.Width() / 2, bar.top + 3), &handled);
+  ASSERT_TRUE(WaitIdle(*list_->GetVScroll()));
+  EXPECT_EQ(VInfo().pos, before);
+}
+
+TEST_F(ListViewTest, ArrowKeysStepOverDisabledAndHiddenRows) {
+  AddItems(5);
+  Lay();
+  Item(1)->SetEnable(false);
+  Item(2)->SetVisible(false);
+  int handled = 1;
+  list_->SelectItem(Item(0));
+  list_->OnMessage(WM_KEYDOWN, VK_DOWN, 0, &handled);
+  EXPECT_EQ(list_->GetSelectedItem(), Item(3));
+  list_->OnMessage(WM_KEYDOWN, VK_UP, 0, &handled);
+  EXPECT_EQ(list_->GetSelectedItem(), Item(0)) << "the first row ends the walk up";
+  list_->SelectItem(Item(4));
+  list_->OnMessage(WM_KEYDOWN, VK_UP, 0, &handled);
+  EXPECT_EQ(list_->GetSelectedItem(), Item(3));
+}
+
 TEST_F(ListViewTest, SortingOrdersEveryItemUnlessSkipped) {
   AddItems(4);
   const auto byNameDown = [](CxAncestor* a, CxAncestor* b) { return a->GetName() > b->GetName(); };
@@ -224,6 +260,19 @@ TEST_F(ListViewTest, RemovalHandsBackOrDefersAndForgetsHotAndSelection) {
   EXPECT_EQ(GetCount(), 1);
 }
 
+TEST_F(ListViewTest, TheFirstVisibleNoticeCarriesTheWholeItemPointer) {
+  NotifyLog sink;
+  list_->SetNotifySink(&sink);
+  AddItems(20);
+  Lay();
+  list_->SetScrollPos(kScrollVertical, 400, false);
+  Lay();
+  ASSERT_EQ(list_->GetFirstVisible(), 8);
+  const auto at = std::find(sink.codes.rbegin(), sink.codes.rend(), kListNotifyFirstVisible);
+  ASSERT_NE(at, sink.codes.rend());
+  EXPECT_EQ(sink.wparams[sink.codes.rend() - at - 1], W(Item(8)));
+}
+
 TEST_F(ListViewTest, EmptyingAScrolledListHidesTheBarsAtPositionZero) {
   AddItems(20);
   Lay();
@@ -236,6 +285,19 @@ TEST_F(ListViewTest, EmptyingAScrolledListHidesTheBarsAtPositionZero) {
   EXPECT_FALSE(list_->GetHScroll()->GetVisible());
   EXPECT_EQ(VInfo().pos, 0);
   EXPECT_EQ(GetCount(), 0);
+}
+
+TEST_F(ListViewTest, EmptyingAListDuringItsAnimationLeavesTheBarAtZero) {
+  AddItems(40);
+  Lay();
+  CxScroll* bar = list_->GetVScroll();
+  ASSERT_EQ(bar->ScrollTo(1500, true, true, false), 0);
+  ASSERT_FALSE(bar->IsIdle());
+  uitest::PumpUntil([&] { return VInfo().pos > 0; }, 500);
+  list_->DeleteAllItems();
+  uitest::PumpFor(300);
+  EXPECT_EQ(VInfo().pos, 0);
+  EXPECT_TRUE(bar->IsIdle());
 }
 
 TEST_F(ListViewTest, WheelAtTheEndOverscrollsSpringsBackAndTellsTheSink) {

@@ -12,10 +12,11 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/monitor.h"
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
 #include "uilib/controls/menu.h"
+#include "uilib/windows/item_message.h"
 #include "uilib/controls/menu_place.h"
 #include "uilib/controls/ui_menu.h"
 
@@ -457,12 +458,55 @@ TEST_F(MenuTest, HoveringAnItemWithSubItemsOpensItsSubMenuWithoutStealingTheFocu
   test_input::MoveTo(into.x, into.y);
   PumpFor(300ms);
   EXPECT_NE(menu_->GetSubMenuWindow(more), nullptr) << "the pointer is inside the sub-menu";
+  EXPECT_EQ(sub->GetState(), kStateHover) << "the entry under the pointer lights at once";
   EXPECT_EQ(owner_->Count(kMenuNotifyFocusLost), 0);
   SaveScreenArtifact(top.left - 10, top.top - 10, side.right - top.left + 20,
                      std::max(top.bottom, side.bottom) - top.top + 20, "menu-submenu");
   test_input::Click(into.x, into.y);
   ASSERT_TRUE(PumpUntil([&] { return owner_->Count(kMenuNotifyChosen) > 0; }));
   EXPECT_EQ(owner_->LastChosen(), sub);
+}
+
+// The key-up moves and chooses: the key-downs of those keys never reach the menu's windows.
+TEST_F(MenuTest, NavigationKeyDownsAreConsumedOthersPass) {
+  Add(1, L"打开面板");
+  test_input::MoveTo(50, 50);
+  Open(CxRect(300, 300, 420, 0), false);
+  for (const WPARAM key : {VK_UP, VK_DOWN, VK_RETURN}) {
+    MSG msg{MenuHwnd(), WM_KEYDOWN, key, 0, 0, {}};
+    EXPECT_TRUE(menu_->PreTranslateMessage(&msg)) << key;
+  }
+  MSG other{MenuHwnd(), WM_KEYDOWN, VK_LEFT, 0, 0, {}};
+  EXPECT_FALSE(menu_->PreTranslateMessage(&other));
+}
+
+TEST_F(MenuTest, ClosingASubMenuClosesTheOnesOpenedFromIt) {
+  MenuEntry* more = Add(1, L"更多");
+  Add(2, L"退出");
+  auto* deeper = new MenuEntry(11, L"子项", &deleted_);
+  menu_->AddSubItem(more, deeper);
+  auto* deepest = new MenuEntry(111, L"末项", &deleted_);
+  menu_->AddSubItem(deeper, deepest);
+  WindowManager wm;
+  PumpFor(1500ms);
+  test_input::MoveTo(50, 50);
+  Open(CxRect(600, 400, 720, 0), true);
+  const POINT at = ItemCentre(menu_->GetMenuWindow(), more);
+  ASSERT_TRUE(HoverUntil(at.x, at.y, [&] { return menu_->GetSubMenuWindow(more) != nullptr; }));
+  CxUiMenu* second = menu_->GetSubMenuWindow(more);
+  PumpUntil([&] { return IsWindowVisible(second->m_hWnd) != FALSE; });
+  const POINT into = ItemCentre(second, deeper);
+  test_input::MoveTo(at.x + 20, at.y);
+  ASSERT_TRUE(
+      HoverUntil(into.x, into.y, [&] { return menu_->GetSubMenuWindow(deeper) != nullptr; }));
+  const HWND third = menu_->GetSubMenuWindow(deeper)->m_hWnd;
+  // The pointer away from the branch, the top list leaves the item that opened it (as when the
+  // pointer moves on to another item): the whole branch goes.
+  test_input::MoveTo(50, 50);
+  ASSERT_TRUE(PostItemMessage(menu_->m_hWnd, kMenuNotifyHotItem, more, 0));
+  EXPECT_TRUE(PumpUntil([&] { return menu_->GetSubMenuWindow(more) == nullptr; }));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(third); })) << "the third level stayed open";
+  EXPECT_EQ(menu_->GetSubMenuWindow(deeper), nullptr);
 }
 
 TEST_F(MenuTest, AnEmptyMenuIsOnlyItsInsetsHigh) {

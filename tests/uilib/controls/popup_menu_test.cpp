@@ -9,7 +9,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/controls/popup_menu.h"
 
 using namespace std::chrono_literals;
@@ -33,7 +33,7 @@ class CountingPopup : public CxPoPupMenu {
 // A button that lets the test see its tooltip popup.
 class TipButton : public CxButton {
  public:
-  CxPoPupMenu* Tip() const { return toolTipPopup_; }
+  CxToolTipWindow* Tip() const { return toolTipPopup_; }
 };
 
 RECT WindowRect(HWND hwnd) {
@@ -221,7 +221,7 @@ TEST_F(PopupTest, AControlsTipShowsAfterHoverAndGoesOnLeave) {
   PumpFor(50ms);
   test_input::MoveTo(x, y);
   ASSERT_TRUE(PumpUntil([&] { return button->Tip() != nullptr; })) << "the hover opens the tip";
-  const HWND tip = button->Tip()->m_hWnd;
+  const HWND tip = button->Tip()->GetToolTipHwnd();
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
   PumpFor(200ms);
   const RECT tipRect = WindowRect(tip);

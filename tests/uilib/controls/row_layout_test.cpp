@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 
 namespace {
 
@@ -54,6 +54,8 @@ TEST(RowLayoutTest, FillSharesTheRowWithinEachChildsLimits) {
   const std::vector<Case> cases = {
       {"three free children", {{}, {}, {}}, {0, 34, 67}, {34, 33, 33}},
       {"first capped at 10", {{0, 10}, {}, {}}, {0, 10, 55}, {10, 45, 45}},
+      // The remainder pixel passes over a child already at its maximum.
+      {"remainder skips a child at its maximum", {{0, 33}, {}, {}}, {0, 33, 67}, {33, 34, 33}},
       {"minimum past the edge", {{150}}, {0}, {150}},
       {"invisible child takes no room", {{}, {0, 100000, false}, {}}, {0, -1, 50}, {50, -1, 50}},
       {"placed child only gets the gap", {{0, 100000, true, true}, {}}, {-1, 0}, {-1, 100}},
@@ -75,7 +77,9 @@ TEST(RowLayoutTest, FillSharesTheRowWithinEachChildsLimits) {
         EXPECT_EQ(rect.Height(), 30);
         EXPECT_EQ(row.owned[i]->GetOffset()->left, c.lefts[i]);
       }
-      if (c.children[i].placed) EXPECT_EQ(row.owned[i]->GetOffset()->left, 12);
+      if (c.children[i].placed) {
+        EXPECT_EQ(row.owned[i]->GetOffset()->left, 12);
+      }
     }
   }
 }

@@ -20,7 +20,7 @@ using listtest::Canvas;
 using listtest::PositionLog;
 using listtest::WaitIdle;
 
-enum { kUp = 0, kSlider = 1, kChute = 2, kDown = 3 };
+using enum CxScroll::PartIndex;
 
 class ScrollTest : public ::testing::Test {
  protected:
@@ -88,6 +88,13 @@ TEST_F(ScrollTest, VerticalLayoutGivesPageTrackThumbAndLineStep) {
   EXPECT_EQ(thumb.Height(), 34);
 }
 
+// A line never moves more than half a page, however long the content.
+TEST_F(ScrollTest, TheLineStepIsCappedAtHalfAPage) {
+  auto bar = MakeBar(15, 200);
+  ASSERT_EQ(bar->SetRange(0, 100'000), 0);
+  EXPECT_EQ(Info(*bar).lineStep, 100);
+}
+
 TEST_F(ScrollTest, RangeRefusesEmptyInvertedNonPositiveAndUnchanged) {
   struct Case {
     int min, max;
@@ -113,6 +120,33 @@ TEST_F(ScrollTest, AnimationEasesOverSixStepsOfTheGlobalTimer) {
   EXPECT_EQ(log.positions, (std::vector<int>{25, 50, 70, 86, 96, 100}));
   EXPECT_EQ(bar->GetAnimationKey(), 0);
   EXPECT_EQ(bar->ScrollTo(100, true, true, true), 2) << "a move to the current position";
+}
+
+// Content far past 32,767 px: every position an animation reports lies between its start and
+// its target, and the thumb of content of millions of pixels stays inside its track.
+TEST_F(ScrollTest, PositionsAndThumbStayRightPastSixteenBitsAndMillionsOfPixels) {
+  auto bar = MakeBar(15, 200);
+  bar->SetRange(0, 20'000'000);
+  PositionLog log(bar.get());
+  bar->SetScrollOwner(&log);
+  ASSERT_EQ(bar->ScrollTo(120'000, true, true, false), 0);
+  ASSERT_TRUE(WaitIdle(*bar));
+  ASSERT_FALSE(log.positions.empty());
+  int before = 0;
+  for (const int pos : log.positions) {
+    EXPECT_GE(pos, before) << "positions only grow towards the target";
+    EXPECT_LE(pos, 120'000);
+    before = pos;
+  }
+  EXPECT_EQ(log.positions.back(), 120'000);
+
+  bar->SetPosition(18'000'000, true, false, true);
+  Lay(*bar);
+  const StScrollInfo info = Info(*bar);
+  const CxRect& thumb = *bar->GetPart(kSlider)->GetRect();
+  EXPECT_GE(thumb.top, 15);
+  EXPECT_LE(thumb.bottom, 15 + info.track);
+  EXPECT_GT(thumb.top, 15 + (info.track - info.thumb) * 8 / 10) << "nine tenths down";
 }
 
 TEST_F(ScrollTest, OverscrollSpringsBackToTheEnd) {

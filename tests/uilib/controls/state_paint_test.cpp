@@ -1,4 +1,4 @@
-#include "uilib/controls/state_paint.h"
+#include "uilib/windows/state_paint.h"
 
 #include <gtest/gtest.h>
 

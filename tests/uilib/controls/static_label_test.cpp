@@ -7,7 +7,7 @@
 
 #include "tests/support/screenshot.h"
 #include "tests/uilib/controls/button_fixtures.h"
-#include "tests/uilib/controls/control_fixtures.h"
+#include "tests/uilib/windows/control_fixtures.h"
 #include "uilib/render/markup_tag.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/uilib/controls/control_fixtures.h"
+#include "tests/uilib/windows/control_fixtures.h"
 #include "uilib/base/dpi.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "uilib/controls/ui_host.h"
+#include "uilib/windows/ui_host.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
-#include "tests/uilib/controls/control_fixtures.h"
+#include "tests/uilib/windows/control_fixtures.h"
 #include "tests/uilib/controls/list_fixtures.h"
-#include "tests/uilib/controls/window_fixture.h"
+#include "tests/uilib/windows/window_fixture.h"
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/posted_items.h"
-#include "uilib/controls/item_message.h"
+#include "uilib/windows/item_message.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/wnd_messages.h"
 
 using namespace std::chrono_literals;
 
@@ -31,7 +31,7 @@ class NotifyWindow : public Probe<CxCoreUi> {
     if (msg >= WM_CXHOST_ITEMCLICK && msg <= WM_CXHOST_MOUSEENTER) {
       notes.push_back({msg, wParam, lParam});
       if (msg == WM_CXHOST_ITEMCLICK || msg == WM_CXHOST_HOTITEM) {
-        taken.push_back(TakeItemMessage(hwnd, wParam));
+        taken.push_back(ItemOfMessage(hwnd, wParam));
       }
     }
     return Probe<CxCoreUi>::ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);

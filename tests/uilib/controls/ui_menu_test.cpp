@@ -6,11 +6,11 @@
 
 #include "platform/win/win.h"
 #include "tests/support/xtest_input.h"
-#include "tests/uilib/controls/window_fixture.h"
+#include "tests/uilib/windows/window_fixture.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/posted_items.h"
-#include "uilib/controls/item_message.h"
-#include "uilib/controls/wnd_messages.h"
+#include "uilib/windows/item_message.h"
+#include "uilib/windows/wnd_messages.h"
 
 using namespace std::chrono_literals;
 
@@ -23,7 +23,7 @@ class MenuOwner : public Probe<CxCoreUi> {
                             DWORD mapId) override {
     if (msg == WM_CXHOST_MOUSELEAVE || msg == WM_CXHOST_ITEMCLICK) {
       log.push_back(msg);
-      if (msg == WM_CXHOST_ITEMCLICK) taken = TakeItemMessage(hwnd, wParam);
+      if (msg == WM_CXHOST_ITEMCLICK) taken = ItemOfMessage(hwnd, wParam);
       result = answer;
       return true;
     }

@@ -81,12 +81,4 @@ TEST(ActiveXContainer, BindHostMakesAndBindsNothing) {
             E_NOTIMPL);
 }
 
-TEST(ActiveXContainer, HostsOnlyObjectsThatEmbed) {
-  ActiveXContainerImpl site;
-  // The container itself is a COM object without IOleObject: it cannot be hosted.
-  EXPECT_EQ(site.HostObject(static_cast<IOleContainer*>(&site), RECT{0, 0, 10, 10}), nullptr);
-  EXPECT_EQ(site.HostObject(nullptr, RECT{0, 0, 10, 10}), nullptr);
-  EXPECT_EQ(site.GetSiteCount(), 0u);
-}
-
 }  // namespace

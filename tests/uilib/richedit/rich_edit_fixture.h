@@ -12,7 +12,7 @@
 #include "platform/win/win.h"
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
-#include "uilib/controls/core_ui.h"
+#include "uilib/windows/core_ui.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"
 

@@ -246,7 +246,9 @@ TEST_F(RichPictureTest, RefusesBrokenPicturesWithoutInsertingAnything) {
     EXPECT_EQ(ObjectCount(), 0);
     EXPECT_EQ(edit_.GetText(), L"text");
     EXPECT_EQ(watch.count(), c.boxes);
-    if (c.boxes > 0) EXPECT_EQ(watch.caption(), "Insert Ole Error!");
+    if (c.boxes > 0) {
+      EXPECT_EQ(watch.caption(), "Insert Ole Error!");
+    }
   }
 }
 
@@ -295,7 +297,9 @@ TEST_F(RichPictureTest, FitToWidthFollowsTheTextWidthAndIgnoresAnEmptyOne) {
         RECT{kEditLeft, kEditTop, kEditLeft + c.width, kEditTop + kEditHeight}, true);
     edit_.FitObjectsToWidth();
     EXPECT_EQ(ExtentPixels(0).cx, c.expected);
-    if (c.width > 0) EXPECT_EQ(ObjectRect(0).right - ObjectRect(0).left, c.expected);
+    if (c.width > 0) {
+      EXPECT_EQ(ObjectRect(0).right - ObjectRect(0).left, c.expected);
+    }
   }
 }
 
@@ -419,7 +423,9 @@ TEST_F(RichPictureTest, MouseOverAPictureRaisesItsTagOnlyWhereTheModeSays) {
     // A picture without a hosted control takes no message itself.
     EXPECT_FALSE(taken);
     EXPECT_EQ(tags_.Count(c.code), c.raised);
-    if (c.raised > 0) EXPECT_EQ(tags_.LastTag(c.code), L"pic");
+    if (c.raised > 0) {
+      EXPECT_EQ(tags_.LastTag(c.code), L"pic");
+    }
   }
 
   // Editable: the picture has no rect, so the mouse belongs to the text.

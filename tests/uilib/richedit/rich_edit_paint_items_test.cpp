@@ -6,7 +6,7 @@
 #include "tests/uilib/richedit/rich_edit_paint_fixture.h"
 #include "tests/uilib/richedit/rich_picture_fixture.h"
 #include "uilib/controls/tab.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "uilib/richedit/rich_ex.h"
 
 namespace {

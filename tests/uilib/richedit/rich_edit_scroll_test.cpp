@@ -9,7 +9,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/uilib/richedit/rich_edit_paint_fixture.h"
 #include "uilib/controls/button.h"
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 
 namespace {
 

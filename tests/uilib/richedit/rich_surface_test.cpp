@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uilib/controls/wnd_core.h"
+#include "uilib/windows/wnd_core.h"
 #include "tests/uilib/richedit/rich_edit_paint_fixture.h"
 #include "uilib/richedit/rich_surface.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/win/win.h"
 #include "uilib/base/timer_registry.h"
-#include "uilib/controls/touch_keyboard.h"
+#include "uilib/windows/touch_keyboard.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/process_state.h"
 #include "uilib/base/text_convert.h"
-#include "uilib/controls/wnd_task.h"
+#include "uilib/windows/wnd_task.h"
 
 namespace mainwndtest {
 namespace {
@@ -58,7 +58,7 @@ std::string Report(const std::string& guid, const std::string& name) {
 // inside its loop waits for the box with that text (a notice shown before it is left alone),
 // keeps a picture of it and clicks the button as a user.
 struct BoxCloser {
-  BoxCloser(MainWndTest* test, RecordingMainWnd* window, std::wstring text, std::string picture)
+  BoxCloser(RecordingMainWnd* window, std::wstring text, std::string picture)
       : script(
             {[window, text] {
                HWND box = window->messages().GetHwnd();
@@ -390,7 +390,7 @@ TEST_F(MainWndTest, ReceiverEndingTheShareShowsItsMessageAndResetsTheWindow) {
   ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
   ASSERT_NO_FATAL_FAILURE(StartShareByClick());
   ASSERT_NO_FATAL_FAILURE(WaitForSharing());
-  BoxCloser closer(this, window_.get(), kTakenOver, "receiver-ended");
+  BoxCloser closer(window_.get(), kTakenOver, "receiver-ended");
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished() && !window_->sharing(); }, 60s));
   EXPECT_FALSE(closer.script.timed_out());
   EXPECT_TRUE(Shown(kTakenOver));
@@ -450,7 +450,7 @@ TEST_F(MainWndTest, ReceiverThatNeverReturnsIsGivenUpAfterSixteenAttempts) {
 
   ASSERT_NO_FATAL_FAILURE(SetLink("down"));
   ASSERT_TRUE(PumpUntil([&] { return window_->IsReconnecting(); }, 30s)) << "no reconnection";
-  BoxCloser closer(this, window_.get(), kGivenUp, "given-up");
+  BoxCloser closer(window_.get(), kGivenUp, "given-up");
   ASSERT_TRUE(PumpUntil([&] { return closer.script.finished(); }, 90s)) << "never given up";
   EXPECT_FALSE(closer.script.timed_out());
   EXPECT_TRUE(Shown(kGivenUp));

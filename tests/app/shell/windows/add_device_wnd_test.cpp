@@ -130,7 +130,9 @@ TEST_F(AddDeviceWndTest, TypedAddressesAreCheckedAndConfirmedNormalised) {
     EXPECT_EQ(hint, c.hint);
     EXPECT_EQ(confirm, c.confirmed != nullptr);
     EXPECT_EQ(result, c.confirmed ? IDOK : IDCANCEL);
-    if (c.confirmed) EXPECT_EQ(dialog_->GetAddress(), c.confirmed);
+    if (c.confirmed) {
+      EXPECT_EQ(dialog_->GetAddress(), c.confirmed);
+    }
   }
 }
 

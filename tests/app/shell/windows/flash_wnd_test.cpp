@@ -7,7 +7,7 @@
 
 #include "tests/app/shell/windows/shell_window_fixture.h"
 #include "tests/support/screenshot.h"
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 
 namespace {
 

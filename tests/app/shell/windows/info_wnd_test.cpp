@@ -9,8 +9,8 @@
 #include "tests/app/shell/windows/shell_window_fixture.h"
 #include "tests/support/screenshot.h"
 #include "uilib/base/text_convert.h"
-#include "uilib/controls/ancestor.h"
-#include "uilib/controls/dlg_host.h"
+#include "uilib/windows/ancestor.h"
+#include "uilib/windows/dlg_host.h"
 
 namespace {
 
@@ -79,8 +79,10 @@ TEST_F(InfoWndTest, ExportWritesAnArchiveThe7ZipListerReadsAndSaysSo) {
   const fs::path archive = data_.path() / "chosen folder" / "日志 archive.7z";
   fs::create_directories(archive.parent_path());
   std::wstring proposed;
-  about_.SetSavePathChooser([&](const std::wstring& name) {
+  HWND owner = nullptr;
+  about_.SetSavePathChooser([&](const std::wstring& name, HWND chooser_owner) {
     proposed = name;
+    owner = chooser_owner;
     return Utf8ToWide(archive.string());
   });
 
@@ -89,6 +91,7 @@ TEST_F(InfoWndTest, ExportWritesAnArchiveThe7ZipListerReadsAndSaysSo) {
   PumpFor(300ms);
   SaveWindowArtifact(about_.messages().GetHwnd(), "shell-windows/about-export-written");
   EXPECT_EQ(NoticeText(), InfoWnd::kExportWritten);
+  EXPECT_EQ(owner, about_.m_hWnd) << "the chooser is modal to the about window";
   EXPECT_EQ(proposed.rfind(L"Orvane无线投屏日志 - ", 0), 0u);
   EXPECT_EQ(proposed.substr(proposed.size() - 3), L".7z");
   const std::string listing = Listing(archive);
@@ -109,7 +112,7 @@ TEST_F(InfoWndTest, FailedExportIsReportedAndCancelDoesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     about_.messages().Destroy();
-    about_.SetSavePathChooser([&](const std::wstring&) { return c.chosen; });
+    about_.SetSavePathChooser([&](const std::wstring&, HWND) { return c.chosen; });
     ASSERT_TRUE(test_input::Click(ExportButton().x, ExportButton().y));
     if (c.notice == nullptr) {
       PumpFor(800ms);

@@ -8,8 +8,8 @@
 #include "tests/app/shell/windows/shell_window_fixture.h"
 #include "tests/support/desktop_services.h"
 #include "tests/support/screenshot.h"
-#include "uilib/controls/ancestor.h"
-#include "uilib/controls/wnd_task.h"
+#include "uilib/windows/ancestor.h"
+#include "uilib/windows/wnd_task.h"
 
 namespace {
 

@@ -1,17 +1,19 @@
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/clipboard_query.h"
-#include "platform/com/drag_drop_source.h"
+#include "uilib/dragdrop/drag_drop_source.h"
 #include "platform/com/file_list.h"
 #include "platform/com/html_clipboard.h"
 #include "platform/com/ole_clipboard.h"
 #include "platform/gfx/dib_codec.h"
 #include "platform/gfx/image_codec.h"
 #include "tests/platform/com/clipboard/clipboard_peer.h"
+#include "tests/platform/com/clipboard/fake_owner.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -69,8 +71,9 @@ class OleClipboardTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
   void SetUp() override {
-    char pattern[] = "/tmp/com-clipboard-XXXXXX";
-    folder_ = g_mkdtemp(pattern);
+    gchar* made = g_dir_make_tmp("com-clipboard-XXXXXX", nullptr);
+    folder_ = made ? made : "";
+    g_free(made);
   }
   void TearDown() override {
     OleSetClipboard(nullptr);
@@ -225,7 +228,9 @@ TEST_F(OleClipboardTest, OutsideOffersArriveAsData) {
     if (got && c.format == CF_UNICODETEXT) {
       EXPECT_STREQ(reinterpret_cast<const wchar_t*>(got->data()), L"plain 文字");
     }
-    if (got && c.format == drag) EXPECT_EQ(std::string(got->begin(), got->end()), token);
+    if (got && c.format == drag) {
+      EXPECT_EQ(std::string(got->begin(), got->end()), token);
+    }
     pasted->Release();
   }
 }
@@ -323,9 +328,40 @@ TEST_F(OleClipboardTest, FilesTravelAsUriLists) {
     ASSERT_EQ(OleGetClipboard(&pasted), S_OK);
     auto block = Read(pasted, CF_HDROP);
     EXPECT_EQ(block.has_value(), !c.paths.empty());
-    if (block) EXPECT_EQ(PathsFromDropFiles(*block), c.paths);
+    if (block) {
+      EXPECT_EQ(PathsFromDropFiles(*block), c.paths);
+    }
     pasted->Release();
   }
+}
+
+TEST_F(OleClipboardTest, ASilentOwnerHoldsAPasteForTheBoundAtMost) {
+  FakeClipboardOwner owner(FakeClipboardOwner::kSilent);
+  ASSERT_TRUE(owner.owns());
+  const auto bound = kClipboardReadTimeout + std::chrono::seconds(1);
+  auto started = std::chrono::steady_clock::now();
+  IDataObject* pasted = nullptr;
+  ASSERT_EQ(OleGetClipboard(&pasted), S_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, bound);
+  FORMATETC html = Format(HtmlClipboardFormat());
+  EXPECT_EQ(pasted->QueryGetData(&html), DV_E_FORMATETC);  // no offer could be read
+  pasted->Release();
+  started = std::chrono::steady_clock::now();
+  EXPECT_EQ(IsClipboardFormatAvailable(HtmlClipboardFormat()), FALSE);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, bound);
+}
+
+TEST_F(OleClipboardTest, AnOfferPastTheCapIsRefusedBeforeItIsTransferred) {
+  FakeClipboardOwner owner(FakeClipboardOwner::kHuge);
+  ASSERT_TRUE(owner.owns());
+  IDataObject* pasted = nullptr;
+  ASSERT_EQ(OleGetClipboard(&pasted), S_OK);
+  FORMATETC html = Format(HtmlClipboardFormat());
+  EXPECT_EQ(pasted->QueryGetData(&html), S_OK);  // offered
+  EXPECT_FALSE(Read(pasted, HtmlClipboardFormat()));
+  pasted->Release();
+  // The announced size alone refused it: not one piece was taken.
+  EXPECT_EQ(owner.sent(), 0u);
 }
 
 }  // namespace

@@ -45,11 +45,12 @@ HWND ShowPlainWindow(int x, int y) {
 }
 
 Peer::Peer(const std::vector<std::string>& args) {
-  char pattern[] = "/tmp/dnd-peer-XXXXXX";
-  int fd = g_mkstemp(pattern);
+  gchar* out_path = nullptr;
+  int fd = g_file_open_tmp("dnd-peer-XXXXXX", &out_path, nullptr);
   if (fd < 0) return;
   close(fd);
-  out_path_ = pattern;
+  out_path_ = out_path;
+  g_free(out_path);
   std::vector<const gchar*> argv{DND_PEER_PATH};
   for (const auto& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
@@ -107,8 +108,24 @@ std::vector<uint8_t> WideBytes(const std::wstring& text) {
   return {bytes, bytes + (text.size() + 1) * sizeof(wchar_t)};
 }
 
-std::string WriteTempFile(const std::string& name, const std::string& bytes) {
-  std::string path = std::string(g_get_tmp_dir()) + "/" + name;
+TempFolder::TempFolder() {
+  gchar* made = g_dir_make_tmp("dnd-XXXXXX", nullptr);
+  if (made) path_ = made;
+  g_free(made);
+}
+
+TempFolder::~TempFolder() {
+  if (path_.empty()) return;
+  GDir* dir = g_dir_open(path_.c_str(), 0, nullptr);
+  if (dir) {
+    while (const gchar* name = g_dir_read_name(dir)) g_unlink((path_ + "/" + name).c_str());
+    g_dir_close(dir);
+  }
+  g_rmdir(path_.c_str());
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::string path = path_ + "/" + name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }

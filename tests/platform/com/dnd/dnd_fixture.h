@@ -37,6 +37,19 @@ class Peer {
 std::string Hex(const std::string& bytes);
 std::string Hex(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> WideBytes(const std::wstring& text);
-std::string WriteTempFile(const std::string& name, const std::string& bytes);
+// A folder of its own under the temp folder ($TMPDIR), removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes a file of that name into the folder and answers its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
 
 }  // namespace dndtest

@@ -1,10 +1,11 @@
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/do_drag_drop.h"
-#include "platform/com/drag_drop_source.h"
-#include "platform/com/drop_target.h"
+#include "uilib/dragdrop/drag_drop_source.h"
+#include "uilib/dragdrop/drop_target.h"
 #include "platform/com/file_list.h"
 #include "platform/com/html_clipboard.h"
 #include "platform/com/live_drags.h"
+#include "platform/com/module_lock.h"
 #include "platform/gfx/dib_codec.h"
 #include "platform/gfx/image_codec.h"
 #include "platform/win/win.h"
@@ -16,6 +17,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -114,6 +116,24 @@ class RecordingTarget : public IDropTarget {
   DWORD answer_;
 };
 
+std::wstring Wide(const std::string& utf8) {
+  glong count = 0;
+  gunichar* wide = g_utf8_to_ucs4(utf8.c_str(), -1, nullptr, &count, nullptr);
+  std::wstring text(reinterpret_cast<const wchar_t*>(wide), static_cast<size_t>(count));
+  g_free(wide);
+  return text;
+}
+
+// A window's drop target with its one (the window's) reference, given back at scope end.
+struct TargetRef {
+  CxIDropTargetImpl* target = new CxIDropTargetImpl;
+  ~TargetRef() {
+    target->Revoke();
+    target->Release();
+  }
+  CxIDropTargetImpl* operator->() const { return target; }
+};
+
 // The window's receiver: what was dropped, in the layer's formats.
 struct Receiver : IDropDataToDeal {
   std::vector<std::pair<CLIPFORMAT, std::vector<uint8_t>>> got;
@@ -136,9 +156,11 @@ class DragDropTest : public ::testing::Test {
     windows_.push_back(hwnd);
     return hwnd;
   }
-  // Presses on the source window and runs a drag of `data` from it to `to`.
+  // Presses on the source window and runs a drag of `data` from it to `to`; `returned` runs
+  // the moment DoDragDrop returns.
   HRESULT DragFromOurWindow(CComObjectStack2<CxDragDropSource>& data, POINT to, DWORD allowed,
-                            DWORD* effect, IDropSource* source = nullptr) {
+                            DWORD* effect, IDropSource* source = nullptr,
+                            const std::function<void()>& returned = {}) {
     test_input::MoveTo(kSourceCentre.x, kSourceCentre.y);
     PumpFor(100ms);
     test_input::Press(1);
@@ -146,10 +168,13 @@ class DragDropTest : public ::testing::Test {
     SlowDrag drag(kSourceCentre.x, kSourceCentre.y, to.x, to.y, /*press=*/false);
     HRESULT hr = DoDragDrop(data.DataObject(), source ? source : static_cast<IDropSource*>(&data),
                             allowed, effect);
+    if (returned) returned();
     PumpUntil([&] { return drag.done(); });
     PumpFor(300ms);
     return hr;
   }
+
+  TempFolder temp_;
 
  private:
   std::vector<HWND> windows_;
@@ -200,31 +225,31 @@ TEST_F(DragDropTest, DragBetweenOurWindowsHandsTheTargetTheSourceObject) {
 }
 
 TEST_F(DragDropTest, OurDropTargetTakesEachFormatOfADragBetweenOurWindows) {
-  const std::string image = WriteTempFile("dnd-between.png", TwoPixelPng());
+  const std::string image = temp_.Write("dnd-between.png", TwoPixelPng());
   struct Case {
     const char* name;
     CLIPFORMAT format;
     std::vector<uint8_t> stored;
   } cases[] = {
       {"text", CF_UNICODETEXT, WideBytes(L"between 窗口")},
-      {"image file", CF_HDROP, DropFilesFromPaths({L"/tmp/dnd-between.png"})},
+      {"image file", CF_HDROP, DropFilesFromPaths({Wide(image)})},
       {"registered format", DragFormat(), Bytes(std::string("\x01\x02token\x00", 8))},
   };
   Window(100, 100);
   HWND target_window = Window(500, 100);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CxIDropTargetImpl target;
+    TargetRef target;
     for (CLIPFORMAT accepted : {CF_UNICODETEXT, CF_HDROP, DragFormat()})
-      target.AcceptFormat(accepted);
+      target->AcceptFormat(accepted);
     Receiver receiver;
-    target.SetReceiver(&receiver);
-    ASSERT_EQ(target.Register(target_window), S_OK);
+    target->SetReceiver(&receiver);
+    ASSERT_EQ(target->Register(target_window), S_OK);
     CComObjectStack2<CxDragDropSource> data;
     Put(data.DataObject(), c.format, c.stored);
     DWORD effect = 0xFF;
     HRESULT hr = DragFromOurWindow(data, kTargetCentre, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
-    target.Revoke();
+    target->Revoke();
     EXPECT_EQ(hr, DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DROPEFFECT_COPY);  // a copy, so the source keeps its data
     ASSERT_EQ(receiver.got.size(), 1u);
@@ -244,7 +269,7 @@ TEST_F(DragDropTest, AnotherProgramNamingOurDragTokenGetsNothingOfOurs) {
   ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
   {
     // The token as the name of an outside offer: to this process just an unknown target.
-    Peer peer({"source", "100", "100", token, WriteTempFile("dnd-token", "\x10\x20\x30\x40")});
+    Peer peer({"source", "100", "100", token, temp_.Write("dnd-token", "\x10\x20\x30\x40")});
     ASSERT_TRUE(peer.ready());
     {
       SlowDrag drag(kPeerCentre.x, kPeerCentre.y, kTargetCentre.x, kTargetCentre.y);
@@ -296,8 +321,9 @@ TEST_F(DragDropTest, SourceHearsTheTargetAndMayCallTheDragOff) {
   Put(data.DataObject(), CF_UNICODETEXT, WideBytes(L"called off"));
   CancellingSource source;
   DWORD effect = 0xFF;
-  HRESULT hr =
-      DragFromOurWindow(data, kTargetCentre, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect, &source);
+  std::vector<std::string> at_return;
+  HRESULT hr = DragFromOurWindow(data, kTargetCentre, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect,
+                                 &source, [&] { at_return = target.Names(); });
   RevokeDragDrop(target_window);
   EXPECT_EQ(hr, DRAGDROP_S_CANCEL);
   EXPECT_EQ(effect, DROPEFFECT_NONE);
@@ -310,10 +336,13 @@ TEST_F(DragDropTest, SourceHearsTheTargetAndMayCallTheDragOff) {
   EXPECT_EQ(names.front(), "enter");
   EXPECT_EQ(names.back(), "leave");  // called off over the target: it never sees a drop
   EXPECT_EQ(std::count(names.begin(), names.end(), "drop"), 0);
+  // The target was left before DoDragDrop returned, and only once.
+  EXPECT_EQ(at_return, names);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "leave"), 1);
 }
 
 TEST_F(DragDropTest, DropsFromAnotherProgramArriveAsData) {
-  std::string image = WriteTempFile("dnd dropped.png", "\x89PNG\r\n\x1a\n");
+  std::string image = temp_.Write("dnd dropped.png", "\x89PNG\r\n\x1a\n");
   struct Case {
     const char* target;
     std::string offered;
@@ -323,7 +352,7 @@ TEST_F(DragDropTest, DropsFromAnotherProgramArriveAsData) {
       {"UTF8_STRING", "dropped 文字", CF_UNICODETEXT, WideBytes(L"dropped 文字")},
       {"text/uri-list",
        "# a comment\r\nfile://" + image.substr(0, image.find(' ')) + "%20dropped.png\r\n", CF_HDROP,
-       DropFilesFromPaths({L"/tmp/dnd dropped.png"})},
+       DropFilesFromPaths({Wide(image)})},
       {"CxDragFormat", std::string("\x01\x02token", 7), DragFormat(),
        Bytes(std::string("\x01\x02token", 7))},
       {"text/uri-list", "http://example.invalid/x.png\r\n", 0, {}},
@@ -336,22 +365,24 @@ TEST_F(DragDropTest, DropsFromAnotherProgramArriveAsData) {
   HWND target_window = Window(500, 100);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target + (" " + c.offered));
-    CxIDropTargetImpl target;
-    target.AcceptFormat(CF_UNICODETEXT);
-    target.AcceptFormat(CF_HDROP);
-    target.AcceptFormat(DragFormat());
-    target.AcceptFormat(CF_DIB);
+    TargetRef target;
+    target->AcceptFormat(CF_UNICODETEXT);
+    target->AcceptFormat(CF_HDROP);
+    target->AcceptFormat(DragFormat());
+    target->AcceptFormat(CF_DIB);
     Receiver receiver;
-    target.SetReceiver(&receiver);
-    ASSERT_EQ(target.Register(target_window), S_OK);
-    Peer peer({"source", "100", "100", c.target, WriteTempFile("dnd-offer", c.offered)});
+    target->SetReceiver(&receiver);
+    ASSERT_EQ(target->Register(target_window), S_OK);
+    Peer peer({"source", "100", "100", c.target, temp_.Write("dnd-offer", c.offered)});
     ASSERT_TRUE(peer.ready());
     {
       SlowDrag drag(kPeerCentre.x, kPeerCentre.y, kTargetCentre.x, kTargetCentre.y);
       PumpUntil([&] { return drag.done(); });
     }
     std::string end = peer.WaitForLine("end ");
-    target.Revoke();
+    target->Revoke();
+    // Taken or not, the source is never told to delete what it offered.
+    EXPECT_EQ(peer.Output().find("delete"), std::string::npos);
     if (!c.format) {
       EXPECT_TRUE(receiver.got.empty());
       EXPECT_EQ(end.substr(0, 2), "0 ");  // the source learns the drop was refused
@@ -403,6 +434,59 @@ TEST_F(DragDropTest, DropIntoAnotherProgramReturnsItsEffect) {
     EXPECT_EQ(effect, DROPEFFECT_COPY);
     EXPECT_EQ(peer.WaitForLine("got "), std::string(c.wanted) + " " + Hex(c.expected));
   }
+}
+
+TEST_F(DragDropTest, ADropFetchesOnlyTheFormatTheTargetTakes) {
+  HWND target_window = Window(500, 100);
+  TargetRef target;
+  target->AcceptFormat(CF_UNICODETEXT);
+  target->AcceptFormat(CF_DIB);
+  Receiver receiver;
+  target->SetReceiver(&receiver);
+  ASSERT_EQ(target->Register(target_window), S_OK);
+  // Text is taken before pictures: the picture beside it is never asked for.
+  Peer peer({"source", "100", "100", "image/png", temp_.Write("big.png", TwoPixelPng()),
+             "UTF8_STRING", temp_.Write("text", "just text")});
+  ASSERT_TRUE(peer.ready());
+  {
+    SlowDrag drag(kPeerCentre.x, kPeerCentre.y, kTargetCentre.x, kTargetCentre.y);
+    PumpUntil([&] { return drag.done(); });
+  }
+  EXPECT_EQ(peer.WaitForLine("end "), "1 2");
+  ASSERT_EQ(receiver.got.size(), 1u);
+  EXPECT_EQ(receiver.got[0].first, CF_UNICODETEXT);
+  const std::string said = peer.Output();
+  EXPECT_NE(said.find("sent UTF8_STRING"), std::string::npos) << said;
+  EXPECT_EQ(said.find("sent image/png"), std::string::npos) << said;
+}
+
+TEST_F(DragDropTest, ADragWhoseSourceDiesOverTheWindowIsLeft) {
+  HWND target_window = Window(500, 100);
+  RecordingTarget target(DROPEFFECT_COPY);
+  ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
+  const LONG locks_before = ModuleLockCount();
+  {
+    Peer peer({"source", "100", "100", "UTF8_STRING", temp_.Write("text", "orphaned")});
+    ASSERT_TRUE(peer.ready());
+    test_input::MoveTo(kPeerCentre.x, kPeerCentre.y);
+    PumpFor(150ms);
+    test_input::Press(1);
+    PumpFor(250ms);
+    for (int i = 1; i <= 16; ++i) {
+      test_input::MoveTo(kPeerCentre.x + (kTargetCentre.x - kPeerCentre.x) * i / 16,
+                         kPeerCentre.y + (kTargetCentre.y - kPeerCentre.y) * i / 16);
+      PumpFor(40ms);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !target.events.empty(); }, 5s));
+    EXPECT_GT(ModuleLockCount(), locks_before);  // the offer the target holds
+  }  // the source program is killed with the button still down
+  EXPECT_TRUE(PumpUntil([&] { return target.Names().back() == "leave"; }, 5s));
+  test_input::Release(1);
+  PumpFor(100ms);
+  RevokeDragDrop(target_window);
+  EXPECT_EQ(target.Names().back(), "leave");
+  EXPECT_EQ(ModuleLockCount(), locks_before);
+  EXPECT_EQ(target.refs, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/shell/save_file_dialog.h"
 #include "platform/shell/shell_text.h"
+#include "platform/win/win.h"
 #include "tests/platform/shell/scoped_temp_dir.h"
 
 #include <gtk/gtk.h>
@@ -100,6 +101,28 @@ TEST(SaveFileDialogTest, CancelGivesAnEmptyPath) {
     DialogDriver driver(nullptr, answer);
     EXPECT_EQ(GetSaveFileName(L"logs", L"7z"), L"");
   }
+}
+
+// The owner of the dialog takes no input while the dialog is open (the export it started
+// cannot be started again), and takes it again once the dialog is gone.
+TEST(SaveFileDialogTest, TheOwnerIsDisabledWhileTheDialogRuns) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.lpszClassName = L"SaveDialogOwner";
+  RegisterClassExW(&wc);
+  const HWND owner = CreateWindowExW(0, L"SaveDialogOwner", L"owner", WS_POPUP | WS_VISIBLE, 10, 10,
+                                     200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  bool enabled_meanwhile = true;
+  DialogDriver driver(
+      [&](GtkFileChooserDialog*) { enabled_meanwhile = IsWindowEnabled(owner) != FALSE; },
+      GTK_RESPONSE_CANCEL);
+  EXPECT_EQ(GetSaveFileName(L"logs", L"7z", owner), L"");
+  EXPECT_FALSE(enabled_meanwhile);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
 }
 
 }  // namespace

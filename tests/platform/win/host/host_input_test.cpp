@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/win/input_state.h"
 #include "tests/platform/win/host/host_fixture.h"
 #include "tests/support/desktop_services.h"
 
@@ -316,3 +317,22 @@ TEST_F(HostInputTest, ClientMessagesFromOtherClientsNeverBecomeWindowMessages) {
 
 }  // namespace
 }  // namespace hosttest
+
+namespace {
+
+// What the host can tell from the device behind a pointer event: pen and touch (emulated
+// pointer events of a touch screen) carry the signature mouse messages from them have.
+TEST(PointerSourceTest, PenAndTouchCarryTheSignatureAMouseDoesNot) {
+  struct Case {
+    GdkInputSource source;
+    LPARAM extra;
+  };
+  const Case cases[] = {{GDK_SOURCE_MOUSE, 0},           {GDK_SOURCE_TOUCHPAD, 0},
+                        {GDK_SOURCE_KEYBOARD, 0},        {GDK_SOURCE_PEN, 0xFF515700},
+                        {GDK_SOURCE_ERASER, 0xFF515700}, {GDK_SOURCE_TOUCHSCREEN, 0xFF515780}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtraInfoOfSource(c.source), c.extra) << static_cast<int>(c.source);
+  }
+}
+
+}  // namespace

@@ -129,7 +129,9 @@ TEST_F(HostWindowTest, HidingSendsShowWindowFirstAndClearsTheVisibleBit) {
   const HWND hwnd = Keep(ShowWindowAt(100, 100, 120, 80));
   Answering() = [](HWND h, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
     // Still visible while told.
-    if (message == WM_SHOWWINDOW && wParam == FALSE) EXPECT_TRUE(IsWindowVisible(h));
+    if (message == WM_SHOWWINDOW && wParam == FALSE) {
+      EXPECT_TRUE(IsWindowVisible(h));
+    }
     return std::nullopt;
   };
   EXPECT_TRUE(ShowWindow(hwnd, SW_HIDE));

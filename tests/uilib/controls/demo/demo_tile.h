@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "uilib/controls/ancestor.h"
+#include "uilib/windows/ancestor.h"
 
 // The demo's control: a tile with a caption whose background follows the control's state
 // (normal, hover, pressed, disabled, selected). Counts its paints and clicks, so tests and the

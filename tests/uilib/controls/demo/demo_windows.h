@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "tests/uilib/controls/demo/demo_tile.h"
-#include "uilib/controls/core_dlg.h"
-#include "uilib/controls/core_ui.h"
-#include "uilib/controls/dlg_host.h"
-#include "uilib/controls/ui_host.h"
+#include "uilib/windows/core_dlg.h"
+#include "uilib/windows/core_ui.h"
+#include "uilib/windows/dlg_host.h"
+#include "uilib/windows/ui_host.h"
 
 // Tiles laid out in a grid of `columns` inside (left, top, right, bottom), one per caption;
 // the caller's window gets them (not owned) and the caller keeps them.

@@ -26,6 +26,7 @@ TEST(RichEditXdndTest, HtmlOrTextDroppedByAnotherProgramGoesInWhereItLands) {
       {"text/html", "<a>x&amp;</a><a>y</a>", L"abcx&ydef"},
       {"text/plain;charset=utf-8", "x&y 你好", L"abcx&y 你好def"},
   };
+  const dndtest::TempFolder temp;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     RichEditHostWindow window;
@@ -40,7 +41,7 @@ TEST(RichEditXdndTest, HtmlOrTextDroppedByAnotherProgramGoesInWhereItLands) {
     const POINT at = edit.PosFromChar(3);  // window client pixels
     {
       dndtest::Peer peer({"source", std::to_string(kPeerAt.x), std::to_string(kPeerAt.y), c.target,
-                          dndtest::WriteTempFile("rich-drop", c.bytes)});
+                          temp.Write("rich-drop", c.bytes)});
       ASSERT_TRUE(peer.ready());
       {
         SlowDrag drag(kPeerCentre.x, kPeerCentre.y, kWindow.left + at.x + 1,

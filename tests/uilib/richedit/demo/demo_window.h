@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tests/uilib/richedit/demo/demo_content.h"
-#include "uilib/controls/ui_host.h"
+#include "uilib/windows/ui_host.h"
 #include "uilib/richedit/rich_edit.h"
 
 // A window on a white background hosting one rich edit filled with the demo's content. UI

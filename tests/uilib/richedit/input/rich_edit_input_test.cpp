@@ -12,7 +12,7 @@
 #include "tests/uilib/richedit/rich_edit_paint_fixture.h"
 #include "tests/uilib/richedit/rich_picture_fixture.h"
 #include "uilib/controls/list_item.h"
-#include "uilib/controls/touch_keyboard.h"
+#include "uilib/windows/touch_keyboard.h"
 #include "uilib/richedit/rich_ex.h"
 #include "uilib/richedit/touch_keyboard_show.h"
 

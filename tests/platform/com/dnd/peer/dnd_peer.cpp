@@ -3,8 +3,10 @@
 // told. It reports on stdout, one line per event:
 //   ready                      mapped and waiting
 //   end <ok 0|1> <action>      as a source: how its drag ended (action: GdkDragAction bits)
+//   sent <target>              as a source: the target asked for that target's data
+//   delete                     as a source: the target told it to delete the dragged data
 //   got <target> <hex bytes>   as a target: what was dropped on it
-// Usage: dnd_peer source X Y TARGET FILE
+// Usage: dnd_peer source X Y TARGET FILE [TARGET FILE]...
 //        dnd_peer target X Y TARGET...  (the first offered of these is taken)
 
 #include <gtk/gtk.h>
@@ -16,7 +18,7 @@
 
 namespace {
 
-std::string g_bytes;
+std::vector<std::string> g_offered;  // per target number: the bytes served
 std::vector<std::string> g_wanted;
 bool g_failed = false;
 
@@ -30,11 +32,19 @@ gboolean QuitSoon(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-void OnDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint, gpointer) {
+void OnDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint info, guint,
+               gpointer) {
+  if (info >= g_offered.size()) return;
+  gchar* target = gdk_atom_name(gtk_selection_data_get_target(selection));
+  Say(std::string("sent ") + target);
+  g_free(target);
+  const std::string& bytes = g_offered[info];
   gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
-                         reinterpret_cast<const guchar*>(g_bytes.data()),
-                         static_cast<gint>(g_bytes.size()));
+                         reinterpret_cast<const guchar*>(bytes.data()),
+                         static_cast<gint>(bytes.size()));
 }
+
+void OnDataDelete(GtkWidget*, GdkDragContext*, gpointer) { Say("delete"); }
 
 gboolean OnFailed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
   g_failed = true;
@@ -109,16 +119,20 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
   gtk_window_move(GTK_WINDOW(window), std::atoi(argv[2]), std::atoi(argv[3]));
   if (mode == "source") {
-    if (argc < 6) return 2;
-    gchar* contents = nullptr;
-    gsize size = 0;
-    if (!g_file_get_contents(argv[5], &contents, &size, nullptr)) return 2;
-    g_bytes.assign(contents, size);
-    g_free(contents);
-    GtkTargetEntry entry = {argv[4], 0, 0};
-    gtk_drag_source_set(window, GDK_BUTTON1_MASK, &entry, 1,
+    if (argc < 6 || (argc - 4) % 2) return 2;
+    std::vector<GtkTargetEntry> entries;
+    for (int i = 4; i + 1 < argc; i += 2) {
+      gchar* contents = nullptr;
+      gsize size = 0;
+      if (!g_file_get_contents(argv[i + 1], &contents, &size, nullptr)) return 2;
+      g_offered.emplace_back(contents, size);
+      g_free(contents);
+      entries.push_back({argv[i], 0, static_cast<guint>(entries.size())});
+    }
+    gtk_drag_source_set(window, GDK_BUTTON1_MASK, entries.data(), static_cast<gint>(entries.size()),
                         static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
     g_signal_connect(window, "drag-data-get", G_CALLBACK(OnDataGet), nullptr);
+    g_signal_connect(window, "drag-data-delete", G_CALLBACK(OnDataDelete), nullptr);
     g_signal_connect(window, "drag-failed", G_CALLBACK(OnFailed), nullptr);
     g_signal_connect(window, "drag-end", G_CALLBACK(OnEnd), nullptr);
   } else if (mode == "target") {

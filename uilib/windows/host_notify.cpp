@@ -1,0 +1,81 @@
+#include "uilib/windows/host_notify.h"
+
+#include "platform/gfx/gdi_dc.h"
+#include "platform/gfx/window_dc.h"
+#include "platform/win/win.h"
+#include "uilib/windows/item_message.h"
+#include "uilib/windows/wnd_container.h"
+#include "uilib/windows/wnd_corner.h"
+#include "uilib/windows/wnd_messages.h"
+#include "uilib/render/cx_graphics.h"
+#include "uilib/render/gdi_fills.h"
+#include "uilib/render/image_blits.h"
+#include "uilib/render/img.h"
+
+void CxHostNotify::NotifyItemClick(HWND host, WPARAM item) const {
+  ForwardItemMessage(host, notify_window_, WM_CXHOST_ITEMCLICK, item,
+                     reinterpret_cast<LPARAM>(host));
+}
+
+void CxHostNotify::NotifyHotItem(HWND host, WPARAM item, LPARAM lParam) const {
+  ForwardItemMessage(host, notify_window_, WM_CXHOST_HOTITEM, item, lParam);
+}
+
+void CxHostNotify::NotifyKillFocus(HWND host, LPARAM lParam) const {
+  if (notify_window_ != nullptr) {
+    PostMessageW(notify_window_, WM_CXHOST_KILLFOCUS, reinterpret_cast<WPARAM>(host), lParam);
+  }
+}
+
+void CxHostNotify::NotifyMouseLeave(HWND host) {
+  if (notify_window_ != nullptr) {
+    PostMessageW(notify_window_, WM_CXHOST_MOUSELEAVE, reinterpret_cast<WPARAM>(host), 0);
+  }
+  mouse_entered_ = false;
+}
+
+void CxHostNotify::NotifyMouseMove(HWND host) {
+  if (mouse_entered_) return;
+  mouse_entered_ = true;
+  if (notify_window_ != nullptr) {
+    PostMessageW(notify_window_, WM_CXHOST_MOUSEENTER, reinterpret_cast<WPARAM>(host), 0);
+  }
+}
+
+void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
+                             const Gdiplus::Color& bk_color, CxContainer& controls,
+                             CxCorner& corner) {
+  const int w = client.right - client.left;
+  const int h = client.bottom - client.top;
+  if (w <= 0 || h <= 0) return;
+  HDC memory = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
+  if (memory == nullptr || bitmap == nullptr) {
+    if (memory != nullptr) DeleteDC(memory);
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    return;
+  }
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  FillSolidRect(memory, client, 0xFFFFFF);
+  {
+    CxGraphics g(memory, client);
+    const CxRect rect(client, true);
+    const bool image = bk_image.IsLoaded();
+    if (image) {
+      DrawImageNineGridAuto(g, client.left, client.top, client.right, client.bottom, true,
+                            &bk_image, nullptr);
+    } else {
+      FillRectAlphaColor(memory, client, bk_color);
+    }
+    OnPaintBeforeControlsDC(memory);
+    OnPaintBeforeControls(g);
+    controls.PaintControls(g);
+    OnPaintContent(memory);
+    OnPaintAfterControls(g);
+    if (!image) corner.PaintBorder(g, rect);
+  }
+  BitBlt(target, client.left, client.top, w, h, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/gfx/gdiplus.h"
+#include "platform/win/win_types.h"
+
+class CxContainer;
+class CxCorner;
+class CxGraphics;
+class CxImg;
+
+// What the dialog host and the window host share: the WM_CXHOST_* notifications for the notify
+// window and the buffered paint of background, controls and border with its hooks. UI thread
+// only.
+class CxHostNotify {
+ public:
+  virtual ~CxHostNotify() = default;
+
+  // Paint hooks, in the order the paint calls them; empty here.
+  virtual void OnPaintBeforeControls(CxGraphics& /*g*/) {}
+  virtual void OnPaintBeforeControlsDC(HDC /*dc*/) {}
+  virtual void OnPaintAfterControls(CxGraphics& /*g*/) {}
+  virtual void OnPaintContent(HDC /*dc*/) {}
+
+ protected:
+  // Each passes what the host window `host` received on to the notify window, if any.
+  void NotifyItemClick(HWND host, WPARAM item) const;
+  void NotifyHotItem(HWND host, WPARAM item, LPARAM lParam) const;
+  void NotifyKillFocus(HWND host, LPARAM lParam) const;
+  // Leave always re-arms the enter that the next move reports once.
+  void NotifyMouseLeave(HWND host);
+  void NotifyMouseMove(HWND host);
+
+  // Background (image, else colour), hooks, controls and (without an image) the border, drawn
+  // into a memory DC and copied to target over client. Nothing when client is empty.
+  void PaintHost(HDC target, const RECT& client, CxImg& bk_image, const Gdiplus::Color& bk_color,
+                 CxContainer& controls, CxCorner& corner);
+
+  HWND notify_window_ = nullptr;
+
+ private:
+  bool mouse_entered_ = false;
+};
