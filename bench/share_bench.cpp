@@ -1,23 +1,30 @@
 // Share benchmark at 1920x1080 and 30 fps on an Xvfb of its own, the engine and the simulated
 // receiver in two network namespaces:
 //  1. CPU per delivered frame and delivered frames per second on three screens (still, a small
-//     change, full-screen smooth motion), the sender's share against a reference pipeline with
-//     the same encoder settings (ximagesrc ! videoconvert ! openh264enc ! rtph264pay), the two
-//     interleaved and repeated; goals: per frame at most 1.0x the reference on the small change
-//     and the motion, and on a still screen at most 0.2x the sender's own small-change CPU;
+//     change, full-screen smooth motion), the sender's share against the floor on this machine:
+//     a plain loop that reads the whole screen with XShmGetImage, converts it with libyuv and
+//     encodes it with openh264 at the sender's settings, every 33 ms. The X server's CPU counts
+//     on both sides; the two are interleaved and repeated. Goals: per delivered frame at most
+//     1.15x the floor on the small change and the motion; on a still screen the sender at most
+//     2% of a core;
 //  2. time from the share request to the first decoded frame (goal: under 1 s);
 //  3. glass-to-glass latency, a screen change until the receiver decodes it (goal: median
 //     under 100 ms);
 //  4. resident memory after 10 start/stop cycles against after the first (goal: under 5%).
 //
-// share_bench --reference SECONDS runs the reference pipeline alone (the benchmark starts it so)
-// and prints its CPU seconds and encoded frames.
+// share_bench --floor SECONDS XSERVER_PID runs the floor alone on $DISPLAY (the benchmark starts
+// it so): after a second of warm-up it prints "CPU-seconds X-server-CPU-seconds frames" for a
+// window of SECONDS.
 
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <libyuv/convert.h>
 #include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ipc.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +48,8 @@
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #undef Status
 
 extern char** environ;
@@ -60,12 +69,14 @@ constexpr auto kMeasure = 20s;
 constexpr auto kWindow = 6s;
 constexpr int kRepeats = 3;
 constexpr auto kStep = 33ms;  // the screens change at the capture rate at most
-// The sender's encoder settings once connected, which the reference uses too.
-constexpr char kReferencePipeline[] =
-    "ximagesrc use-damage=false ! video/x-raw,framerate=30/1 ! videoconvert ! "
-    "video/x-raw,format=I420 ! openh264enc name=enc usage-type=screen complexity=low "
-    "rate-control=bitrate bitrate=4194304 enable-frame-skip=true gop-size=300 ! "
-    "rtph264pay mtu=1200 config-interval=-1 aggregate-mode=zero-latency ! fakesink";
+// The floor's encoder: the sender's encoder settings once connected.
+constexpr char kFloorPipeline[] =
+    "appsrc name=source is-live=true format=time "
+    "caps=video/x-raw,format=I420,width=1920,height=1080,framerate=0/1 ! "
+    "openh264enc name=enc usage-type=screen complexity=low rate-control=bitrate "
+    "bitrate=4194304 enable-frame-skip=true gop-size=300 ! fakesink sync=false";
+constexpr double kStillGoalPercent = 2.0;
+constexpr double kPerFrameGoal = 1.15;
 constexpr auto kChangeEvery = 500ms;
 // The probe square inside the first quadrant and its two colours.
 constexpr int kProbeX = 360, kProbeY = 150, kProbeSize = 240;
@@ -173,18 +184,20 @@ void RunScreen(Painter& painter, ScreenKind kind, Clock::duration duration, int*
 }
 
 struct Sample {
-  double cpu_per_second = 0;
+  double cpu_per_second = 0;   // the side's own process
+  double xcpu_per_second = 0;  // the X server meanwhile
   double frames_per_second = 0;
+  double total_per_second() const { return cpu_per_second + xcpu_per_second; }
   double ms_per_frame() const {
-    return frames_per_second > 0 ? cpu_per_second * 1000 / frames_per_second : 0;
+    return frames_per_second > 0 ? total_per_second() * 1000 / frames_per_second : 0;
   }
 };
 
-// The reference pipeline in a process of its own while the screen runs: its CPU and encoded
-// frames over one window after a second of warm-up.
-bool MeasureReference(Painter& painter, ScreenKind kind, int* step, Sample* sample) {
+// The floor in a process of its own while the screen runs: its CPU, the X server's and its
+// encoded frames over one window after a second of warm-up.
+bool MeasureFloor(Painter& painter, ScreenKind kind, int* step, pid_t xserver, Sample* sample) {
   std::string window = std::to_string(std::chrono::duration<double>(kWindow).count());
-  std::vector<std::string> argv = {"/proc/self/exe", "--reference", window};
+  std::vector<std::string> argv = {"/proc/self/exe", "--floor", window, std::to_string(xserver)};
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
@@ -210,23 +223,27 @@ bool MeasureReference(Painter& painter, ScreenKind kind, int* step, Sample* samp
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  double cpu = 0;
+  double cpu = 0, xcpu = 0;
   long frames = 0;
-  if (std::sscanf(text.c_str(), "%lf %ld", &cpu, &frames) != 2) return false;
+  if (std::sscanf(text.c_str(), "%lf %lf %ld", &cpu, &xcpu, &frames) != 3) return false;
   double seconds = std::chrono::duration<double>(kWindow).count();
-  *sample = {cpu / seconds, frames / seconds};
+  *sample = {cpu / seconds, xcpu / seconds, frames / seconds};
   return true;
 }
 
-// The sender over one window: the engine's CPU and the frames the receiver decoded.
-Sample MeasureSender(Painter& painter, ScreenKind kind, int* step, ReceiverProcess& receiver) {
+// The sender over one window: the engine's CPU, the X server's and the frames the receiver
+// decoded.
+Sample MeasureSender(Painter& painter, ScreenKind kind, int* step, pid_t xserver,
+                     ReceiverProcess& receiver) {
   RunScreen(painter, kind, 1s, step);
   int frames = receiver.ReadStatus().frames;
   double cpu = SenderCpuSeconds();
+  double xcpu = CpuSeconds(xserver);
   auto started = Clock::now();
   RunScreen(painter, kind, kWindow, step);
   double seconds = Seconds(Clock::now() - started);
-  return {(SenderCpuSeconds() - cpu) / seconds, (receiver.ReadStatus().frames - frames) / seconds};
+  return {(SenderCpuSeconds() - cpu) / seconds, (CpuSeconds(xserver) - xcpu) / seconds,
+          (receiver.ReadStatus().frames - frames) / seconds};
 }
 
 // Median and spread (lowest, highest) of a value over the samples.
@@ -245,52 +262,134 @@ Spread SpreadOf(const std::vector<Sample>& samples, F value) {
 void PrintSide(const char* screen, const char* side, const std::vector<Sample>& samples) {
   Spread ms = SpreadOf(samples, [](const Sample& s) { return s.ms_per_frame(); });
   Spread fps = SpreadOf(samples, [](const Sample& s) { return s.frames_per_second; });
-  Spread cpu = SpreadOf(samples, [](const Sample& s) { return s.cpu_per_second * 100; });
+  Spread cpu = SpreadOf(samples, [](const Sample& s) { return s.total_per_second() * 100; });
+  Spread x = SpreadOf(samples, [](const Sample& s) { return s.xcpu_per_second * 100; });
   std::printf(
-      "%-19s %-10s %7.2f ms/frame [%6.2f-%6.2f]  %5.1f fps [%4.1f-%4.1f]  %5.1f%% CPU "
-      "[%5.1f-%5.1f]\n",
+      "%-19s %-7s %7.2f ms/frame [%6.2f-%6.2f]  %5.1f fps [%4.1f-%4.1f]  %5.1f%% CPU "
+      "[%5.1f-%5.1f], X server %4.1f%%\n",
       screen, side, ms.median, ms.low, ms.high, fps.median, fps.low, fps.high, cpu.median, cpu.low,
-      cpu.high);
+      cpu.high, x.median);
 }
 
-// Runs the reference pipeline for a window after a second of warm-up; prints "CPU-seconds
-// frames".
-int RunReference(double seconds) {
-  gst_init(nullptr, nullptr);
-  GError* error = nullptr;
-  GstElement* pipeline = gst_parse_launch(kReferencePipeline, &error);
-  if (!pipeline) {
-    std::fprintf(stderr, "share_bench: %s\n", error ? error->message : "no reference pipeline");
-    return 1;
+// The X image of the whole screen in shared memory, as the sender's capturer keeps it.
+class ShmScreen {
+ public:
+  explicit ShmScreen(Display* display) : display_(display) {
+    const int screen = DefaultScreen(display);
+    width_ = DisplayWidth(display, screen);
+    height_ = DisplayHeight(display, screen);
+    image_ = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                             ZPixmap, nullptr, &info_, width_, height_);
+    if (!image_) return;
+    info_.shmid = shmget(IPC_PRIVATE, image_->bytes_per_line * height_, IPC_CREAT | 0600);
+    if (info_.shmid < 0) return;
+    info_.shmaddr = image_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+    info_.readOnly = False;
+    attached_ = info_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &info_);
+    XSync(display, False);
+    shmctl(info_.shmid, IPC_RMID, nullptr);
   }
-  static std::atomic<long> frames{0};
-  GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "enc");
-  GstPad* encoded = gst_element_get_static_pad(encoder, "src");
-  gst_pad_add_probe(
-      encoded, GST_PAD_PROBE_TYPE_BUFFER,
-      [](GstPad*, GstPadProbeInfo*, gpointer) {
-        ++frames;
-        return GST_PAD_PROBE_OK;
-      },
-      nullptr, nullptr);
-  gst_object_unref(encoded);
-  gst_object_unref(encoder);
-  gst_element_set_state(pipeline, GST_STATE_PLAYING);
-  auto cpu_seconds = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  };
-  std::this_thread::sleep_for(1s);
-  double cpu = cpu_seconds();
-  long start_frames = frames;
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  std::printf("%f %ld\n", cpu_seconds() - cpu, frames - start_frames);
-  std::fflush(stdout);
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(pipeline);
-  return 0;
+  ~ShmScreen() {
+    if (attached_) XShmDetach(display_, &info_);
+    if (info_.shmaddr && info_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info_.shmaddr);
+    if (image_) {
+      image_->data = nullptr;
+      XDestroyImage(image_);
+    }
+  }
+  bool ok() const { return attached_; }
+  bool Read() {
+    return XShmGetImage(display_, DefaultRootWindow(display_), image_, 0, 0, AllPlanes);
+  }
+  const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(image_->data); }
+  int stride() const { return image_->bytes_per_line; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  Display* display_;
+  XShmSegmentInfo info_{};
+  XImage* image_ = nullptr;
+  bool attached_ = false;
+  int width_ = 0, height_ = 0;
+};
+
+// The floor: read, convert, encode every 33 ms for a second of warm-up and a window; prints
+// "CPU-seconds X-server-CPU-seconds frames" for the window.
+int RunFloor(double seconds, pid_t xserver) {
+  gst_init(nullptr, nullptr);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::fprintf(stderr, "share_bench: the floor has no display\n"), 1;
+  int status = 1;
+  {
+    ShmScreen screen(display);
+    GstElement* pipeline = gst_parse_launch(kFloorPipeline, nullptr);
+    if (pipeline) gst_object_ref_sink(pipeline);
+    if (screen.ok() && pipeline) status = 0;
+    if (status == 0) {
+      static std::atomic<long> frames{0};
+      GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "enc");
+      GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+      GstPad* encoded = gst_element_get_static_pad(encoder, "src");
+      gst_pad_add_probe(
+          encoded, GST_PAD_PROBE_TYPE_BUFFER,
+          [](GstPad*, GstPadProbeInfo*, gpointer) {
+            ++frames;
+            return GST_PAD_PROBE_OK;
+          },
+          nullptr, nullptr);
+      gst_object_unref(encoded);
+      gst_element_set_state(pipeline, GST_STATE_PLAYING);
+      const int width = screen.width(), height = screen.height();
+      const gsize bytes = static_cast<gsize>(width) * height * 3 / 2;
+      auto cpu_seconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+      };
+      const auto start = Clock::now();
+      const auto window_start = start + 1s;
+      const auto end = window_start + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(seconds));
+      double cpu = 0, xcpu = 0;
+      long start_frames = 0;
+      bool measuring = false;
+      for (int n = 0; Clock::now() < end; ++n) {
+        if (!measuring && Clock::now() >= window_start) {
+          measuring = true;
+          cpu = cpu_seconds();
+          xcpu = CpuSeconds(xserver);
+          start_frames = frames;
+        }
+        if (screen.Read()) {
+          GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+          GstMapInfo map;
+          gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+          uint8_t* y = map.data;
+          uint8_t* u = y + width * height;
+          uint8_t* v = u + (width / 2) * (height / 2);
+          libyuv::ARGBToI420(screen.data(), screen.stride(), y, width, u, width / 2, v, width / 2,
+                             width, height);
+          gst_buffer_unmap(buffer, &map);
+          GST_BUFFER_PTS(buffer) =
+              std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+          gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+        }
+        std::this_thread::sleep_until(start + (n + 1) * kStep);
+      }
+      std::printf("%f %f %ld\n", cpu_seconds() - cpu, CpuSeconds(xserver) - xcpu,
+                  frames - start_frames);
+      std::fflush(stdout);
+      gst_element_set_state(pipeline, GST_STATE_NULL);
+      gst_object_unref(source);
+      gst_object_unref(encoder);
+    }
+    if (pipeline) gst_object_unref(pipeline);
+  }
+  XCloseDisplay(display);
+  if (status != 0) std::fprintf(stderr, "share_bench: the floor could not start\n");
+  return status;
 }
 
 void Report(const char* what, double value, const char* unit, const char* goal, bool met) {
@@ -326,7 +425,8 @@ int Run() {
   // (2) and (4), first cycle: request to first decoded frame.
   std::vector<double> first_frame;
   long rss_first = 0, rss_last = 0;
-  std::vector<Sample> sender[3], reference[3];
+  std::vector<Sample> sender[3], floor[3];
+  const pid_t xserver = screen->server_pid();
   int colour = 0;
   for (int cycle = 0; cycle < 10; ++cycle) {
     int sessions_before = receiver->ReadStatus().sessions;
@@ -351,12 +451,13 @@ int Run() {
         for (int round = 0; round < kRepeats; ++round) {
           for (int turn = 0; turn < 2; ++turn) {
             if ((turn + round) % 2 == 0) {
-              sender[kind].push_back(MeasureSender(painter, ScreenKind(kind), &step, *receiver));
+              sender[kind].push_back(
+                  MeasureSender(painter, ScreenKind(kind), &step, xserver, *receiver));
             } else {
               Sample sample;
-              if (!MeasureReference(painter, ScreenKind(kind), &step, &sample))
-                return std::fprintf(stderr, "share_bench: the reference pipeline failed\n"), 1;
-              reference[kind].push_back(sample);
+              if (!MeasureFloor(painter, ScreenKind(kind), &step, xserver, &sample))
+                return std::fprintf(stderr, "share_bench: the floor failed\n"), 1;
+              floor[kind].push_back(sample);
             }
           }
         }
@@ -408,27 +509,23 @@ int Run() {
               std::chrono::duration<double>(kWindow).count());
   for (int kind = 0; kind < 3; ++kind) {
     PrintSide(kScreenNames[kind], "sender", sender[kind]);
-    PrintSide(kScreenNames[kind], "reference", reference[kind]);
+    PrintSide(kScreenNames[kind], "floor", floor[kind]);
   }
   auto ms = [](const Sample& s) { return s.ms_per_frame(); };
-  auto cpu = [](const Sample& s) { return s.cpu_per_second; };
   for (int kind : {1, 2}) {
     Spread ours = SpreadOf(sender[kind], ms);
-    Spread theirs = SpreadOf(reference[kind], ms);
+    Spread theirs = SpreadOf(floor[kind], ms);
     double ratio = theirs.median > 0 ? ours.median / theirs.median : 0;
-    std::string what = std::string("(1) CPU per frame / reference, ") + kScreenNames[kind];
-    std::printf("%-48s %8.3f x    goal %-14s %s   (per-round ratios %.2f-%.2f)\n", what.c_str(),
-                ratio, "<= 1.0", ratio <= 1.0 ? "met" : "MISSED",
+    std::string what = std::string("(1) CPU per delivered frame / floor, ") + kScreenNames[kind];
+    std::printf("%-48s %8.3f x    goal <= %-11.2f %s   (per-round ratios %.2f-%.2f)\n",
+                what.c_str(), ratio, kPerFrameGoal, ratio <= kPerFrameGoal ? "met" : "MISSED",
                 theirs.high > 0 ? ours.low / theirs.high : 0,
                 theirs.low > 0 ? ours.high / theirs.low : 0);
   }
-  Spread still = SpreadOf(sender[0], cpu);
-  Spread small = SpreadOf(sender[1], cpu);
-  double still_ratio = small.median > 0 ? still.median / small.median : 0;
-  std::printf("%-48s %8.3f x    goal %-14s %s   (spread %.2f-%.2f)\n",
-              "(1) still CPU / sender's small-change CPU", still_ratio, "<= 0.2",
-              still_ratio <= 0.2 ? "met" : "MISSED", small.high > 0 ? still.low / small.high : 0,
-              small.low > 0 ? still.high / small.low : 0);
+  Spread still = SpreadOf(sender[0], [](const Sample& s) { return s.total_per_second() * 100; });
+  std::printf("%-48s %8.2f %%    goal <= %-11.1f %s   (spread %.2f-%.2f, X server included)\n",
+              "(1) still screen, sender CPU of a core", still.median, kStillGoalPercent,
+              still.median <= kStillGoalPercent ? "met" : "MISSED", still.low, still.high);
   Report("(2) share request to first decoded frame", first_frame.front() * 1000, "ms", "< 1000 ms",
          first_frame.front() < 1.0);
   std::sort(first_frame.begin(), first_frame.end());
@@ -444,6 +541,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--reference") return RunReference(std::atof(argv[2]));
+  if (argc == 4 && std::string(argv[1]) == "--floor")
+    return RunFloor(std::atof(argv[2]), static_cast<pid_t>(std::atol(argv[3])));
   return Run();
 }

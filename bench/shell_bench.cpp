@@ -10,7 +10,9 @@
 //     network change), nothing at 20 Hz.
 //  3. share start: from the click on "开始投屏" to the first frame the receiver decodes (the
 //     program's second share, so its media pieces are loaded), against the engine driven
-//     directly in the same run; goal: the program adds under 10%.
+//     directly in the same run (the share benchmark's path, ConnectToPeer on the engine's UI
+//     thread, after a warm-up share); goal: the program adds under 10%. The first share of each
+//     started program is timed from the click too; goal: median under 500 ms.
 //  4. memory: the program's resident size after 10 share start/stop cycles against after the
 //     first; goal: under 5% growth.
 // Both sides of each comparison are interleaved round by round (who goes first alternates) and
@@ -614,6 +616,10 @@ int Run(bool startup_only) {
   PrintMs("program, click on start", program_share);
   PrintMs("engine driven directly", engine_share);
   PrintMs("program, first share of a process", program_first_share);
+  const double first_share_ms = program_first_share.Median() * 1e3;
+  std::printf(
+      "  first share of a process, click to first frame: median %.0f ms  goal < 500 ms  %s\n",
+      first_share_ms, first_share_ms < 500 ? "met" : "MISSED");
   bench::PrintRatio(share_ratio, 1.10);
 
   // (4) Memory over share cycles.

@@ -28,6 +28,8 @@ class VideoTrackSourceInterface : public rtc::RefCountInterface,
   virtual bool is_screencast() const = 0;
   // The most frames per second the source delivers while it runs.
   virtual int framerate() const { return 30; }
+  // The size every frame will have, when known before the first frame; false otherwise.
+  virtual bool GetOutputSize(int* /*width*/, int* /*height*/) const { return false; }
 };
 
 class VideoTrackInterface : public MediaStreamTrackInterface {

@@ -1,15 +1,76 @@
 #include "webrtc/media_warmup.h"
 
+#define GST_USE_UNSTABLE_API
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <gst/webrtc/webrtc.h>
 
 #include "webrtc/gst_handles.h"
+#include "webrtc/video_formats.h"
 
 namespace webrtc {
 namespace {
 
+constexpr GstClockTime kWarmupTimeout = 5 * GST_SECOND;
+constexpr int kFirstPayloadType = 96;
+
 void MakeAndDrop(const char* factory) {
   GstElementPtr element(gst_element_factory_make(factory, nullptr));
   if (element) gst_object_ref_sink(element.get());
+}
+
+// One small frame through the share's encoder: loads its library and pages in its code, so the
+// first share only pays for its own encoder's set-up. The encoder is stopped, not drained: a
+// drain would ask it for a frame it does not have.
+void EncodeOneSmallFrame() {
+  GstElementPtr pipeline(gst_parse_launch(
+      "appsrc name=source format=time caps=video/x-raw,format=I420,width=64,height=64,"
+      "framerate=0/1 ! openh264enc usage-type=screen complexity=low ! appsink name=sink",
+      nullptr));
+  if (!pipeline) return;
+  gst_object_ref_sink(pipeline.get());
+  GstElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline.get()), "source"));
+  GstElementPtr sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "sink"));
+  if (source && sink &&
+      gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+    constexpr gsize kBytes = 64 * 64 * 3 / 2;
+    GstBuffer* frame = gst_buffer_new_allocate(nullptr, kBytes, nullptr);
+    gst_buffer_memset(frame, 0, 0x80, kBytes);
+    GST_BUFFER_PTS(frame) = 0;
+    gst_app_src_push_buffer(GST_APP_SRC(source.get()), frame);
+    GstSample* encoded = gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), kWarmupTimeout);
+    if (encoded) gst_sample_unref(encoded);
+  }
+  gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+}
+
+// One offer from a webrtcbin with the share's transceiver: what the first offer sets up once
+// per process (transports, codec caps) is then ready. Nothing is gathered or sent: no local
+// description is set.
+void CreateOneOffer() {
+  GstElementPtr pipeline(gst_pipeline_new(nullptr));
+  GstElement* webrtcbin = gst_element_factory_make("webrtcbin", nullptr);
+  if (!pipeline || !webrtcbin) {
+    if (webrtcbin) gst_object_unref(gst_object_ref_sink(webrtcbin));
+    return;
+  }
+  gst_object_ref_sink(pipeline.get());
+  gst_bin_add(GST_BIN(pipeline.get()), webrtcbin);
+  if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+    GstCapsPtr caps(gst_caps_from_string(
+        CodecPreferenceCaps(SupportedEncoderFormats(), kFirstPayloadType).c_str()));
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_signal_emit_by_name(webrtcbin, "add-transceiver",
+                          GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, caps.get(), &transceiver);
+    if (transceiver) gst_object_unref(transceiver);
+    GstPromise* promise = gst_promise_new();
+    g_signal_emit_by_name(webrtcbin, "create-offer", nullptr, promise);
+    gst_promise_wait(promise);
+    gst_promise_unref(promise);
+  }
+  gst_element_set_state(pipeline.get(), GST_STATE_NULL);
 }
 
 }  // namespace
@@ -18,7 +79,10 @@ MediaWarmup::MediaWarmup()
     : worker_([] {
         // dtlsdec's instance set-up generates the process-wide certificate.
         MakeAndDrop("dtlsdec");
-        MakeAndDrop("webrtcbin");
+        CreateOneOffer();
+        for (const char* factory : {"appsrc", "videoscale", "capsfilter", "rtph264pay"})
+          MakeAndDrop(factory);
+        EncodeOneSmallFrame();
       }) {}
 
 MediaWarmup::~MediaWarmup() = default;

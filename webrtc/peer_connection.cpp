@@ -623,6 +623,9 @@ void GstPeerConnection::TryLinkSendChain() {
   int framerate = 30;
   bool screencast = false;
   if (chain_source_) {
+    int width = 0;
+    int height = 0;
+    if (chain_source_->GetOutputSize(&width, &height)) chain_->PrepareFor(width, height);
     screencast = chain_source_->is_screencast();
     chain_source_->AddOrUpdateSink(chain_.get(), rtc::VideoSinkWants());
     // Read once the first sink has started the source: the ladder counts down from its real

@@ -92,6 +92,9 @@ class VideoCapturer : public rtc::VideoSourceInterface<webrtc::VideoFrame> {
   virtual bool ApplyVideoCaptureResolution(int /*width*/, int /*height*/) { return false; }
   virtual void OnSinkWantsChanged(const rtc::VideoSinkWants&) {}
   virtual bool GetPreferredFourccs(std::vector<uint32_t>* fourccs) = 0;
+  // Any thread. The size every frame will have, when the capturer knows it before the first
+  // frame (the encoder can then be set up while the capture starts); false otherwise.
+  virtual bool GetOutputSize(int* /*width*/, int* /*height*/) const { return false; }
 
   const std::vector<VideoFormat>* GetSupportedFormats() const { return &supported_formats_; }
   void SetSupportedFormats(const std::vector<VideoFormat>& formats) {

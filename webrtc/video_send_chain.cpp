@@ -193,17 +193,27 @@ void VideoSendChain::SetConnected(bool connected) {
   backlog_drops_.store(0);
 }
 
+void VideoSendChain::PrepareFor(int width, int height) {
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  if (!playing_ || width <= 0 || height <= 0 || width_ != 0) return;
+  SetInputSizeLocked(width, height);
+}
+
+void VideoSendChain::SetInputSizeLocked(int width, int height) {
+  width_ = width;
+  height_ = height;
+  GstCapsPtr caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
+                                      G_TYPE_INT, width_, "height", G_TYPE_INT, height_,
+                                      "framerate", GST_TYPE_FRACTION, 0, 1, nullptr));
+  gst_app_src_set_caps(GST_APP_SRC(appsrc_.get()), caps.get());
+  UpdateScaleCaps();
+}
+
 void VideoSendChain::PushLocked(const rtc::scoped_refptr<I420Buffer>& source,
                                 std::chrono::steady_clock::time_point now) {
   GstAppSrc* appsrc = GST_APP_SRC(appsrc_.get());
   if (source->width() != width_ || source->height() != height_) {
-    width_ = source->width();
-    height_ = source->height();
-    GstCapsPtr caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
-                                        G_TYPE_INT, width_, "height", G_TYPE_INT, height_,
-                                        "framerate", GST_TYPE_FRACTION, 0, 1, nullptr));
-    gst_app_src_set_caps(appsrc, caps.get());
-    UpdateScaleCaps();
+    SetInputSizeLocked(source->width(), source->height());
   }
   // The frame's own memory goes downstream; the buffer keeps a reference on it.
   source->AddRef();

@@ -34,6 +34,10 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // Signalling thread. Stops taking frames and removes the elements from the pipeline.
   void Unlink();
 
+  // Signalling thread, after Link. Gives the encoder its input format ahead of the first frame,
+  // so that its set-up (a few hundred milliseconds for a large screen) runs while the capture
+  // starts and the connection completes. A first frame of another size sets it up again.
+  void PrepareFor(int width, int height);
   // Capture thread. Pushes the frame with its running time as PTS, unless the chain is not
   // playing, the frame-rate limit's budget for the last second is spent, or the encoder is
   // behind (then counted as a backlog drop while the connection is up).
@@ -66,6 +70,8 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
  private:
   bool Build();
   void UpdateScaleCaps();
+  // push_mutex_ held. Sets the input caps for frames of this size.
+  void SetInputSizeLocked(int width, int height);
   // push_mutex_ held.
   void PushLocked(const rtc::scoped_refptr<I420Buffer>& source,
                   std::chrono::steady_clock::time_point now);

@@ -32,6 +32,11 @@ int VideoTrackSource::framerate() const {
   return fps > 0 && fps <= 60 ? fps : 30;
 }
 
+bool VideoTrackSource::GetOutputSize(int* width, int* height) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return capturer_ && capturer_->GetOutputSize(width, height);
+}
+
 void VideoTrackSource::AddOrUpdateSink(rtc::VideoSinkInterface<VideoFrame>* sink,
                                        const rtc::VideoSinkWants& wants) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -28,6 +28,8 @@ class VideoTrackSource : public VideoTrackSourceInterface {
 
   // The capturer's frame rate, from its capture format; 30 when it gives none.
   int framerate() const override;
+  // The capturer's.
+  bool GetOutputSize(int* width, int* height) const override;
 
  protected:
   explicit VideoTrackSource(std::unique_ptr<cricket::VideoCapturer> capturer);

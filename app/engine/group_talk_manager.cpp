@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 
-#include <chrono>
 #include <vector>
 
 #include "app/engine/datagram_reader.h"
@@ -20,8 +19,6 @@
 namespace {
 
 constexpr uint16_t kSignallingPort = 30001;
-constexpr auto kScanInterval = std::chrono::milliseconds(100);
-constexpr auto kScanIdleSleep = std::chrono::milliseconds(50);
 constexpr uint32_t kWorkerWakeMs = 1000;
 constexpr int kScanNumberModulo = 10000;
 // Datagrams waiting for the worker, per queue: enough for any burst a LAN of receivers and one
@@ -43,6 +40,7 @@ GroupTalkManager::~GroupTalkManager() { Stop(); }
 
 void GroupTalkManager::Stop() {
   running_ = false;
+  addresses_->Interrupt();
   if (watch_.joinable()) watch_.join();
   {
     CxAutoLock hold(&socket_lock_);
@@ -279,15 +277,10 @@ void GroupTalkManager::WorkerLoop() {
 }
 
 void GroupTalkManager::WatchLoop() {
-  // A steady clock paces the scans, so a wall clock set back never stalls the watch.
-  auto last_scan = std::chrono::steady_clock::now() - kScanInterval;
-  while (running_) {
-    if (std::chrono::steady_clock::now() - last_scan < kScanInterval) {
-      std::this_thread::sleep_for(kScanIdleSleep);
-      continue;
-    }
+  // Scans once, then again only when the source says the addresses may have changed: an idle
+  // host does not wake this thread at all.
+  do {
     if (!running_) break;
-    last_scan = std::chrono::steady_clock::now();
     ScanNetwork();
-  }
+  } while (addresses_->WaitForChange());
 }

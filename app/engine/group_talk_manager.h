@@ -23,8 +23,8 @@
 class GroupTalkManagerObserver;
 
 // Carries all of the engine's signalling: keeps one socket per local IPv4 address (rescanned
-// every 100 ms), reads every received datagram on one worker thread, keeps the device table and
-// routes outgoing messages to the interface a device was heard on.
+// whenever the host's addresses change), reads every received datagram on one worker thread, keeps
+// the device table and routes outgoing messages to the interface a device was heard on.
 class GroupTalkManager : public CGroupTalkObserver {
  public:
   // The program's manager: system clock, getifaddrs, CGroupTalk sockets.

@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr int kWaitSliceMs = 200;
+// No time limit: a stop request always comes with Wake, so a limit would only wake an idle
+// program for nothing.
+constexpr int kWaitWithoutLimit = -1;
 
 }  // namespace
 
@@ -29,7 +31,7 @@ void WaitThread::Run() {
     return;
   }
   while (true) {
-    const ActivationListener::WaitResult result = listener_.Wait(kWaitSliceMs);
+    const ActivationListener::WaitResult result = listener_.Wait(kWaitWithoutLimit);
     if (result == ActivationListener::WaitResult::kTimedOut) continue;
     if (IsStopRequested()) return;
     if (result == ActivationListener::WaitResult::kActivated) {

@@ -7,10 +7,9 @@
 #include "platform/win/win_types.h"
 #include "uilib/base/thread.h"
 
-// The first instance's activation-wait thread: waits on the user's activation socket in
-// 200 ms slices and posts WM_ACTIVATE_INSTANCE (0x1401, wParam 0, lParam 0) to the UI thread
-// for each activation (several later starts close together give one). Shut-down:
-// SignalStop(true), Wake, Join.
+// The first instance's activation-wait thread: waits on the user's activation socket and posts
+// WM_ACTIVATE_INSTANCE (0x1401, wParam 0, lParam 0) to the UI thread for each activation (several
+// later starts close together give one). Shut-down: SignalStop(true), Wake, Join.
 class WaitThread : public CxThread {
  public:
   // Listens at GetInstanceSocketPath(), or at socket_path when one is given (tests).

@@ -30,9 +30,13 @@ class BasicScreenCapturer : public BasicDesktopCapturer {
   bool GetPreferredFourccs(std::vector<uint32_t>* fourccs) override;
   // One format: 0 by 0, the shortest interval, "RGBA" (frames go out as I420 regardless).
   void SetupSupportedFormats() override;
+  // The capture thread's output size: the constructor's, or 1920 by 1080 for a size out of range.
+  bool GetOutputSize(int* width, int* height) const override;
 
  private:
   const int framerate_;
+  const int width_;
+  const int height_;
 };
 
 }  // namespace cricket

@@ -16,8 +16,9 @@ class FrameConverter {
   static constexpr int kDefaultWidth = 1920;
   static constexpr int kDefaultHeight = 1080;
 
-  // The capturing thread. frame's pixels to I420 in the source buffer, then copied (same size)
-  // or box-filtered into an output buffer of width x height (1920 by 1080 unless the size is
+  // The capturing thread. frame's pixels to I420 straight into an output buffer of the same
+  // size, or into the source buffer and box-filtered from there into an output buffer of
+  // width x height (1920 by 1080 unless the size is
   // within the capture range of capture_size.h). Null for a frame with no size or no pixels
   // ("Invalid screen data"). The returned buffer is the caller's; it is written again only once
   // nobody holds it.

@@ -31,8 +31,13 @@ class ScreenCapturerX11 : public DesktopCapturer {
  private:
   explicit ScreenCapturerX11(const DesktopCaptureOptions& options);
 
+  // The root window's size, asked of the server.
   DesktopSize ScreenSize() const;
-  // Takes what was damaged since the last call and drops the queued damage events.
+  // Reads the events that have arrived (damage notices, the root's size changes) without asking
+  // the server anything.
+  void TakeEvents();
+  // Takes what was damaged since the last call; asks the server only after a damage notice, so
+  // a still screen costs no round trip for it.
   DesktopRegion TakeDamage();
   DesktopVector ScreenDpi() const;
 
@@ -42,6 +47,11 @@ class ScreenCapturerX11 : public DesktopCapturer {
   Callback* callback_ = nullptr;
   ScopedXResource<XDamageDestroy> damage_;
   ScopedXResource<XFixesDestroyRegion> damage_parts_;
+  int damage_event_base_ = 0;
+  bool damage_noticed_ = false;
+  // The screen's size, asked again only after the root window says it changed.
+  DesktopSize screen_size_;
+  bool screen_size_known_ = false;
   // The frame queue of one slot; every capture reads into the same buffer.
   std::unique_ptr<SharedDesktopFrame> slot_;
   bool share_frames_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtcscreencapture/include/capture_size.h"
 #include "rtcscreencapture/include/screencapturethread.h"
 #include "webrtc/base/logging.h"
 
@@ -14,7 +15,9 @@ constexpr int kDefaultFramerate = 30;
 
 BasicScreenCapturer::BasicScreenCapturer(const webrtc::DesktopCaptureOptions& options, int width,
                                          int height, int framerate)
-    : framerate_(framerate > 0 ? framerate : kDefaultFramerate) {
+    : framerate_(framerate > 0 ? framerate : kDefaultFramerate),
+      width_(IsCaptureSizeInRange(width, height) ? width : kDefaultCaptureWidth),
+      height_(IsCaptureSizeInRange(width, height) ? height : kDefaultCaptureHeight) {
   ScreenCaptureThread::Instance()->SetCapturer(options, width, height, framerate, this);
 }
 
@@ -49,6 +52,12 @@ bool BasicScreenCapturer::IsRunning() {
 
 bool BasicScreenCapturer::GetPreferredFourccs(std::vector<uint32_t>* fourccs) {
   return AppendFirstSupportedFourcc(fourccs);
+}
+
+bool BasicScreenCapturer::GetOutputSize(int* width, int* height) const {
+  *width = width_;
+  *height = height_;
+  return true;
 }
 
 void BasicScreenCapturer::SetupSupportedFormats() {

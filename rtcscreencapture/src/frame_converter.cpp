@@ -1,7 +1,6 @@
 #include "rtcscreencapture/include/frame_converter.h"
 
 #include <libyuv/convert.h>
-#include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
 
 #include "rtcscreencapture/include/capture_size.h"
@@ -28,27 +27,28 @@ rtc::scoped_refptr<webrtc::I420Buffer> FrameConverter::Convert(const webrtc::Des
     height = kDefaultHeight;
   }
 
+  rtc::scoped_refptr<webrtc::I420Buffer> output = TakeOutputBuffer(width, height);
+  if (size.width == width && size.height == height) {
+    // Same size: straight into the output buffer; a copy through the source buffer would only
+    // move the same 3 MB once more per frame.
+    libyuv::ARGBToI420(frame.data(), frame.stride(), output->MutableDataY(), output->StrideY(),
+                       output->MutableDataU(), output->StrideU(), output->MutableDataV(),
+                       output->StrideV(), width, height);
+    source_ = nullptr;
+    return output;
+  }
   if (!SizeIs(source_.get(), size.width, size.height)) {
     RTC_LOG(LS_VERBOSE) << "Allocate new memory for frame buffer.";
     source_ = new rtc::RefCountedObject<webrtc::I420Buffer>(size.width, size.height);
   }
-  rtc::scoped_refptr<webrtc::I420Buffer> output = TakeOutputBuffer(width, height);
-
   webrtc::I420Buffer* src = source_.get();
   libyuv::ARGBToI420(frame.data(), frame.stride(), src->MutableDataY(), src->StrideY(),
                      src->MutableDataU(), src->StrideU(), src->MutableDataV(), src->StrideV(),
                      size.width, size.height);
-  if (size.width == width && size.height == height) {
-    libyuv::I420Copy(src->DataY(), src->StrideY(), src->DataU(), src->StrideU(), src->DataV(),
-                     src->StrideV(), output->MutableDataY(), output->StrideY(),
-                     output->MutableDataU(), output->StrideU(), output->MutableDataV(),
-                     output->StrideV(), width, height);
-  } else {
-    libyuv::I420Scale(src->DataY(), src->StrideY(), src->DataU(), src->StrideU(), src->DataV(),
-                      src->StrideV(), size.width, size.height, output->MutableDataY(),
-                      output->StrideY(), output->MutableDataU(), output->StrideU(),
-                      output->MutableDataV(), output->StrideV(), width, height, libyuv::kFilterBox);
-  }
+  libyuv::I420Scale(src->DataY(), src->StrideY(), src->DataU(), src->StrideU(), src->DataV(),
+                    src->StrideV(), size.width, size.height, output->MutableDataY(),
+                    output->StrideY(), output->MutableDataU(), output->StrideU(),
+                    output->MutableDataV(), output->StrideV(), width, height, libyuv::kFilterBox);
   return output;
 }
 

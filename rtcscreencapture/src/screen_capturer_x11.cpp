@@ -39,12 +39,14 @@ ScreenCapturerX11::~ScreenCapturerX11() {
 
 void ScreenCapturerX11::Start(Callback* callback) {
   callback_ = callback;
+  // The root window's ConfigureNotify says when the screen's size changed.
+  XSelectInput(display_, root_, StructureNotifyMask);
   if (!options_.detect_updated_region()) return;
   int event_base = 0;
   int error_base = 0;
   int major = 1;
   int minor = 1;
-  if (!XDamageQueryExtension(display_, &event_base, &error_base) ||
+  if (!XDamageQueryExtension(display_, &damage_event_base_, &error_base) ||
       !XDamageQueryVersion(display_, &major, &minor)) {
     RTC_LOG(LS_WARNING) << "X server has no DAMAGE extension; every frame counts as changed";
     return;
@@ -60,11 +62,17 @@ void ScreenCapturerX11::Start(Callback* callback) {
                                             XDamageCreate(display_, root_, XDamageReportNonEmpty));
   damage_parts_ =
       ScopedXResource<XFixesDestroyRegion>(display_, XFixesCreateRegion(display_, nullptr, 0));
+  damage_noticed_ = true;
 }
 
 void ScreenCapturerX11::CaptureFrame() {
   const auto start = std::chrono::steady_clock::now();
-  const DesktopSize screen = ScreenSize();
+  TakeEvents();
+  if (!screen_size_known_) {
+    screen_size_ = ScreenSize();
+    screen_size_known_ = true;
+  }
+  const DesktopSize screen = screen_size_;
   const DesktopRect whole = DesktopRect::MakeSize(screen);
 
   bool fresh = false;
@@ -75,6 +83,8 @@ void ScreenCapturerX11::CaptureFrame() {
   }
   if (!slot_) {
     RTC_LOG(LS_ERROR) << "Failed to capture screen by X11.";
+    // The size is asked again: a failure may come of a size that has just changed.
+    screen_size_known_ = false;
     callback_->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);
     return;
   }
@@ -91,6 +101,7 @@ void ScreenCapturerX11::CaptureFrame() {
     RTC_LOG(LS_ERROR) << "Failed to capture screen by X11.";
     // The buffer may be stale now; the next capture starts over with a new one.
     slot_.reset();
+    screen_size_known_ = false;
     callback_->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);
     return;
   }
@@ -126,11 +137,22 @@ DesktopSize ScreenCapturerX11::ScreenSize() const {
   return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
 }
 
-DesktopRegion ScreenCapturerX11::TakeDamage() {
+void ScreenCapturerX11::TakeEvents() {
+  // What has arrived already: no round trip to the server.
   while (XPending(display_)) {
     XEvent event;
     XNextEvent(display_, &event);
+    if (damage_ && event.type == damage_event_base_ + XDamageNotify) damage_noticed_ = true;
+    if (event.type == ConfigureNotify && event.xconfigure.window == root_)
+      screen_size_known_ = false;
   }
+}
+
+DesktopRegion ScreenCapturerX11::TakeDamage() {
+  // The server says when the damage becomes non-empty; until it does there is nothing to ask.
+  // A notice still on its way is taken at the next capture, and the damage waits for it.
+  if (!damage_noticed_) return DesktopRegion();
+  damage_noticed_ = false;
   XDamageSubtract(display_, damage_.get(), None, damage_parts_.get());
   int count = 0;
   std::unique_ptr<XRectangle, XFreeDeleter> rects(

@@ -103,12 +103,20 @@ struct OutputSizeCase {
   int expected_height;
 };
 
+// The size is announced before the first frame (the encoder is set up from it) and every
+// frame has it.
 TEST_F(BasicScreenCapturerTest, DeliversTheScreenAtTheRequestedSize) {
-  const OutputSizeCase cases[] = {{1280, 720, 1280, 720}, {0, 0, 1920, 1080}, {640, 360, 640, 360}};
+  const OutputSizeCase cases[] = {
+      {1280, 720, 1280, 720}, {0, 0, 1920, 1080}, {640, 360, 640, 360}, {10000, 360, 1920, 1080}};
   for (const OutputSizeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.requested_width << "x" << c.requested_height);
     CountingSink sink;
     auto capturer = MakeScreenCapturer(c.requested_width, c.requested_height);
+    int announced_width = 0;
+    int announced_height = 0;
+    ASSERT_TRUE(capturer->GetOutputSize(&announced_width, &announced_height));
+    EXPECT_EQ(announced_width, c.expected_width);
+    EXPECT_EQ(announced_height, c.expected_height);
     capturer->AddOrUpdateSink(&sink, rtc::VideoSinkWants());
     ASSERT_EQ(capturer->Start(FirstFormat(capturer.get())), CS_RUNNING);
     ASSERT_TRUE(sink.WaitForFrames(3));

@@ -173,18 +173,18 @@ TEST(FrameConverterTest, ScreenSizeChangeReplacesTheSourceBufferOnce) {
   auto large = QuadrantFrame(2560, 1440);
   AllocationLines lines;
   ASSERT_TRUE(converter.Convert(*small, 1920, 1080));
-  EXPECT_EQ(lines.count, 2);  // the first source and output buffers
+  EXPECT_EQ(lines.count, 1);  // the first output buffer; a frame of the output size needs no other
   ASSERT_TRUE(converter.Convert(*small, 1920, 1080));
-  EXPECT_EQ(lines.count, 2);
+  EXPECT_EQ(lines.count, 1);
 
   auto scaled = converter.Convert(*large, 1920, 1080);
-  EXPECT_EQ(lines.count, 3);
+  EXPECT_EQ(lines.count, 2);
   ASSERT_TRUE(scaled);
   EXPECT_EQ(scaled->width(), 1920);
   ExpectNear(SampleAt(*scaled, 1800, 1000), kColours[0].expected, "white quadrant");
   scaled = nullptr;
   ASSERT_TRUE(converter.Convert(*large, 1920, 1080));
-  EXPECT_EQ(lines.count, 3);
+  EXPECT_EQ(lines.count, 2);
 }
 
 TEST(FrameConverterTest, RejectsAFrameWithoutPixels) {

@@ -106,6 +106,31 @@ TEST_F(ScreenCapturerX11Test, StillScreenReportsNoChangedRegionAndKeepsOneBuffer
   }
 }
 
+// A still screen is told apart from a changed one by the events that have arrived, so its
+// captures send the server nothing at all.
+TEST_F(ScreenCapturerX11Test, StillScreenAsksTheServerNothing) {
+  Display* display = options_.x_display()->display();
+  auto capturer = ScreenCapturerX11::Create(options_);
+  capturer->Start(&recorder_);
+  capturer->CaptureFrame();
+  capturer->CaptureFrame();
+  const unsigned long next_request = NextRequest(display);
+  for (int i = 0; i < 10; ++i) capturer->CaptureFrame();
+  EXPECT_EQ(NextRequest(display), next_request);
+  ASSERT_EQ(recorder_.results.size(), 12u);
+  for (const auto& result : recorder_.results)
+    EXPECT_EQ(result.result, DesktopCapturer::Result::SUCCESS);
+
+  // A change is still seen, at the latest one capture later (its notice may be on its way).
+  server_.Fill(300, 300, 20, 20, 0xff0000);
+  capturer->CaptureFrame();
+  capturer->CaptureFrame();
+  DesktopRegion seen = recorder_.results[12].updated;
+  seen.AddRegion(recorder_.results[13].updated);
+  EXPECT_TRUE(seen.Bounds().Contains(DesktopRect::MakeXYWH(300, 300, 20, 20)));
+  EXPECT_EQ(recorder_.PixelAt(310, 310), 0xff0000u);
+}
+
 TEST_F(ScreenCapturerX11Test, DrawingIsReportedAndRead) {
   auto capturer = ScreenCapturerX11::Create(options_);
   capturer->Start(&recorder_);

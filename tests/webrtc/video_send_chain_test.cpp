@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "webrtc/video_send_chain.h"
@@ -138,6 +139,69 @@ TEST_F(VideoSendChainTest, BacklogDropsCountOnlyWhileConnected) {
     gst_sample_unref(sample);
   EXPECT_GT(chain.packets_sent(), packets);
   chain.SetConnected(false);
+  chain.Unlink();
+}
+
+// The encoder's sink pad once it has accepted its input format, or null.
+GstPadPtr EncoderSinkPad(GstElement* pipeline, const std::string& encoder) {
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+  GValue item = G_VALUE_INIT;
+  GstPadPtr pad;
+  while (!pad && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+    auto* element = GST_ELEMENT(g_value_get_object(&item));
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && encoder == GST_OBJECT_NAME(factory))
+      pad.reset(gst_element_get_static_pad(element, "sink"));
+    g_value_reset(&item);
+  }
+  g_value_unset(&item);
+  gst_iterator_free(it);
+  return pad;
+}
+
+// The encoder is set up from the announced size while the capture starts, not on the first
+// frame: its set-up is a large part of a share's first frame.
+TEST_F(VideoSendChainTest, PreparedChainSetsTheEncoderUpBeforeTheFirstFrame) {
+  SdpVideoFormat format = SupportedH264Codecs().front();
+  NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
+  VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  chain.PrepareFor(320, 240);
+
+  GstPadPtr encoder_input = EncoderSinkPad(pipeline_, chain.encoder_name());
+  ASSERT_TRUE(encoder_input);
+  GstCaps* caps = nullptr;
+  for (auto end = std::chrono::steady_clock::now() + 10s;
+       !caps && std::chrono::steady_clock::now() < end;) {
+    caps = gst_pad_get_current_caps(encoder_input.get());
+    if (!caps) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(caps) << "the encoder waits for the first frame";
+  GstVideoInfo info;
+  ASSERT_TRUE(gst_video_info_from_caps(&info, caps));
+  gst_caps_unref(caps);
+  EXPECT_EQ(GST_VIDEO_INFO_WIDTH(&info), 320);
+  EXPECT_EQ(GST_VIDEO_INFO_HEIGHT(&info), 240);
+  EXPECT_EQ(chain.frames_pushed(), 0);
+
+  // Frames of the announced size go out as they are; one of another size sets it up again.
+  for (int width : {320, 160}) {
+    auto buffer = I420Buffer::Create(width, 240);
+    memset(buffer->MutableDataY(), 120, buffer->size());
+    chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
+    GstSample* sent = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 10 * GST_SECOND);
+    ASSERT_TRUE(sent) << width;
+    gst_sample_unref(sent);
+    std::this_thread::sleep_for(100ms);
+    while (GstSample* more = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 0))
+      gst_sample_unref(more);
+  }
+  caps = gst_pad_get_current_caps(encoder_input.get());
+  ASSERT_TRUE(caps);
+  ASSERT_TRUE(gst_video_info_from_caps(&info, caps));
+  gst_caps_unref(caps);
+  EXPECT_EQ(GST_VIDEO_INFO_WIDTH(&info), 160);
   chain.Unlink();
 }
 

@@ -44,6 +44,12 @@ void StTimerTask::Tick(DWORD now) {
 
 bool StTimerTask::IsStopped() const { return stopped_ && !inTick_; }
 
+DWORD StTimerTask::DueIn(DWORD now) const {
+  const DWORD elapsed = now - lastTick_;
+  if (stopped_ || elapsed > interval_) return 0;
+  return interval_ - elapsed + 1;
+}
+
 StTimerTask& StTimerTask::SetStopped(bool stopped) {
   stopped_ = stopped;
   return *this;

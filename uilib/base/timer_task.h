@@ -29,6 +29,9 @@ class StTimerTask {
   void Tick(DWORD now);
   // Stopped and not inside its own tick: only then may the task be deleted.
   bool IsStopped() const;
+  // Milliseconds from now until the first tick that would run the task (or, once stopped, let it
+  // be deleted); 0 when that is due already.
+  DWORD DueIn(DWORD now) const;
   // The stopped flag alone.
   bool IsStopRequested() const { return stopped_; }
   StTimerTask& SetStopped(bool stopped);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,21 +42,45 @@ class FakeClock final : public EngineClock {
   TimePoint now_;
 };
 
-// Addresses the test sets; nullopt stands for a failed lookup.
+// Addresses the test sets; nullopt stands for a failed lookup. Each Set is a change the watch
+// hears of.
 class FakeAddressSource final : public LocalAddressSource {
  public:
   struct Shared {
     std::mutex mutex;
+    std::condition_variable changed;
     std::optional<std::vector<uint32_t>> addresses = std::vector<uint32_t>{};
+    int generation = 0;
+    bool interrupted = false;
+
+    void Set(std::optional<std::vector<uint32_t>> next) {
+      std::lock_guard<std::mutex> lock(mutex);
+      addresses = std::move(next);
+      ++generation;
+      changed.notify_all();
+    }
   };
   explicit FakeAddressSource(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
   std::optional<std::vector<uint32_t>> Scan() override {
     std::lock_guard<std::mutex> lock(shared_->mutex);
+    seen_ = shared_->generation;
     return shared_->addresses;
+  }
+  bool WaitForChange() override {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->changed.wait(lock,
+                          [this] { return shared_->interrupted || shared_->generation != seen_; });
+    return !shared_->interrupted;
+  }
+  void Interrupt() override {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->interrupted = true;
+    shared_->changed.notify_all();
   }
 
  private:
   std::shared_ptr<Shared> shared_;
+  int seen_ = 0;
 };
 
 // Records what the manager asks of a socket.

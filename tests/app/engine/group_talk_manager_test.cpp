@@ -73,8 +73,7 @@ class GroupTalkManagerTest : public ::testing::Test {
   }
 
   void SetAddresses(std::optional<std::vector<uint32_t>> addresses) {
-    std::lock_guard<std::mutex> lock(addresses_->mutex);
-    addresses_->addresses = std::move(addresses);
+    addresses_->Set(std::move(addresses));
   }
 
   void Receive(const std::string& data, const char* from = "192.168.1.7", uint16_t port = 40000,

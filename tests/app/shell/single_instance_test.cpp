@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "app/engine/ui_thread_messages.h"
@@ -85,6 +88,51 @@ TEST(SingleInstance, SecondStartActivatesTheFirstThroughAPrivateSocket) {
   EXPECT_EQ(GetInstanceSocketPath(),
             (private_folder / WideToUtf8(GetInstanceEventName())).string());
 
+  waiter.SignalStop(true);
+  waiter.Wake();
+  waiter.Join();
+}
+
+// The thread ids of this process.
+std::set<std::string> ThreadIds() {
+  std::set<std::string> ids;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task"))
+    ids.insert(entry.path().filename().string());
+  return ids;
+}
+
+// How often the thread has gone to sleep so far.
+long Sleeps(const std::string& tid) {
+  std::ifstream in("/proc/self/task/" + tid + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+TEST(SingleInstance, WaitingThreadSleepsUntilSomethingHappens) {
+  TempFolder runtime;
+  // The thread is made (suspended) with the object.
+  const std::set<std::string> before = ThreadIds();
+  WaitThread waiter((runtime.path() / "activate").string());
+  MakeMessageQueue();
+  waiter.SetUiThreadId(GetCurrentThreadId());
+  waiter.Start();
+  std::string tid;
+  for (int i = 0; i < 500 && tid.empty(); ++i) {
+    for (const std::string& id : ThreadIds())
+      if (!before.count(id)) tid = id;
+    if (tid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(tid.empty());
+  // Quiet: not woken once over a stretch longer than any polling slice would allow.
+  bool quiet = false;
+  for (int look = 0; look < 10 && !quiet; ++look) {
+    const long sleeps = Sleeps(tid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    quiet = Sleeps(tid) == sleeps;
+  }
+  EXPECT_TRUE(quiet) << "the waiting thread keeps waking";
   waiter.SignalStop(true);
   waiter.Wake();
   waiter.Join();

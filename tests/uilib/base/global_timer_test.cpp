@@ -103,6 +103,43 @@ TEST_F(GlobalTimerTest, DelegateTasksCallTheirFunction) {
   ASSERT_TRUE(uitest::PumpUntil([] { return calls >= 2; }));
 }
 
+// The thread's loop is driven here by GetMessage alone (no wake timer), so every pass of the
+// global timer shows up as a WM_TIMER that carries its procedure.
+TEST_F(GlobalTimerTest, PassesOnlyWhenATaskIsDue) {
+  int calls = 0;
+  SetGlobalTimer(108, NewTask(150, [&](W_L_PARAM&) { ++calls; }), kOwner);
+  // Ends the wait should the task never run.
+  const UINT_PTR guard = SetTimer(nullptr, 0, 10000, uitest::WakeProc);
+  int passes = 0;
+  MSG msg;
+  while (calls < 3 && GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == guard) break;
+    if (msg.message == WM_TIMER && msg.lParam == reinterpret_cast<LPARAM>(&GlobalTimerProc))
+      ++passes;
+    DispatchMessage(&msg);
+  }
+  KillTimer(nullptr, guard);
+  ASSERT_EQ(calls, 3);
+  // A pass per call, and a spare one for a pass that came a little early; a timer that ticked
+  // every few milliseconds would have made dozens.
+  EXPECT_LE(passes, 2 * calls);
+}
+
+TEST_F(GlobalTimerTest, NearerTaskRegisteredWhileTheTimerSleepsRunsAtItsOwnTime) {
+  bool far = false;
+  bool near = false;
+  SetGlobalTimer(109, NewTask(60000, [&](W_L_PARAM&) { far = true; }), kOwner);
+  uitest::PumpFor(20);
+  SetGlobalTimer(110, NewTask(30, [&](W_L_PARAM&) { near = true; }), kOwner);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return near; }));
+  EXPECT_FALSE(far);
+  // Killing the far task lets a pass delete it soon, not when it would have been due.
+  KillGlobalTimer(109, kOwner);
+  KillGlobalTimer(110, kOwner);
+  EXPECT_TRUE(uitest::PumpUntil([] { return g_globalTasks.empty(); }));
+  EXPECT_FALSE(g_timerRegistry.Has("GLOBAL_TIMER"));
+}
+
 // An object whose member function a task calls through a member delegate.
 struct Stepper {
   void Step(W_L_PARAM& argument) { steps.push_back(argument.code++); }

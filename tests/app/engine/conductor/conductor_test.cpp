@@ -55,7 +55,7 @@ class ConductorTest : public ::testing::Test {
                  }) {}
 
   void SetUp() override {
-    addresses_->addresses = std::vector<uint32_t>{Ip(kLocalIp)};
+    addresses_->Set(std::vector<uint32_t>{Ip(kLocalIp)});
     conductor_ = new rtc::RefCountedObject<Conductor>(
         &manager_, &window_, conductortest::MediaOver(factory_), clock_,
         [](const std::wstring& key) { return L"T:" + key; });
@@ -792,18 +792,12 @@ TEST_F(ConductorTest, RetryKeepsTheSessionUntilTheDeviceTakesTheNewOne) {
 }
 
 TEST_F(ConductorTest, ARequestWithoutARouteGoesOutOnceTheInterfaceIsBack) {
-  {
-    std::lock_guard<std::mutex> lock(addresses_->mutex);
-    addresses_->addresses = std::vector<uint32_t>{};
-  }
+  addresses_->Set(std::vector<uint32_t>{});
   ASSERT_TRUE(WaitFor([&] { return manager_.SocketCount() == 0; }, 500));
   conductor_->ConnectToPeer(kGuid, false);
   Pump();
   EXPECT_TRUE(Sent().empty());
-  {
-    std::lock_guard<std::mutex> lock(addresses_->mutex);
-    addresses_->addresses = std::vector<uint32_t>{Ip(kLocalIp)};
-  }
+  addresses_->Set(std::vector<uint32_t>{Ip(kLocalIp)});
   std::vector<std::string> sent;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -900,10 +894,7 @@ TEST_F(ConductorTest, TheUsersStopGoesToTheSessionDeviceWhateverArrivesMeanwhile
 TEST_F(ConductorTest, ASessionSpeaksOnlyThroughTheInterfaceItStartedOn) {
   constexpr char kOtherNetwork[] = "192.168.9.1";
   auto set_addresses = [&](std::vector<uint32_t> addresses, size_t sockets) {
-    {
-      std::lock_guard<std::mutex> lock(addresses_->mutex);
-      addresses_->addresses = std::move(addresses);
-    }
+    addresses_->Set(std::move(addresses));
     return WaitFor([&] { return manager_.SocketCount() == sockets; }, 500);
   };
   StartAcceptedSession();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,10 @@
 #include <thread>
 
 #include "app/engine/device_table.h"
+#include "app/engine/engine_clock.h"
 #include "app/engine/group_talk_manager.h"
+#include "app/engine/interface_socket.h"
+#include "app/engine/local_address_source.h"
 #include "app/engine/message_ids.h"
 #include "app/engine/signalling_messages.h"
 #include "tests/app/engine/engine_fakes.h"
@@ -66,6 +70,23 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The program's address source, counting its scans.
+class CountingAddressSource final : public LocalAddressSource {
+ public:
+  explicit CountingAddressSource(std::atomic<int>* scans)
+      : real_(MakeInterfaceAddressSource()), scans_(scans) {}
+  std::optional<std::vector<uint32_t>> Scan() override {
+    ++*scans_;
+    return real_->Scan();
+  }
+  bool WaitForChange() override { return real_->WaitForChange(); }
+  void Interrupt() override { real_->Interrupt(); }
+
+ private:
+  std::unique_ptr<LocalAddressSource> real_;
+  std::atomic<int>* scans_;
+};
+
 // The real manager (getifaddrs, CGroupTalk) in namespace A; the simulated receiver in B.
 class GroupTalkManagerNetnsTest : public ::testing::Test {
  protected:
@@ -80,7 +101,9 @@ class GroupTalkManagerNetnsTest : public ::testing::Test {
     // Threads started from a thread inside namespace A (watch, worker, sockets) stay in it.
     std::thread starter([this] {
       if (!pair_->EnterOnThisThread(Side::kA)) return;
-      manager_ = std::make_unique<GroupTalkManager>();
+      manager_ = std::make_unique<GroupTalkManager>(
+          SystemEngineClock(), std::make_unique<CountingAddressSource>(&scans_),
+          MakeGroupTalkSocketFactory());
       manager_->SetObserver(&observer_);
       manager_->Init();
     });
@@ -116,6 +139,7 @@ class GroupTalkManagerNetnsTest : public ::testing::Test {
   }
 
   std::unique_ptr<NetnsPair> pair_;
+  std::atomic<int> scans_{0};
   std::string dir_;
   enginetest::RecordingObserver observer_;
   std::unique_ptr<GroupTalkManager> manager_;
@@ -217,6 +241,27 @@ TEST_F(GroupTalkManagerNetnsTest, InterfaceThatAppearsAndVanishesGetsAndLosesIts
   ASSERT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 1; }, 3s));
   ASSERT_TRUE(WaitUntil([this] { return observer_.Calls().size() == 2; }, 3s));
   EXPECT_EQ(observer_.Calls(), (std::vector<std::string>{"network", "network"}));
+}
+
+// The addresses are read when the kernel says they changed, not on a clock: a quiet host is
+// never scanned, and an address that comes or goes is still noticed.
+TEST_F(GroupTalkManagerNetnsTest, AddressesAreReadOnlyWhenTheyChange) {
+  auto quiet = [this] {
+    int before = scans_;
+    std::this_thread::sleep_for(300ms);
+    return scans_ == before;
+  };
+  ASSERT_TRUE(WaitUntil(quiet, 5s)) << scans_ << " scans and counting";
+  const int settled = scans_;
+  const auto& link = pair_->link(0);
+  std::string error;
+  ASSERT_TRUE(pair_->AddAddress(Side::kA, link.ifname_a, "10.231.1.66/24", &error)) << error;
+  ASSERT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 2; }, 3s));
+  ASSERT_TRUE(pair_->RemoveAddress(Side::kA, link.ifname_a, "10.231.1.66/24", &error)) << error;
+  ASSERT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 1; }, 3s));
+  ASSERT_TRUE(WaitUntil(quiet, 5s)) << scans_ << " scans and counting";
+  // A notice or a burst of them per change, never a steady pace.
+  EXPECT_LE(scans_ - settled, 4);
 }
 
 TEST_F(GroupTalkManagerNetnsTest, FlappingAddressLeavesNoSocketThreadBehind) {

@@ -48,6 +48,8 @@ class XvfbScreen {
 
   // ":N"
   const std::string& display() const { return display_; }
+  // The server's process, whose CPU benchmarks count beside their own.
+  pid_t server_pid() const { return server_->pid(); }
   // Fills a rectangle of the root window with a colour and waits until the server has it.
   bool Fill(int x, int y, int width, int height, int r, int g, int b);
 
