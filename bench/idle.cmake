@@ -8,5 +8,5 @@ if(TARGET test_support AND TARGET projection-sender)
   target_compile_definitions(idle_bench PRIVATE
     PROGRAM_PATH="$<TARGET_FILE:projection-sender>"
     REFERENCE_WINDOW_PATH="$<TARGET_FILE:shell_bench_window>")
-  add_dependencies(idle_bench projection-sender projection-engine shell_bench_window)
+  add_dependencies(idle_bench projection-sender shell_bench_window)
 endif()
