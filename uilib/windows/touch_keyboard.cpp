@@ -1,21 +1,26 @@
 #include "uilib/windows/touch_keyboard.h"
 
+#include "platform/shell/foreign_window.h"
 #include "uilib/base/global_timer.h"
 #include "uilib/base/timer_task.h"
 
 namespace {
 
+void CloseDesktopKeyboard() { AskForeignWindowToClose("IPTIP_Main_Window", ""); }
+
 std::function<void()>& Closer() {
-  static std::function<void()> closer;
+  static std::function<void()> closer = CloseDesktopKeyboard;
   return closer;
 }
 
 }  // namespace
 
-void SetTouchKeyboardCloser(std::function<void()> closer) { Closer() = std::move(closer); }
+void SetTouchKeyboardCloser(std::function<void()> closer) {
+  Closer() = closer ? std::move(closer) : CloseDesktopKeyboard;
+}
 
 void CloseTouchKeyboardWindow(W_L_PARAM&) {
-  if (Closer()) Closer()();
+  Closer()();
   KillGlobalTimer(kTouchKeyboardTaskKey, 0);
 }
 

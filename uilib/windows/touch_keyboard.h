@@ -17,6 +17,7 @@ bool HideTouchKeyboard(bool now);
 void CloseTouchKeyboardWindow(W_L_PARAM& argument);
 // A delayed close is pending (window teardown then closes at once).
 bool IsTouchKeyboardClosePending();
-// What closing does. The desktop here offers no keyboard of its own to close, so the default
-// does nothing; the desktop layer or a test installs its own. Null restores the default.
+// What closing does. The default asks the keyboard's window (class "IPTIP_Main_Window", no
+// title) to close, when one is on the desktop; a test installs its own. Null restores the
+// default.
 void SetTouchKeyboardCloser(std::function<void()> closer);

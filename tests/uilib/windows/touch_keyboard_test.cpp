@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "platform/win/win.h"
+#include "tests/support/foreign_window.h"
 #include "tests/support/xtest_input.h"
 #include "uilib/base/timer_registry.h"
 #include "uilib/windows/core_ui.h"
@@ -65,6 +67,19 @@ TEST_F(TouchKeyboardTest, TeardownWithoutAPendingCloseLeavesTheKeyboard) {
   ASSERT_NE(window.Create(nullptr, RECT{0, 0, 50, 50}, L"plain", WS_POPUP, 0), nullptr);
   DestroyWindow(window.m_hWnd);
   EXPECT_EQ(closes, 0);
+}
+
+TEST(DesktopTouchKeyboardTest, CloseNowAsksOnlyTheUntitledKeyboardWindowToClose) {
+  RegisterUiThread(GetCurrentThreadId());
+  ForeignClient client;
+  ASSERT_TRUE(client.ok());
+  client.Make("OtherWindow", "");             // another class
+  client.Make("IPTIP_Main_Window", "Notes");  // a titled window of that class
+  const unsigned long keyboard = client.Make("IPTIP_Main_Window", "");
+  HideTouchKeyboard(true);
+  ASSERT_TRUE(PumpUntil([&] { return !client.Asked().empty(); }));
+  PumpFor(100ms);
+  EXPECT_EQ(client.Asked(), std::vector<unsigned long>{keyboard});
 }
 
 }  // namespace
