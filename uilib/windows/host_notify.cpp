@@ -42,9 +42,8 @@ void CxHostNotify::NotifyMouseMove(HWND host) {
   }
 }
 
-void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
-                             const Gdiplus::Color& bk_color, CxContainer& controls,
-                             CxCorner& corner) {
+void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client,
+                                        const std::function<void(HDC)>& draw) {
   const int w = client.right - client.left;
   const int h = client.bottom - client.top;
   if (w <= 0 || h <= 0) return;
@@ -57,7 +56,17 @@ void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
   FillSolidRect(memory, client, 0xFFFFFF);
-  {
+  draw(memory);
+  BitBlt(target, client.left, client.top, w, h, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
+void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
+                             const Gdiplus::Color& bk_color, CxContainer& controls,
+                             CxCorner& corner) {
+  PaintThroughMemoryDC(target, client, [&](HDC memory) {
     CxGraphics g(memory, client);
     const CxRect rect(client, true);
     const bool image = bk_image.IsLoaded();
@@ -73,9 +82,5 @@ void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
     OnPaintContent(memory);
     OnPaintAfterControls(g);
     if (!image) corner.PaintBorder(g, rect);
-  }
-  BitBlt(target, client.left, client.top, w, h, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
+  });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/gfx/gdiplus.h"
 #include "platform/win/win_types.h"
 
@@ -34,6 +36,11 @@ class CxHostNotify {
   // into a memory DC and copied to target over client. Nothing when client is empty.
   void PaintHost(HDC target, const RECT& client, CxImg& bk_image, const Gdiplus::Color& bk_color,
                  CxContainer& controls, CxCorner& corner);
+
+  // Runs draw on a memory DC over client filled white, then copies it to target over client.
+  // Nothing when client is empty or no memory DC can be made.
+  static void PaintThroughMemoryDC(HDC target, const RECT& client,
+                                   const std::function<void(HDC)>& draw);
 
   HWND notify_window_ = nullptr;
 

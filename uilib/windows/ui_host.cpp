@@ -2,6 +2,7 @@
 
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
+#include "uilib/render/cx_graphics.h"
 #include "uilib/windows/item_message.h"
 #include "uilib/windows/wnd_messages.h"
 
@@ -90,11 +91,34 @@ LRESULT CxUiHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
   if (layered && GetLayeredWindowAttributes(m_hWnd, &key, &alpha, &flags) &&
       (flags & LWA_ALPHA) != 0) {
     PaintNow();
+  } else if (IsDirect3D()) {
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    // Destroying the context presents the frame.
+    CxGraphics g(static_cast<Gdiplus::Bitmap*>(nullptr), client);
+    g.AttachD3D9Device(&d3d9_);
+    PaintThroughDevice(g);
   } else if (dc != nullptr) {
     RECT client{};
     GetClientRect(m_hWnd, &client);
-    PaintHost(dc, client);
+    if (IsDirect2D()) {
+      PaintThroughMemoryDC(dc, client, [&](HDC memory) {
+        CxGraphics g(memory, client);
+        g.AttachD2DTarget(&d2d_);
+        PaintThroughDevice(g);
+      });
+    } else {
+      PaintHost(dc, client);
+    }
   }
   EndPaint(m_hWnd, &ps);
   return 1;
+}
+
+void CxUiHost::PaintThroughDevice(CxGraphics& g) {
+  const CxRect paint = g.GetPaintRect();
+  DrawBackgroundImage(g, paint);
+  OnPrePaint(g);
+  PaintControls(g);
+  PaintBorder(g, paint);
 }

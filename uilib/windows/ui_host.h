@@ -35,6 +35,9 @@ class CxUiHost : public CxCoreUi, public CxHostNotify {
   LRESULT OnHostMouseMove(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnHostTimer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 
+  // Background image, controls and border through the Direct3D device or the Direct2D target
+  // attached to g.
+  void PaintThroughDevice(CxGraphics& g);
   // The non-layered paint into a memory DC over the client rectangle.
   void PaintHost(HDC target, const RECT& client) {
     CxHostNotify::PaintHost(target, client, GetBkImage(), GetBkColor(), *this, *this);

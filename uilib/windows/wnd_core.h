@@ -109,6 +109,8 @@ class CxWndCore : public CxModalState, public ITextWindow {
   bool IsLayered() const { return layered_; }
   void SetDirect3DFlag(bool on) { direct3d_ = on; }
   bool IsDirect3D() const { return direct3d_; }
+  // No window of the program turns Direct2D on; the paint paths that take it are complete.
+  void SetDirect2DFlag(bool on) { direct2d_ = on; }
   bool IsDirect2D() const { return direct2d_; }
   void SetModalFlag(bool modal) { SetModal(modal); }
   CxD3D9Device* GetD3D9Device() const;

@@ -14,6 +14,7 @@
 #include "uilib/base/delay_delete.h"
 #include "uilib/base/dpi.h"
 #include "uilib/base/posted_items.h"
+#include "uilib/render/cx_d3d9_device.h"
 #include "uilib/windows/item_message.h"
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
@@ -213,6 +214,43 @@ TEST_F(UiHostTest, PaintsItsColourControlsAndBorder) {
   EXPECT_LT(edge & 0xFF, 0xC0u);  // the border, darker than the white fill
   SaveArtifactPng(shot, "ui_host_paint");
   cairo_surface_destroy(shot);
+}
+
+// Through the device or the target the host draws no background colour: only the controls and
+// the border reach the frame.
+TEST_F(UiHostTest, PaintsItsControlsThroughDirect3DOrDirect2D) {
+  for (const bool direct3d : {true, false}) {
+    SCOPED_TRACE(direct3d ? "Direct3D" : "Direct2D");
+    Probe<CxUiHost> drawn;
+    drawn.SetBkColor(Gdiplus::Color(255, 255, 0, 0));
+    if (direct3d) {
+      drawn.SetDirect3D(true);
+    } else {
+      drawn.GetWndCore()->SetDirect2DFlag(true);
+    }
+    Swatch& swatch = MakeSwatch(Gdiplus::Color(255, 0, 128, 0), Gdiplus::Color(255, 0, 128, 0));
+    swatch.PlaceAt(20, 20, 60, 60);
+    drawn.AddControl(&swatch, false);
+    ASSERT_NE(drawn.Create(owner.m_hWnd, RECT{500, 300, 600, 380}, L"drawn", WS_POPUP | WS_VISIBLE,
+                           WS_EX_TOOLWINDOW),
+              nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return swatch.paints > 0; }));
+    PumpFor(100ms);
+    cairo_surface_t* shot = nullptr;
+    if (direct3d) {
+      IDirect3DDevice9* device = drawn.GetD3D9Device()->GetDevice();
+      ASSERT_NE(device, nullptr);
+      shot = cairo_surface_reference(device->front_buffer_surface());
+    } else {
+      shot = CaptureScreenArea(500, 300, 100, 80);
+    }
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(SurfacePixel(shot, 40, 40) & 0xFFFFFF, 0x008000u);
+    EXPECT_NE(SurfacePixel(shot, 80, 40) & 0xFFFFFF, 0xFF0000u);
+    cairo_surface_destroy(shot);
+    DestroyWindow(drawn.m_hWnd);
+    PumpFor(50ms);
+  }
 }
 
 TEST_F(UiHostTest, LayeredHostHiddenAndShownAgainShowsItsControlsAndTakesClicks) {
