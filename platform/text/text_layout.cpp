@@ -340,6 +340,12 @@ int TextLayout::LineLength(int line) {
   return paras_[index].lines[line - paras_[index].first_line].length;
 }
 
+int TextLayout::ParagraphTop(int paragraph) {
+  Ensure();
+  if (paragraph >= static_cast<int>(paras_.size())) return height_;
+  return paras_[std::max(paragraph, 0)].y;
+}
+
 int TextLayout::LineTop(int line) {
   Ensure();
   line = std::clamp(line, 0, lines_ - 1);

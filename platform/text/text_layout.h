@@ -65,6 +65,9 @@ class TextLayout {
   int width();
   int line_count();
 
+  // Top of the paragraph in content pixels; the layout's height for the one past the last.
+  int ParagraphTop(int paragraph);
+
   int LineFromCp(int cp);
   int LineStart(int line);   // -1 beyond the last line
   int LineLength(int line);  // without the mark

@@ -31,9 +31,10 @@ class CxHostNotify {
   void NotifyMouseMove(HWND host);
 
   // Background (image, else colour), hooks, controls and (without an image) the border, drawn
-  // into a memory DC and copied to target over client. Nothing when client is empty.
+  // into a memory DC and copied to target over client. Nothing when client is empty. With an
+  // update rect only what lies in it is drawn and copied: the rest of the window is still valid.
   void PaintHost(HDC target, const RECT& client, CxImg& bk_image, const Gdiplus::Color& bk_color,
-                 CxContainer& controls, CxCorner& corner);
+                 CxContainer& controls, CxCorner& corner, const RECT* update = nullptr);
 
   HWND notify_window_ = nullptr;
 

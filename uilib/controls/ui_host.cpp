@@ -102,7 +102,7 @@ LRESULT CxUiHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
   } else if (dc != nullptr) {
     RECT client{};
     GetClientRect(m_hWnd, &client);
-    PaintHost(dc, client);
+    PaintHost(dc, client, &ps.rcPaint);
   }
   EndPaint(m_hWnd, &ps);
   return 1;

@@ -37,8 +37,8 @@ class CxUiHost : public CxCoreUi, public CxHostNotify {
   LRESULT OnHostTimer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
 
   // The non-layered paint into a memory DC over the client rectangle.
-  void PaintHost(HDC target, const RECT& client) {
-    CxHostNotify::PaintHost(target, client, GetBkImage(), GetBkColor(), *this, *this);
+  void PaintHost(HDC target, const RECT& client, const RECT* update = nullptr) {
+    CxHostNotify::PaintHost(target, client, GetBkImage(), GetBkColor(), *this, *this, update);
   }
 
  private:
