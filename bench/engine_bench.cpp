@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -171,10 +172,16 @@ void BM_DatagramThroughput(benchmark::State& state) {
       "\"17000000000000001\",\n   \"SID\" : \"G17000000000000000\",\n   \"candidate\" : "
       "\"candidate:1 1 UDP 2122260223 10.0.0.9 50000 typ host\",\n   \"sdpMLineIndex\" : 0,\n"
       "   \"sdpMid\" : \"0\"\n}\n";
+  // The receive queue holds a bounded backlog and drops the rest of a burst: the batch goes in
+  // a part of a queue's worth at a time.
+  constexpr int kPart = 128;
   for (auto _ : state) {
-    uint64_t target = observer.count() + batch;
-    for (int i = 0; i < batch; ++i) manager.OnReceive(&local, from, &message);
-    observer.WaitFor(target);
+    for (int fed = 0; fed < batch; fed += kPart) {
+      const int part = std::min(kPart, batch - fed);
+      uint64_t target = observer.count() + part;
+      for (int i = 0; i < part; ++i) manager.OnReceive(&local, from, &message);
+      observer.WaitFor(target);
+    }
   }
   state.SetItemsProcessed(state.iterations() * batch);
 }

@@ -1,140 +1,109 @@
 // Timed harness, run by hand under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build/bench/richedit_paste_bench
-// A large paste: 1 MB of plain text in 31,250 lines of 32 characters (paragraph marks included)
-// goes in at the caret of an empty CxRichEdit (520 x 360, the demo window) through the
-// control's ReplaceSel, the way a paste inserts what it read, and of a GtkTextView of the same
-// size (gtk_text_buffer_insert_at_cursor). The time runs from the call until the first screen
-// is painted and the X server has it: the library paints at once (UpdateWindow), GTK processes
-// its window's updates at once; neither waits for a frame clock. Rounds alternate; the text is
-// emptied between them. Printed: medians and spreads beside the goal (the first screen within
-// 100 ms) and the ratio to GTK.
-#include <gtk/gtk.h>
-
-#include <algorithm>
-#include <chrono>
+// A library window holding a 520 x 360 CxRichEdit. One sample empties the control, inserts the
+// records of a pasted HTML fragment (InsertHtmlRecords, as a drop does) and repaints the window
+// until its pixels reach the X server (UpdateWindow). The reference sample does the same with
+// the same final text put in by one ReplaceSel: the engine's own cost of those characters. Rounds
+// alternate the two; printed are the medians over the rounds and their spread beside the goal
+// (4,000 records in under 0.5 s), and the ratio to the reference.
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "bench/interleave.h"
+#include "platform/text/text_document.h"
 #include "platform/win/win.h"
-#include "tests/support/xtest_input.h"
-#include "tests/uilib/richedit/demo/demo_window.h"
 #include "uilib/base/dpi.h"
+#include "uilib/controls/core_ui.h"
+#include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kLines = 31250;
-constexpr int kLineLength = 32;  // with its paragraph mark
-constexpr int kRounds = 5;
-constexpr double kGoalMs = 100;
+constexpr int kRounds = 9;
+constexpr double kGoalSeconds = 0.5;
 
-std::wstring MakeText(wchar_t mark) {
-  std::wstring text;
-  text.reserve(static_cast<size_t>(kLines) * kLineLength);
-  for (int i = 0; i < kLines; ++i) {
-    std::wstring line = L"line " + std::to_wstring(i) + L" of the pasted text ";
-    line.resize(kLineLength - 1, L'x');
-    text += line;
-    text += mark;
-  }
-  return text;
-}
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct Stats {
-  double median, low, high;
+class BenchWindow : public CxCoreUi {
+ public:
+  using CxCoreUi::Create;
 };
 
-Stats Summarise(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v.front(), v.back()};
+struct Workload {
+  const char* name;
+  HtmlRecords records;
+  std::wstring text;  // what the records become in the control
+};
+
+Workload Paragraphs(int count) {
+  Workload w{"4,000 paragraphs", {}, {}};
+  for (int i = 0; i < count; ++i) {
+    const std::wstring line = L"paragraph " + std::to_wstring(i) + L" of the pasted page";
+    w.records.push_back(HtmlRecord{L"DT", line});
+    w.text += (i == 0 ? L"" : L"\r\n") + line + L"\r\n";
+  }
+  return w;
+}
+
+Workload Links(int count) {
+  Workload w{"4,000 one-letter links", {}, {}};
+  for (int i = 0; i < count; ++i) {
+    const std::wstring letter(1, static_cast<wchar_t>(L'a' + i % 26));
+    w.records.push_back(HtmlRecord{L"A", letter});
+    w.text += letter;
+  }
+  return w;
+}
+
+Workload Blocks(int count) {
+  Workload w{"4,000 text blocks", {}, {}};
+  for (int i = 0; i < count; ++i) {
+    const std::wstring words = L"block " + std::to_wstring(i);
+    w.records.push_back(HtmlRecord{L"P", words});
+    w.text += words + L" ";
+  }
+  return w;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  gtk_init(&argc, &argv);
+int main() {
   SetScreenDpiForTesting(96);
-  RichEditDemoWindow ours;
-  if (!ours.Open(40, 40, false)) {
-    std::fprintf(stderr, "cannot open the library window\n");
+  BenchWindow window;
+  const HWND hwnd =
+      window.Create(nullptr, RECT{100, 100, 640, 480}, L"paste bench", WS_POPUP | WS_VISIBLE, 0);
+  CxRichEdit edit;
+  window.AddControl(&edit, false);
+  if (hwnd == nullptr || edit.Create(hwnd, CxRect(10, 10, 530, 370), kEsMultiline) != 1) {
+    std::fprintf(stderr, "no window or no rich edit\n");
     return 1;
   }
-  CxRichEdit& edit = ours.edit();
-  edit.GetHost()->HandleMessage(EM_EXLIMITTEXT, 0, kLines * kLineLength * 2);
-
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  gtk_window_set_default_size(GTK_WINDOW(window), RichEditDemoWindow::kWidth,
-                              RichEditDemoWindow::kHeight);
-  gtk_window_move(GTK_WINDOW(window), 40 + RichEditDemoWindow::kWidth + 40, 40);
-  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_container_set_border_width(GTK_CONTAINER(scrolled), RichEditDemoWindow::kEditInset);
-  GtkWidget* view = gtk_text_view_new();
-  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
-  gtk_container_add(GTK_CONTAINER(scrolled), view);
-  gtk_container_add(GTK_CONTAINER(window), scrolled);
-  gtk_widget_show_all(window);
-  PumpFor(std::chrono::milliseconds(500));
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-
-  const std::wstring ourText = MakeText(L'\r');
-  const std::wstring gtkWide = MakeText(L'\n');
-  gchar* gtkText = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(gtkWide.data()),
-                                  static_cast<glong>(gtkWide.size()), nullptr, nullptr, nullptr);
-  GdkDisplay* display = gdk_display_get_default();
-
-  const auto ourPaste = [&] {
-    edit.SetText(L"", false);
-    PumpFor(std::chrono::milliseconds(100));
-    const auto start = Clock::now();
-    edit.ReplaceSel(ourText, false);
-    UpdateWindow(ours.m_hWnd);
-    gdk_display_sync(display);
-    return Ms(Clock::now() - start);
-  };
-  const auto gtkPaste = [&] {
-    gtk_text_buffer_set_text(buffer, "", 0);
-    PumpFor(std::chrono::milliseconds(100));
-    const auto start = Clock::now();
-    gtk_text_buffer_insert_at_cursor(buffer, gtkText, -1);
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gdk_window_process_updates(gtk_widget_get_window(window), TRUE);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    gdk_display_sync(display);
-    return Ms(Clock::now() - start);
-  };
-
-  std::vector<double> ourMs, gtkMs;
-  for (int round = 0; round < kRounds; ++round) {
-    if (round % 2 == 0) {
-      ourMs.push_back(ourPaste());
-      gtkMs.push_back(gtkPaste());
-    } else {
-      gtkMs.push_back(gtkPaste());
-      ourMs.push_back(ourPaste());
+  edit.GetHost()->HandleMessage(EM_EXLIMITTEXT, 0, 1 << 22);
+  UpdateWindow(hwnd);
+  bool met = true;
+  for (const Workload& w : {Paragraphs(4000), Links(4000), Blocks(4000)}) {
+    const auto ours = [&] {
+      edit.SetText(L"", false);
+      edit.InsertHtmlRecords(w.records, false);
+      UpdateWindow(hwnd);
+    };
+    const auto reference = [&] {
+      edit.SetText(L"", false);
+      edit.ReplaceSel(w.text, true);
+      UpdateWindow(hwnd);
+    };
+    ours();
+    if (edit.GetText() != rtx::StoredFormOf(w.text)) {
+      std::fprintf(stderr, "%s: the paste did not give the expected text\n", w.name);
+      return 1;
     }
+    const bench::Comparison result = bench::Interleave(ours, reference, kRounds, 1);
+    std::printf("%s\n", w.name);
+    bench::PrintTime("pasted records", result.ours);
+    bench::PrintTime("one replacement", result.reference);
+    const bool ok = result.ours.Median() < kGoalSeconds;
+    std::printf("  goal: under %.0f ms -> %s; ratio to one replacement median %.2f\n",
+                kGoalSeconds * 1e3, ok ? "met" : "NOT met", result.ratio.Median());
+    met = met && ok;
   }
-  const bool whole = edit.GetTextLength() == static_cast<int>(ourText.size()) ||
-                     edit.GetTextLength() == static_cast<int>(ourText.size()) - 1;
-  g_free(gtkText);
-  gtk_widget_destroy(window);
-  if (!whole) {
-    std::fprintf(stderr, "the library took %d of %zu characters\n", edit.GetTextLength(),
-                 ourText.size());
-    return 1;
-  }
-  const Stats a = Summarise(ourMs), b = Summarise(gtkMs);
-  std::printf("paste of %d lines (%d characters) to its first screen, %d rounds\n", kLines,
-              kLines * kLineLength, kRounds);
-  std::printf("  library CxRichEdit  median %8.1f ms  (spread %.1f .. %.1f)\n", a.median, a.low,
-              a.high);
-  std::printf("  GTK GtkTextView     median %8.1f ms  (spread %.1f .. %.1f)\n", b.median, b.low,
-              b.high);
-  std::printf("  ratio library/GTK %.2f   goal: library at most %.0f ms -> %s\n",
-              a.median / b.median, kGoalMs, a.median <= kGoalMs ? "met" : "NOT met");
-  return 0;
+  DestroyWindow(hwnd);
+  return met ? 0 : 2;
 }

@@ -14,6 +14,7 @@
 #include "webrtc/base/logging.h"
 #include "webrtc/degradation_preference.h"
 #include "webrtc/peer_connection_factory_interface.h"
+#include "webrtc/retransmission_limits.h"
 #include "webrtc/rtp_sender.h"
 #include "webrtc/target_bitrate.h"
 #include "webrtc/webrtcbin_setup.h"
@@ -133,6 +134,16 @@ struct SignalHandlers {
     });
     gst_object_unref(ref);
   }
+  // Any thread: webrtcbin made an element somewhere inside.
+  static void ElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "rtprtxsend") == 0) {
+      LimitRetransmission(element, *static_cast<std::shared_ptr<ResendBudget>*>(data));
+    }
+  }
+  static void DeleteBudget(gpointer data, GClosure*) {
+    delete static_cast<std::shared_ptr<ResendBudget>*>(data);
+  }
   static GstPadProbeReturn Incoming(GstPad*, GstPadProbeInfo*, gpointer data) {
     (*static_cast<LifePtr*>(data))->last_packet_ns.store(NowNs());
     return GST_PAD_PROBE_OK;
@@ -217,6 +228,10 @@ bool GstPeerConnection::Build(int ignore_mask) {
   pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
   webrtcbin_ = gst_element_factory_make("webrtcbin", nullptr);
   if (!webrtcbin_) return false;
+  g_signal_connect_data(pipeline_.get(), "deep-element-added",
+                        G_CALLBACK(&SignalHandlers::ElementAdded),
+                        new std::shared_ptr<ResendBudget>(resend_budget_),
+                        &SignalHandlers::DeleteBudget, GConnectFlags(0));
   gst_bin_add(GST_BIN(pipeline_.get()), webrtcbin_);
   ConfigureHostIce(webrtcbin_, AllowedAddresses(ignore_mask));
   ConnectSignals();
@@ -383,10 +398,11 @@ void GstPeerConnection::OnDescriptionSet(bool local,
     local_mids_ = MediaIds(sdp);
   } else {
     RTC_LOG(LS_INFO) << "Remote description set:\n" << sdp;
-    send_codec_ = NegotiatedSendCodec(sdp);
+    send_codec_ = NegotiatedSendCodec(sdp, SupportedEncoderFormats(), kFirstPayloadType);
     if (!send_codec_) {
       // Said, not silent: no video could flow in this session.
-      const std::string reason = "The answer accepts no video format that the sender can produce";
+      const std::string reason =
+          "The answer chooses no video format that the sender can send as answered";
       RTC_LOG(LS_ERROR) << reason;
       if (observer) observer->OnFailure(RTCError(RTCErrorType::UNSUPPORTED_PARAMETER, reason));
       return;
@@ -465,7 +481,7 @@ void GstPeerConnection::OnSenderParametersChanged() {
     PostToPc(life_, [](GstPeerConnection* pc) { pc->OnSenderParametersChanged(); });
     return;
   }
-  TickRate();
+  TickRate(false);
 }
 
 PeerConnectionInterface::SignalingState GstPeerConnection::signaling_state() {
@@ -499,6 +515,7 @@ void GstPeerConnection::ReportIceState(IceConnectionState state) {
     if (closed_ || state == ice_state_) return;
     ice_state_ = state;
   }
+  if (chain_) chain_->SetConnected(state == kIceConnectionConnected);
   RTC_LOG(LS_INFO) << "ICE connection state " << state;
   observer_->OnIceConnectionChange(state);
 }
@@ -513,6 +530,7 @@ void GstPeerConnection::OnWebrtcbinIceState(int state) {
   }
   if (mapped == kIceConnectionConnected || mapped == kIceConnectionCompleted) {
     WatchIncomingPackets();
+    LimitRtcpIntake(webrtcbin_, rtcp_limit_);
     liveness_.Start(LivenessMonitor::Clock::now());
     if (!ticking_) {
       ticking_ = true;
@@ -594,12 +612,8 @@ void GstPeerConnection::TryLinkSendChain() {
     track = sender_->track();
   }
   std::vector<SdpVideoFormat> formats = SupportedEncoderFormats();
+  // NegotiatedSendCodec has checked that the payload type was offered as this format.
   int index = send_codec_->payload_type - kFirstPayloadType;
-  if (index < 0 || index >= static_cast<int>(formats.size())) {
-    RTC_LOG(LS_ERROR) << "The answer chose payload " << send_codec_->payload_type
-                      << ", which was not offered";
-    return;
-  }
   auto chain = std::make_unique<VideoSendChain>(
       *send_codec_, CodecCaps(formats[index], send_codec_->payload_type, index == 0));
   if (!chain->Link(pipeline_.get(), sink_pad_.get())) return;
@@ -618,10 +632,14 @@ void GstPeerConnection::TryLinkSendChain() {
   adaptation_.emplace(framerate);
   quality_mode_.emplace(
       screencast ? VideoCodecMode::kScreensharing : VideoCodecMode::kRealtimeVideo, true);
-  TickRate();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chain_->SetConnected(ice_state_ == kIceConnectionConnected);
+  }
+  TickRate(false);
 }
 
-void GstPeerConnection::TickRate() {
+void GstPeerConnection::TickRate(bool periodic) {
   if (!chain_) return;
   RtpParameters parameters;
   BitrateSettings bitrate;
@@ -631,17 +649,26 @@ void GstPeerConnection::TickRate() {
     bitrate = bitrate_;
   }
   adaptation_->SetPreference(GetDegradationPreference(parameters.degradation_preference, true, ""));
-  int drops = chain_->TakeBacklogDrops();
-  if (drops > 0) {
-    quiet_ticks_ = 0;
-    if (adaptation_->OnOveruse()) {
-      RTC_LOG(LS_INFO) << "Encoder behind (" << drops
-                       << " frames dropped): " << adaptation_->framerate() << " fps, scale "
-                       << adaptation_->scale_numerator() << "/" << adaptation_->scale_denominator();
+  if (periodic) {
+    int drops = chain_->TakeBacklogDrops();
+    long packets = chain_->packets_sent();
+    bool frames_left = packets != packets_at_last_tick_;
+    packets_at_last_tick_ = packets;
+    switch (overuse_.OnTick(drops, frames_left)) {
+      case EncoderOveruse::Verdict::kStepDown:
+        if (adaptation_->OnOveruse()) {
+          RTC_LOG(LS_INFO) << "Encoder behind (" << drops
+                           << " frames dropped): " << adaptation_->framerate() << " fps, scale "
+                           << adaptation_->scale_numerator() << "/"
+                           << adaptation_->scale_denominator();
+        }
+        break;
+      case EncoderOveruse::Verdict::kStepUp:
+        adaptation_->OnUnderuse();
+        break;
+      case EncoderOveruse::Verdict::kKeep:
+        break;
     }
-  } else if (++quiet_ticks_ >= 10) {
-    quiet_ticks_ = 0;
-    adaptation_->OnUnderuse();
   }
   chain_->SetFramerateLimit(adaptation_->framerate());
   chain_->SetScale(adaptation_->scale_numerator(), adaptation_->scale_denominator());
@@ -669,7 +696,7 @@ void GstPeerConnection::OnMessage(rtc::Message* msg) {
     RTC_LOG(LS_INFO) << "Nothing from the remote side: liveness " << static_cast<int>(*state);
     ReportIceState(FromLiveness(*state));
   }
-  if (++tick_count_ % 2 == 0) TickRate();
+  if (++tick_count_ % 2 == 0) TickRate(true);
   signaling_thread_->PostDelayed(kTickMs, this, kTick);
 }
 

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "webrtc/base/thread.h"
+#include "webrtc/encoder_overuse.h"
 #include "webrtc/gst_handles.h"
 #include "webrtc/h264_quality_mode.h"
 #include "webrtc/liveness_monitor.h"
 #include "webrtc/peer_connection_interface.h"
+#include "webrtc/resend_budget.h"
+#include "webrtc/rtcp_intake.h"
 #include "webrtc/video_adaptation.h"
 #include "webrtc/video_formats.h"
 #include "webrtc/video_send_chain.h"
@@ -87,7 +90,9 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   void TryLinkSendChain();
   void WatchIncomingPackets();
   void ReportIceState(IceConnectionState state);
-  void TickRate();
+  // periodic: a tick of the rate clock, which judges the encoder's load; otherwise only the
+  // sender's limits are applied again.
+  void TickRate(bool periodic);
 
   // Signalling thread, from the signals and promises.
   friend struct SignalHandlers;
@@ -105,6 +110,11 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   PeerConnectionObserver* const observer_;
   rtc::Thread* const signaling_thread_;
   std::shared_ptr<Life> life_;
+  // Shared with the retransmission sender's probes.
+  const std::shared_ptr<ResendBudget> resend_budget_ = std::make_shared<ResendBudget>();
+  // Shared with the probes on the RTP session's RTCP inputs.
+  const std::shared_ptr<WindowRateLimit> rtcp_limit_ =
+      std::make_shared<WindowRateLimit>(kMaxRtcpPacketsPerSecond);
 
   GstPipelinePtr pipeline_;
   GstElement* webrtcbin_ = nullptr;                 // owned by the pipeline
@@ -130,7 +140,8 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   LivenessMonitor liveness_;
   bool ticking_ = false;
   int tick_count_ = 0;
-  int quiet_ticks_ = 0;
+  EncoderOveruse overuse_;
+  long packets_at_last_tick_ = 0;
   std::optional<VideoAdaptation> adaptation_;
   std::optional<H264QualityMode> quality_mode_;
 };

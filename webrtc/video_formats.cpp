@@ -88,7 +88,9 @@ std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats,
   return caps;
 }
 
-std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answer_sdp) {
+std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answer_sdp,
+                                                        const std::vector<SdpVideoFormat>& offered,
+                                                        int first_payload_type) {
   std::vector<std::string> lines = SplitLines(answer_sdp);
   size_t video = lines.size();
   std::vector<int> order;
@@ -120,7 +122,11 @@ std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answe
     if (!ParsePayloadType(line.substr(colon + 1, space - colon - 1), &pt)) continue;
     std::string rest = line.substr(space + 1);
     if (rtpmap) {
-      names[pt] = Upper(rest.substr(0, rest.find('/')));
+      // The first rtpmap of a payload type holds; a second naming another codec leaves the
+      // answer ambiguous, and it is refused.
+      std::string name = Upper(rest.substr(0, rest.find('/')));
+      auto [known, inserted] = names.emplace(pt, name);
+      if (!inserted && known->second != name) return std::nullopt;
       continue;
     }
     std::istringstream params(rest);
@@ -129,7 +135,7 @@ std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answe
       size_t start = param.find_first_not_of(' ');
       size_t equals = param.find('=');
       if (start == std::string::npos || equals == std::string::npos || equals < start) continue;
-      fmtps[pt][param.substr(start, equals - start)] = param.substr(equals + 1);
+      fmtps[pt].emplace(param.substr(start, equals - start), param.substr(equals + 1));
     }
   }
   for (int pt : order) {
@@ -141,6 +147,16 @@ std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answe
     // Packetization mode 0 (also when the answer leaves it out) needs every NAL unit in one
     // packet, which the encoders here cannot promise: that format is passed over.
     if (name->second == "H264" && fmtps[pt]["packetization-mode"] != "1") continue;
+    // The send chain is built from the offered format of that payload type: an answer that
+    // moved a payload type to another format cannot be sent as it says.
+    const int index = pt - first_payload_type;
+    if (index < 0 || index >= static_cast<int>(offered.size())) return std::nullopt;
+    const SdpVideoFormat& format = offered[static_cast<size_t>(index)];
+    if (format.name != name->second) return std::nullopt;
+    if (format.name == "H264") {
+      auto mode = format.parameters.find("packetization-mode");
+      if (mode == format.parameters.end() || mode->second != "1") return std::nullopt;
+    }
     return NegotiatedVideoCodec{pt, name->second, fmtps[pt]};
   }
   return std::nullopt;

@@ -30,12 +30,17 @@ std::string CodecPreferenceCaps(const std::vector<SdpVideoFormat>& formats, int 
 
 // The format an answer chose for sending: the first payload type of its video m-line that the
 // sender can produce (H264 with packetization-mode 1, VP8 or VP9), with its fmtp parameters. None
-// when the answer leaves no such format.
+// when the answer leaves no such format, or when the sender cannot send the chosen one as
+// answered: a payload type not offered, answered with another codec or packetization mode than
+// offered, or given two different codecs by two rtpmap lines. offered: the formats in offer
+// order, payload types from first_payload_type up.
 struct NegotiatedVideoCodec {
   int payload_type = -1;
   std::string name;  // "H264", "VP8" or "VP9"
   std::map<std::string, std::string> parameters;
 };
-std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answer_sdp);
+std::optional<NegotiatedVideoCodec> NegotiatedSendCodec(const std::string& answer_sdp,
+                                                        const std::vector<SdpVideoFormat>& offered,
+                                                        int first_payload_type);
 
 }  // namespace webrtc

@@ -23,9 +23,18 @@ GstElementPtr Make(const char* factory) {
 void ReleaseFrameBuffer(gpointer data) { static_cast<I420Buffer*>(data)->Release(); }
 
 GstPadProbeReturn OnUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
-  if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
-    static_cast<VideoSendChain*>(data)->OnKeyFrameRequested();
+  if (!gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) return GST_PAD_PROBE_OK;
+  // Taken here as a flag: the encoder would queue every request of a storm.
+  static_cast<VideoSendChain*>(data)->OnKeyFrameRequested();
+  return GST_PAD_PROBE_DROP;
+}
+
+GstPadProbeReturn OnPacketsOut(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  long packets = 1;
+  if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+    packets = gst_buffer_list_length(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
   }
+  static_cast<std::atomic<long>*>(data)->fetch_add(packets);
   return GST_PAD_PROBE_OK;
 }
 
@@ -121,6 +130,10 @@ bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
   GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
   key_frame_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
                                        &OnUpstreamEvent, this, nullptr);
+  GstPadPtr out(gst_element_get_static_pad(rtp_filter_.get(), "src"));
+  packet_probe_ = gst_pad_add_probe(
+      out.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+      &OnPacketsOut, &packets_sent_, nullptr);
   std::lock_guard<std::mutex> lock(push_mutex_);
   // Frames before PLAYING could be stamped against a clock that is not running yet.
   GstState state = GST_STATE_NULL;
@@ -136,13 +149,17 @@ void VideoSendChain::Unlink() {
   {
     std::lock_guard<std::mutex> lock(push_mutex_);
     playing_ = false;
-    last_frame_ = nullptr;
   }
   if (!pipeline_) return;
   if (key_frame_probe_) {
     GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
     gst_pad_remove_probe(encoded.get(), key_frame_probe_);
     key_frame_probe_ = 0;
+  }
+  if (packet_probe_) {
+    GstPadPtr out(gst_element_get_static_pad(rtp_filter_.get(), "src"));
+    gst_pad_remove_probe(out.get(), packet_probe_);
+    packet_probe_ = 0;
   }
   GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
                          encoder_.get(), payloader_.get(), rtp_filter_.get()};
@@ -162,23 +179,18 @@ void VideoSendChain::OnFrame(const VideoFrame& frame) {
   std::lock_guard<std::mutex> lock(push_mutex_);
   if (!playing_) return;
   auto now = std::chrono::steady_clock::now();
-  if (min_interval_ms_ > 0 && frames_pushed_ > 0 &&
-      now - last_push_ < std::chrono::milliseconds(min_interval_ms_)) {
-    return;
-  }
+  if (!pacer_.Allows(now)) return;
   if (gst_app_src_get_current_level_buffers(GST_APP_SRC(appsrc_.get())) >= kMaxQueuedFrames) {
-    ++backlog_drops_;
+    if (connected_.load()) ++backlog_drops_;
     return;
   }
   PushLocked(source, now);
 }
 
-void VideoSendChain::OnKeyFrameRequested() {
-  std::lock_guard<std::mutex> lock(push_mutex_);
-  if (!playing_ || !last_frame_) return;
-  // At once: the source may stay still for a second, and the receiver shows nothing until the
-  // key frame comes.
-  PushLocked(last_frame_, std::chrono::steady_clock::now());
+void VideoSendChain::SetConnected(bool connected) {
+  connected_.store(connected);
+  // What was dropped before belongs to the wait for the connection, not to the encoder.
+  backlog_drops_.store(0);
 }
 
 void VideoSendChain::PushLocked(const rtc::scoped_refptr<I420Buffer>& source,
@@ -209,9 +221,14 @@ void VideoSendChain::PushLocked(const rtc::scoped_refptr<I420Buffer>& source,
     GST_BUFFER_PTS(buffer) = now_clock > base_time_ ? now_clock - base_time_ : 0;
     gst_object_unref(clock);
   }
+  if (key_frame_.TakeForFrame(now)) {
+    // Serialized: appsrc sends it downstream right before this frame.
+    gst_element_send_event(
+        appsrc_.get(), gst_video_event_new_downstream_force_key_unit(
+                           GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE, TRUE, 0));
+  }
   if (gst_app_src_push_buffer(appsrc, buffer) == GST_FLOW_OK) {
-    last_push_ = now;
-    last_frame_ = source;
+    pacer_.OnSent(now);
     ++frames_pushed_;
   }
 }
@@ -229,8 +246,7 @@ void VideoSendChain::SetTargetBitrate(uint32_t bitrate_bps) {
 
 void VideoSendChain::SetFramerateLimit(int fps) {
   std::lock_guard<std::mutex> lock(push_mutex_);
-  // A little under the full interval, so that capture jitter does not halve the rate.
-  min_interval_ms_ = fps > 0 ? 900 / fps : 0;
+  pacer_.SetRate(fps);
 }
 
 void VideoSendChain::SetScale(int numerator, int denominator) {

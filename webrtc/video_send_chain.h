@@ -10,8 +10,10 @@
 #include <mutex>
 #include <string>
 
+#include "webrtc/frame_pacer.h"
 #include "webrtc/gst_handles.h"
 #include "webrtc/h264_quality_mode.h"
+#include "webrtc/key_frame_request.h"
 #include "webrtc/video_capturer.h"
 #include "webrtc/video_formats.h"
 
@@ -33,12 +35,12 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   void Unlink();
 
   // Capture thread. Pushes the frame with its running time as PTS, unless the chain is not
-  // playing, the frame comes sooner than the frame-rate limit allows, or the encoder is behind
-  // (then counted as a backlog drop).
+  // playing, the frame-rate limit's budget for the last second is spent, or the encoder is
+  // behind (then counted as a backlog drop while the connection is up).
   void OnFrame(const VideoFrame& frame) override;
-  // The receiver asked for a key frame (any thread). The encoder makes the next frame one, and
-  // the last frame is sent again for it, so that a still source (a still screen) answers too.
-  void OnKeyFrameRequested();
+  // The receiver asked for a key frame (any thread): the next frame that goes out is made one,
+  // a few a second at most. Nothing is queued for it, whatever the number of requests.
+  void OnKeyFrameRequested() { key_frame_.Request(); }
 
   // Signalling thread. The encoder's target bitrate and the source limits of adaptation.
   void SetTargetBitrate(uint32_t bitrate_bps);
@@ -47,9 +49,16 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // Signalling thread. The H.264 quality mode's encoder options (openh264enc only).
   void ApplyH264Options(const H264EncoderOptions& options);
 
-  // Frames dropped because the encoder was behind, since the last call.
+  // Any thread. Whether the connection is up: backlog drops count as encoder overload only then
+  // (before, the stream waits for the handshake and a full queue says nothing of the encoder).
+  void SetConnected(bool connected);
+  // Frames dropped because the encoder was behind while connected, since the last call.
   int TakeBacklogDrops() { return backlog_drops_.exchange(0); }
   int frames_pushed() const { return frames_pushed_.load(); }
+  // RTP packets that have left the chain for webrtcbin.
+  long packets_sent() const { return packets_sent_.load(); }
+  // Key-frame requests waiting for a frame to honour them.
+  bool key_frame_pending() const { return key_frame_.pending(); }
   const NegotiatedVideoCodec& codec() const { return codec_; }
   // Which encoder element the chain uses ("openh264enc", "x264enc", "vp8enc", "vp9enc").
   const std::string& encoder_name() const { return encoder_name_; }
@@ -73,14 +82,16 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   GstClockTime base_time_ = 0;
   int width_ = 0;
   int height_ = 0;
-  int min_interval_ms_ = 0;
-  std::chrono::steady_clock::time_point last_push_{};
-  rtc::scoped_refptr<I420Buffer> last_frame_;
+  FramePacer pacer_;
+  KeyFrameRequest key_frame_;
   gulong key_frame_probe_ = 0;
+  gulong packet_probe_ = 0;
   int scale_num_ = 1;
   int scale_den_ = 1;
+  std::atomic<bool> connected_{false};
   std::atomic<int> backlog_drops_{0};
   std::atomic<int> frames_pushed_{0};
+  std::atomic<long> packets_sent_{0};
 };
 
 }  // namespace webrtc

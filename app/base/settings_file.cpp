@@ -42,6 +42,12 @@ bool IsValidIPv4(std::string_view text) {
   return inet_pton(AF_INET, copy.c_str(), &address) == 1;
 }
 
+bool IsDeviceAddress(std::string_view text) {
+  // Neither "any address" nor the broadcast address can be a device: a datagram to either
+  // would go to no device or to every host.
+  return IsValidIPv4(text) && text != "0.0.0.0" && text != "255.255.255.255";
+}
+
 void SplitString(std::string_view text, std::string_view delimiters,
                  std::vector<std::string>& out) {
   size_t start = 0;
@@ -61,7 +67,7 @@ void ParseManualIPList(const std::string& text, ManualIPList& out) {
     SplitString(*entry, "#", parts);
     // The address comes back into the add-device dialog and the device table: only a real
     // address is worth offering.
-    if (parts.empty() || !IsValidIPv4(parts.front())) continue;
+    if (parts.empty() || !IsDeviceAddress(parts.front())) continue;
     out.emplace_back(parts.back(), parts.front());
   }
 }
@@ -77,7 +83,7 @@ std::wstring MergeManualIPList(const std::string& old_list, const std::string& n
       break;
     }
   }
-  if (IsValidIPv4(ip)) {
+  if (IsDeviceAddress(ip)) {
     std::string entry = ip + "#" + StoredName(name);
     CutUtf8(entry, kMaxEntryBytes);
     entries.push_back(std::move(entry));
@@ -86,7 +92,7 @@ std::wstring MergeManualIPList(const std::string& old_list, const std::string& n
   std::vector<std::string> kept;
   for (auto entry = entries.rbegin(); entry != entries.rend() && kept.size() < kMaxEntries;
        ++entry) {
-    if (entry->empty() || !IsValidIPv4(AddressOf(*entry))) continue;
+    if (entry->empty() || !IsDeviceAddress(AddressOf(*entry))) continue;
     if (std::find(kept.begin(), kept.end(), *entry) != kept.end()) continue;
     kept.push_back(*entry);
   }
@@ -96,6 +102,18 @@ std::wstring MergeManualIPList(const std::string& old_list, const std::string& n
     result += *entry;
   }
   return Utf8ToWide(result);
+}
+
+std::wstring ReadManualIPListWhole(const std::wstring& path) {
+  // Grown until the value fits: a list cut at a read limit would be written back cut.
+  std::vector<wchar_t> buffer(kManualIPBufferChars, L'\0');
+  for (;;) {
+    const uint32_t count =
+        GetPrivateProfileStringW(kManualIPSection, kManualIPKey, L"", buffer.data(),
+                                 static_cast<uint32_t>(buffer.size()), path.c_str());
+    if (count + 1 < buffer.size()) return std::wstring(buffer.data(), count);
+    buffer.assign(buffer.size() * 2, L'\0');
+  }
 }
 
 void LoadManualIPList(ManualIPList& out) {

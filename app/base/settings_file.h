@@ -22,15 +22,19 @@ using ManualIPList = std::vector<ManualIP>;
 // unreadable or damaged file adds nothing or only the entries that can be read. Any thread.
 void LoadManualIPList(ManualIPList& out);
 
+// The whole stored list text of the settings file at path, however long (what a rewrite must
+// keep); empty when the file or the key is missing. Any thread.
+std::wstring ReadManualIPListWhole(const std::wstring& path);
+
 // Splits a list text (UTF-8) into devices, most recent first, and appends them to out. Only
-// entries whose address part is a valid dotted IPv4 address are kept.
+// entries whose address part is a device address (IsDeviceAddress) are kept.
 void ParseManualIPList(const std::string& text, ManualIPList& out);
 
 // The list text after remembering (name, ip): an older entry with the same address goes, the
 // new entry "ip#name" becomes the most recent, and at most the three most recent entries stay.
 // The name, which comes from the network, loses the list's separators ('#', '*'), line breaks
-// and NULs and is cut to fit an entry of 254 bytes. An ip that is not a valid IPv4 address adds
-// nothing. Entries without a valid address are dropped.
+// and NULs and is cut to fit an entry of 254 bytes. An ip that is not a device address adds
+// nothing. Entries without a device address are dropped.
 std::wstring MergeManualIPList(const std::string& old_list, const std::string& name,
                                const std::string& ip);
 
@@ -41,3 +45,6 @@ void SplitString(std::string_view text, std::string_view delimiters, std::vector
 // True for a dotted-quad IPv4 address ("192.168.1.10"): four decimal numbers 0-255 without
 // leading zeros, nothing else.
 bool IsValidIPv4(std::string_view text);
+
+// A valid IPv4 address that can name one device: not 0.0.0.0, not 255.255.255.255.
+bool IsDeviceAddress(std::string_view text);

@@ -35,8 +35,9 @@ constexpr int kEncodingMinBitrate = 4194304;
 constexpr int kEncodingMaxBitrate = 6291456;
 // Refusals of wrong-SID messages per second: a device out of step needs one, a flood no more.
 constexpr int kRefusalsPerSecond = 4;
-// A device sends a handful of candidates before its answer; more are dropped.
-constexpr size_t kMaxQueuedCandidates = 100;
+// A device sends a handful of candidates; a session takes this many at most, before and after
+// the answer together, so that a flood costs neither memory nor ICE checks.
+constexpr int kMaxRemoteCandidates = 100;
 
 LanguageLookup ProgramTexts() {
   return [](const std::wstring& key) { return g_LanguageTable.GetText(key); };
@@ -109,8 +110,7 @@ void Conductor::ConnectToPeer(const std::string& guid, bool retry) {
   // Leftovers of an earlier session would be resent to, or applied in, this one.
   sent_.Clear();
   gate_.ResetSession();
-  queued_candidates_.clear();
-  remote_description_applied_ = false;
+  ForgetRemoteCandidates();
   ForgetOffer();
   std::string sid = ids_.NewSid(guid);
   {
@@ -129,7 +129,20 @@ void Conductor::ConnectToPeer(const std::string& guid, bool retry) {
     shared_.end_msgid.clear();
   }
   end_message_sent_ = false;
+  // From here until the session really ends, the session talks to this address only; a
+  // reconnection keeps the one its session started with.
+  if (!retry) {
+    manager_->UnpinSessionDevice();
+    if (device.manual && !device.local_ip.empty()) {
+      // A typed address is sought on every interface at each new share, as when it was added:
+      // the one it answered on last time may be gone. Its answer names the interface again.
+      device.local_ip.clear();
+      device.local_port = 0;
+      manager_->UpdateDevice(device);
+    }
+  }
   manager_->MarkRequested(guid);
+  manager_->PinSessionDevice(guid);
   signalling::OutgoingMessage request =
       signalling::BuildScreenSharedRQ(device, sid, ids_.NewMsgId());
   SendMessage(request.msgid, request.text);
@@ -348,7 +361,7 @@ void Conductor::OnMessageFromPeer(const std::string&, const std::string& sid,
   if (!datagram) return;
   STRU_Peer device = CurrentDevice();
   // Only the session's device may speak in it; a stranger must not even keep it alive.
-  if (!signalling::IsFromSessionDevice(device, datagram->from)) return;
+  if (!signalling::IsFromSessionDevice(device, datagram->from, datagram->local)) return;
   {
     std::lock_guard<std::mutex> lock(shared_mutex_);
     shared_.last_received = clock_.Now();
@@ -365,7 +378,7 @@ void Conductor::OnMessageFromPeer(const std::string&, const std::string& sid,
   }
   std::string current_sid = SessionIdFor(cmd, sid);
   IncomingMessageGate::Decision decision =
-      gate_.Decide(device, current_sid, datagram->from, cmd, sid, msgid);
+      gate_.Decide(device, current_sid, datagram->from, datagram->local, cmd, sid, msgid);
   if (decision.acknowledge) Acknowledge(device, *datagram, msgid, current_sid);
   if (decision.refuse_session) {
     // Refusing a refusal or an acknowledgement would only make the two sides refuse each
@@ -586,11 +599,16 @@ void Conductor::ApplyOrQueueCandidate(const Json::Value& message) {
                      << "SdpParseError was: " << error.description;
     return;
   }
-  if (!remote_description_applied_) {
-    if (queued_candidates_.size() >= kMaxQueuedCandidates) {
-      RTC_LOG(LS_INFO) << "Too many candidates before the answer; dropped";
-      return;
+  if (remote_candidates_ >= kMaxRemoteCandidates) {
+    // One line, not one per candidate: a flood must not turn into a flood of log lines.
+    if (remote_candidates_ == kMaxRemoteCandidates) {
+      RTC_LOG(LS_INFO) << "Too many candidates from the device; the rest of this session's dropped";
+      ++remote_candidates_;
     }
+    return;
+  }
+  ++remote_candidates_;
+  if (!remote_description_applied_) {
     queued_candidates_.push_back(std::move(candidate));
     return;
   }
@@ -792,6 +810,7 @@ void Conductor::Disconnect(int reason, bool show) {
 }
 
 void Conductor::ResetSession() {
+  manager_->UnpinSessionDevice();
   ice_state_ = PC::kIceConnectionClosed;
   connected_ = false;
   {
@@ -806,9 +825,14 @@ void Conductor::ResetSession() {
   ForgetOffer();
   // Nothing of an ended session may be resent or applied in the next one.
   sent_.Clear();
-  queued_candidates_.clear();
-  remote_description_applied_ = false;
+  ForgetRemoteCandidates();
   gate_.ResetSession();
+}
+
+void Conductor::ForgetRemoteCandidates() {
+  queued_candidates_.clear();
+  remote_candidates_ = 0;
+  remote_description_applied_ = false;
 }
 
 void Conductor::ForgetOffer() {

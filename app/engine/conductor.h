@@ -154,6 +154,8 @@ class Conductor : public webrtc::PeerConnectionObserver,
   void ResetSession();
   // The offer of the session is gone: a new one is coming, or none will.
   void ForgetOffer();
+  // A new session takes new candidates, up to its own limit.
+  void ForgetRemoteCandidates();
   void StopWatchdog();
 
   GroupTalkManager* const manager_;
@@ -185,6 +187,7 @@ class Conductor : public webrtc::PeerConnectionObserver,
   std::deque<std::unique_ptr<PendingMessage>> outgoing_;
   bool remote_description_applied_ = false;
   std::vector<std::unique_ptr<webrtc::IceCandidateInterface>> queued_candidates_;
+  int remote_candidates_ = 0;  // taken in this session, queued or applied
   bool end_message_sent_ = false;
   std::unique_ptr<ShareWatchdog> watchdog_;
 };

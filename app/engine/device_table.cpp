@@ -2,12 +2,20 @@
 
 #include <arpa/inet.h>
 
+#include "app/engine/engine_log.h"
 #include "app/engine/ipv4_text.h"
 #include "rtcscreencapture/include/capture_size.h"
 
 namespace {
 
 constexpr uint16_t kManualDevicePort = 30001;
+// A claimant reporting every few milliseconds is logged again only after this long.
+constexpr auto kClaimLogInterval = std::chrono::seconds(10);
+// Claims remembered for the log's sake; past this the memory starts afresh.
+constexpr size_t kMaxClaimsLogged = 64;
+// Far more receivers than any LAN has; a flood of made-up GUIDs stops here until the stale-device
+// sweep makes room.
+constexpr size_t kMaxDevices = 256;
 
 // A reported width or height as the capture may take it: even, and within the capture range,
 // else the default. 0 means "not reported".
@@ -23,8 +31,31 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
                                                   const sockaddr_in& from,
                                                   const sockaddr_in& local) {
   FoundResult result;
+  const std::string from_ip = Ipv4ToText(from.sin_addr.s_addr);
   CxAutoLock hold(&lock_);
+  const bool session_device = session_ && session_->guid == report.guid;
   auto found = devices_.find(report.guid);
+  // Any host can send a report with any GUID. The session's device stays where the session found
+  // it; any other device stays where it is heard until that address goes quiet, so a claimant
+  // can neither draw a share away nor take a listed device over before one.
+  std::string held_ip;
+  if (session_device) {
+    held_ip = session_->ip;
+  } else if (found != devices_.end() && clock_.Now() - found->second.last_seen <= kStaleDeviceAge) {
+    held_ip = found->second.ip;
+  }
+  if (!held_ip.empty() && held_ip != from_ip) {
+    LogClaim(report.guid, held_ip, from_ip);
+    result.ignored = true;
+    return result;
+  }
+  if (found == devices_.end() && devices_.size() >= kMaxDevices) {
+    if (!table_full_logged_) EngineLogError("Device table full; new devices are not listed");
+    table_full_logged_ = true;
+    result.ignored = true;
+    return result;
+  }
+  table_full_logged_ = false;
   if (found == devices_.end()) {
     result.is_new = true;
     found = devices_.emplace(report.guid, STRU_Peer(clock_.Now())).first;
@@ -32,24 +63,70 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
     found->second.running_number = next_running_++;
   } else {
     result.name_changed = found->second.name != report.name;
+    if (!found->second.ip.empty() && found->second.ip != from_ip)
+      EngineLogInfo("Device " + report.guid + " moved from " + found->second.ip + " to " + from_ip);
   }
   STRU_Peer& device = found->second;
   device.name = report.name;
   device.last_seen = clock_.Now();
-  // Any host can send a report with this GUID: while a session runs, the device stays where the
-  // session found it, so the session's messages and screen cannot be drawn elsewhere.
-  if (!device.requested && !device.sharing) {
-    device.ip = Ipv4ToText(from.sin_addr.s_addr);
-    device.port = ntohs(from.sin_port);
-    device.local_ip = Ipv4ToText(local.sin_addr.s_addr);
-    device.local_port = ntohs(local.sin_port);
-  }
+  device.ip = from_ip;
+  device.port = ntohs(from.sin_port);
+  device.local_ip = Ipv4ToText(local.sin_addr.s_addr);
+  device.local_port = ntohs(local.sin_port);
+  if (session_device) HoldSessionAddress(device);
   device.recv_width =
       ReceiveLength(report.recv_width, cricket::kMaxCaptureWidth, cricket::kDefaultCaptureWidth);
   device.recv_height =
       ReceiveLength(report.recv_height, cricket::kMaxCaptureHeight, cricket::kDefaultCaptureHeight);
   device.model = report.model;
   return result;
+}
+
+void DeviceTable::HoldSessionAddress(STRU_Peer& device) {
+  device.ip = session_->ip;
+  device.port = session_->port;
+  if (session_->local_ip.empty() && !device.local_ip.empty()) {
+    // A manual device not heard from before the session: its first answer names the interface.
+    session_->local_ip = device.local_ip;
+    session_->local_port = device.local_port;
+  }
+  device.local_ip = session_->local_ip;
+  device.local_port = session_->local_port;
+}
+
+void DeviceTable::LogClaim(const std::string& guid, const std::string& held,
+                           const std::string& claimant) {
+  const STRU_Peer::TimePoint now = clock_.Now();
+  auto logged = claims_logged_.find(guid);
+  if (logged != claims_logged_.end() && logged->second.claimant == claimant &&
+      now - logged->second.when < kClaimLogInterval)
+    return;
+  if (logged == claims_logged_.end() && claims_logged_.size() >= kMaxClaimsLogged)
+    claims_logged_.clear();
+  claims_logged_[guid] = ClaimLog{claimant, now};
+  EngineLogError("Device " + guid + " is claimed by " + claimant + " while heard at " + held +
+                 "; the claim is ignored");
+}
+
+void DeviceTable::PinSessionDevice(const std::string& guid) {
+  CxAutoLock hold(&lock_);
+  if (session_ && session_->guid == guid) return;
+  session_.reset();
+  auto found = devices_.find(guid);
+  if (found == devices_.end()) return;
+  const STRU_Peer& device = found->second;
+  session_ = HeldAddress{guid, device.ip, device.port, device.local_ip, device.local_port};
+}
+
+void DeviceTable::UnpinSessionDevice() {
+  CxAutoLock hold(&lock_);
+  session_.reset();
+}
+
+std::optional<uint32_t> DeviceTable::SessionDeviceAddress() {
+  CxAutoLock hold(&lock_);
+  if (!session_) return std::nullopt;
+  return TextToIpv4(session_->ip);
 }
 
 void DeviceTable::GetDeviceInfo(STRU_Peer& out, const std::string& guid) {
@@ -109,7 +186,9 @@ void DeviceTable::RemoveManualDevice() {
 void DeviceTable::UpdateDevice(const STRU_Peer& record) {
   CxAutoLock hold(&lock_);
   auto found = devices_.find(record.guid);
-  if (found != devices_.end()) found->second = record;
+  if (found == devices_.end()) return;
+  found->second = record;
+  if (session_ && session_->guid == record.guid) HoldSessionAddress(found->second);
 }
 
 void DeviceTable::UpdateSharingDeviceName(const std::string& name) {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,13 +36,26 @@ class DeviceTable {
   struct FoundResult {
     bool is_new = false;
     bool name_changed = false;
+    bool ignored = false;  // another address claims the device: nothing changed
   };
   // Worker thread. Enters or refreshes the reporting device: its address and port as the
-  // sender's, its interface as the receiving socket's (kept while the device is requested or
-  // sharing), its receive size made even and within the capture range (else 1920 by 1080).
-  // Flags, running number and rename time of a known device stay.
+  // sender's, its interface as the receiving socket's, its receive size made even and within
+  // the capture range (else 1920 by 1080). Flags, running number and rename time of a known
+  // device stay. A report from another address than the device's changes nothing (the claim
+  // is logged) while the device's own address still reports, and never while the device is the
+  // session's; a device whose address has gone quiet for the stale time is followed. A new
+  // device finds no room once the table holds 256 (a flood of made-up GUIDs).
   FoundResult ApplyReport(const DeviceReport& report, const sockaddr_in& from,
                           const sockaddr_in& local);
+
+  // The current session's device, from the start of the session until it really ends
+  // (whatever its flags say meanwhile): its address and interface are held as they were at the
+  // start, or as first learned for a manual device not heard from yet. Pinning the guid already
+  // pinned keeps the held address (a reconnection); an unknown guid pins nothing.
+  void PinSessionDevice(const std::string& guid);
+  void UnpinSessionDevice();
+  // The session device's address (network order), if a session holds one.
+  std::optional<uint32_t> SessionDeviceAddress();
 
   // Copies the device's record; for an unknown guid a default record with an empty guid.
   void GetDeviceInfo(STRU_Peer& out, const std::string& guid);
@@ -55,7 +70,8 @@ class DeviceTable {
                        const std::function<void(const std::string&)>& on_removed);
   // Erases the manual device, if any.
   void RemoveManualDevice();
-  // Overwrites the record with the same guid, if any.
+  // Overwrites the record with the same guid, if any; the session device keeps its held
+  // address (a manual one learns its interface once).
   void UpdateDevice(const STRU_Peer& record);
   // Renames the first device (key order) that is requested or sharing, and stamps the rename.
   void UpdateSharingDeviceName(const std::string& name);
@@ -64,10 +80,28 @@ class DeviceTable {
   void ClearSessionFlags(const std::string& guid);
 
  private:
+  struct HeldAddress {
+    std::string guid;
+    std::string ip;
+    uint16_t port = 0;
+    std::string local_ip;
+    uint16_t local_port = 0;
+  };
+  void HoldSessionAddress(STRU_Peer& device);
+  // Logs a claim on the device from another address, at most once per claimant and interval.
+  void LogClaim(const std::string& guid, const std::string& held, const std::string& claimant);
+
   const EngineClock& clock_;
   CxLock lock_;
-  DeviceMap devices_;         // guarded by lock_
-  int32_t next_running_ = 0;  // guarded by lock_; only grows
+  DeviceMap devices_;                   // guarded by lock_
+  int32_t next_running_ = 0;            // guarded by lock_; only grows
+  std::optional<HeldAddress> session_;  // guarded by lock_
+  struct ClaimLog {
+    std::string claimant;
+    STRU_Peer::TimePoint when;
+  };
+  std::map<std::string, ClaimLog> claims_logged_;  // guarded by lock_; by guid, bounded
+  bool table_full_logged_ = false;                 // guarded by lock_
 };
 
 // How long a reported device may stay silent before the sweep removes it.

@@ -24,6 +24,9 @@ constexpr auto kScanInterval = std::chrono::milliseconds(100);
 constexpr auto kScanIdleSleep = std::chrono::milliseconds(50);
 constexpr uint32_t kWorkerWakeMs = 1000;
 constexpr int kScanNumberModulo = 10000;
+// Datagrams waiting for the worker, per queue: enough for any burst a LAN of receivers and one
+// session make; a flood beyond it is dropped instead of held (at most 8 KiB each).
+constexpr size_t kMaxQueuedDatagrams = 256;
 
 }  // namespace
 
@@ -50,6 +53,7 @@ void GroupTalkManager::Stop() {
   observer_ = nullptr;
   CxAutoLock hold(&receive_lock_);
   receive_queue_.clear();
+  session_queue_.clear();
 }
 
 void GroupTalkManager::SetObserver(GroupTalkManagerObserver* observer) { observer_ = observer; }
@@ -79,7 +83,8 @@ void GroupTalkManager::ParseDatagram(const ReceivedDatagram& datagram) {
     case DatagramContent::Kind::kReport: {
       DeviceTable::FoundResult found =
           devices_.ApplyReport(content.report, datagram.from, datagram.local);
-      if (observer) observer->OnDeviceFound(content.guid, found.is_new, found.name_changed);
+      if (observer && !found.ignored)
+        observer->OnDeviceFound(content.guid, found.is_new, found.name_changed);
       return;
     }
     case DatagramContent::Kind::kSession:
@@ -132,15 +137,23 @@ void GroupTalkManager::ClearSessionFlags(const std::string& guid, int /*reason*/
   devices_.ClearSessionFlags(guid);
 }
 
+void GroupTalkManager::PinSessionDevice(const std::string& guid) {
+  devices_.PinSessionDevice(guid);
+  session_address_ = devices_.SessionDeviceAddress().value_or(0);
+}
+
+void GroupTalkManager::UnpinSessionDevice() {
+  devices_.UnpinSessionDevice();
+  session_address_ = 0;
+}
+
 void GroupTalkManager::SaveManualIP(const std::string& guid) {
   STRU_Peer device;
   devices_.GetDeviceInfo(device, guid);
   if (!device.manual) return;
   std::wstring path = GetSettingsFilePath();
-  std::vector<wchar_t> buffer(kManualIPBufferChars, L'\0');
-  GetPrivateProfileStringW(kManualIPSection, kManualIPKey, L"", buffer.data(),
-                           static_cast<uint32_t>(buffer.size()), path.c_str());
-  std::wstring merged = MergeManualIPList(WideToUtf8(buffer.data()), device.name, device.ip);
+  std::wstring merged =
+      MergeManualIPList(WideToUtf8(ReadManualIPListWhole(path)), device.name, device.ip);
   WritePrivateProfileStringW(kManualIPSection, kManualIPKey, merged.c_str(), path.c_str());
 }
 
@@ -150,17 +163,27 @@ void GroupTalkManager::QueueDatagram(const sockaddr_in* local, const sockaddr_in
   datagram->from = from;
   if (local) datagram->local = *local;
   datagram->data = data;
+  const uint32_t session = session_address_;
+  const bool from_session = session != 0 && from.sin_addr.s_addr == session;
   CxAutoLock hold(&receive_lock_);
-  receive_queue_.push_back(std::move(datagram));
+  auto& queue = from_session ? session_queue_ : receive_queue_;
+  if (queue.size() >= kMaxQueuedDatagrams) {
+    if (!dropping_) EngineLogError("Receive queue full; datagrams are dropped");
+    dropping_ = true;
+    return;
+  }
+  if (queue.size() < kMaxQueuedDatagrams / 2) dropping_ = false;
+  queue.push_back(std::move(datagram));
   receive_event_.Set();
 }
 
 std::unique_ptr<ReceivedDatagram> GroupTalkManager::PopDatagram() {
   CxAutoLock hold(&receive_lock_);
-  if (receive_queue_.empty()) return nullptr;
-  std::unique_ptr<ReceivedDatagram> datagram = std::move(receive_queue_.front());
-  receive_queue_.pop_front();
-  if (receive_queue_.empty()) receive_event_.Reset();
+  auto& queue = session_queue_.empty() ? receive_queue_ : session_queue_;
+  if (queue.empty()) return nullptr;
+  std::unique_ptr<ReceivedDatagram> datagram = std::move(queue.front());
+  queue.pop_front();
+  if (session_queue_.empty() && receive_queue_.empty()) receive_event_.Reset();
   return datagram;
 }
 
@@ -180,14 +203,11 @@ bool GroupTalkManager::SendToPeer(const std::string& guid, const char* data, int
   if (!local || !remote) return false;
   sockaddr_in destination = MakeSocketAddress(*remote, device.port);
   CxAutoLock hold(&socket_lock_);
+  // Only that interface: on another network the same address may be a stranger's.
   auto found = sockets_.find(*local);
-  if (found != sockets_.end()) {
-    found->second.socket->SendTo(data, length, destination);
-    return true;
-  }
-  // The interface it was heard on is gone or being made again: any other one may still reach it.
-  for (auto& entry : sockets_) entry.second.socket->SendTo(data, length, destination);
-  return !sockets_.empty();
+  if (found == sockets_.end()) return false;
+  found->second.socket->SendTo(data, length, destination);
+  return true;
 }
 
 bool GroupTalkManager::SendToAddress(const std::string& ip, const char* data, int length) {

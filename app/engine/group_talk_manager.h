@@ -65,19 +65,27 @@ class GroupTalkManager : public CGroupTalkObserver {
   void MarkRequested(const std::string& guid);
   void MarkSharing(const std::string& guid, bool requested);
   void ClearSessionFlags(const std::string& guid, int reason);
+  // The session controller holds the session device's address from the start of a session
+  // until it really ends (see DeviceTable); what arrives from that address meanwhile is read
+  // before any waiting discovery traffic.
+  void PinSessionDevice(const std::string& guid);
+  void UnpinSessionDevice();
   // Remembers the manual device in the settings file once a share reached it; reported devices
   // are never remembered.
   void SaveManualIP(const std::string& guid);
 
   // Transport. Any thread unless noted.
+  // Queues a received datagram for the worker: the session device's in a queue of its own that
+  // the worker empties first, everything else behind it. Each queue is bounded; a datagram that
+  // finds its queue full is dropped.
   void QueueDatagram(const sockaddr_in* local, const sockaddr_in& from, const std::string& data);
   std::unique_ptr<ReceivedDatagram> PopDatagram();
   // The text to the group through every socket.
   void SendToAll(const std::string& text);
   // Routes a session message to the device: through the socket of the interface it was heard
-  // on (through every other socket while that one is missing), or for the manual device not
-  // heard from yet through every socket to its address, port 30001. False for an unknown device
-  // or when no socket at all could take it.
+  // on and no other, or for the manual device not heard from yet through every socket to its
+  // address, port 30001. False for an unknown device or while that interface has no socket
+  // (the caller sends again when the sockets change).
   bool SendToPeer(const std::string& guid, const char* data, int length);
   // Queues the message through every socket to ip:30001. False, sending nothing, when ip is not a
   // dotted IPv4 address; true otherwise, even with no socket.
@@ -116,6 +124,10 @@ class GroupTalkManager : public CGroupTalkObserver {
   std::thread watch_;
   std::atomic<bool> running_{false};
   std::deque<std::unique_ptr<ReceivedDatagram>> receive_queue_;  // receive_lock_
+  std::deque<std::unique_ptr<ReceivedDatagram>> session_queue_;  // receive_lock_
+  bool dropping_ = false;                                        // receive_lock_
+  // The session device's address (network order), 0 without a session: read per datagram.
+  std::atomic<uint32_t> session_address_{0};
   CxLock socket_lock_;
   CxLock receive_lock_;
   CxEvent receive_event_;

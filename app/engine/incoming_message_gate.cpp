@@ -4,9 +4,10 @@
 
 IncomingMessageGate::Decision IncomingMessageGate::Decide(
     const STRU_Peer& device, const std::string& current_sid, const sockaddr_in& from,
-    const std::string& cmd, const std::string& sid, const std::string& msgid) {
+    const sockaddr_in& local, const std::string& cmd, const std::string& sid,
+    const std::string& msgid) {
   Decision decision;
-  if (!signalling::IsFromSessionDevice(device, from)) return decision;
+  if (!signalling::IsFromSessionDevice(device, from, local)) return decision;
   decision.accepted = true;
   decision.acknowledge = signalling::NeedsAck(cmd, msgid);
   switch (signalling::CheckSessionId(sid, current_sid)) {

@@ -20,11 +20,13 @@ class IncomingMessageGate {
   };
 
   // Worker thread. device is the current device's record (empty guid: no session device),
-  // current_sid the session's SID. A message from any other address is dropped whole: no
+  // current_sid the session's SID, from and local the datagram's sender and receiving socket.
+  // A message from any other address, or on another interface, is dropped whole: no
   // acknowledgement, no refusal, no effect. A repeated MSGID is acknowledged again (our
   // earlier "ACK" may have been lost) but handled only once.
   Decision Decide(const STRU_Peer& device, const std::string& current_sid, const sockaddr_in& from,
-                  const std::string& cmd, const std::string& sid, const std::string& msgid);
+                  const sockaddr_in& local, const std::string& cmd, const std::string& sid,
+                  const std::string& msgid);
 
   // Any thread. Forgets the session's MSGIDs; called when a session starts or ends.
   void ResetSession();

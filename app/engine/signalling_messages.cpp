@@ -85,10 +85,14 @@ SessionCheck CheckSessionId(const std::string& message_sid, const std::string& c
   return SessionCheck::kRefuse;
 }
 
-bool IsFromSessionDevice(const STRU_Peer& device, const sockaddr_in& from) {
+bool IsFromSessionDevice(const STRU_Peer& device, const sockaddr_in& from,
+                         const sockaddr_in& local) {
   if (device.guid.empty() || from.sin_family != AF_INET) return false;
   std::optional<uint32_t> address = TextToIpv4(device.ip);
-  return address && *address == from.sin_addr.s_addr;
+  if (!address || *address != from.sin_addr.s_addr) return false;
+  if (device.local_ip.empty()) return true;
+  std::optional<uint32_t> interface = TextToIpv4(device.local_ip);
+  return interface && *interface == local.sin_addr.s_addr;
 }
 
 }  // namespace signalling

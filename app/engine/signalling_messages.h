@@ -62,9 +62,12 @@ enum class SessionCheck {
 };
 SessionCheck CheckSessionId(const std::string& message_sid, const std::string& current_sid);
 
-// Session messages count only when they come from the address of the session's device; a
-// stranger on the LAN must not steer, refresh or end someone else's session. False when the
-// device is unknown (empty guid) or its address is not a valid IPv4 text.
-bool IsFromSessionDevice(const STRU_Peer& device, const sockaddr_in& from);
+// Session messages count only when they come from the address of the session's device and
+// arrive on the interface the session uses (any, for a manual device not heard from yet); a
+// stranger on the LAN, or on another network that has the same address, must not steer,
+// refresh or end someone else's session. False when the device is unknown (empty guid) or its
+// address is not a valid IPv4 text.
+bool IsFromSessionDevice(const STRU_Peer& device, const sockaddr_in& from,
+                         const sockaddr_in& local);
 
 }  // namespace signalling

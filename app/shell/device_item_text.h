@@ -13,19 +13,23 @@
 inline constexpr wchar_t kSharingMarker[] = L"  {c #00ff00}(正在投屏){/c}";
 // The longest text an item shows before it is cut and given "...".
 inline constexpr size_t kItemTextLimit = 16;
+// The same in a sharing row, where the marker takes the room of the rest: ten of the widest
+// characters, "..." and the marker fit in a row beside the scroll bar.
+inline constexpr size_t kSharingItemTextLimit = 10;
 
-// Longer than 16 characters: the first 16 and "...". Counts characters, not bytes.
-std::wstring ShortenItemText(const std::wstring& text);
+// Longer than limit characters: the first limit and "...". Counts characters, not bytes.
+std::wstring ShortenItemText(const std::wstring& text, size_t limit = kItemTextLimit);
 
-// A text from the network as plain item text: control characters dropped and the marker's
-// words in brackets taken out, so a name can neither break the row nor pass for sharing.
+// A text from the network as plain item text: invisible characters (controls, format
+// characters) dropped first, then every look-alike of the marker (its words in any brackets,
+// with any spacing) taken out, so a name can neither break the row nor pass for sharing.
 std::wstring PlainDeviceText(const std::string& utf8);
 
 // The device's label: the address for a device added by hand, else its name.
 std::string DeviceLabel(const STRU_Peer& device);
 
-// Item text, ready for markup: the plain label (shortened when asked), escaped, with the
-// marker when sharing is set.
+// Item text, ready for markup: the plain label (shortened when asked, and always, shorter,
+// when sharing), escaped, with the marker when sharing is set.
 std::wstring DeviceItemText(const std::string& label, bool shorten, bool sharing);
 
 // Whether the stale-device sweep drops the device: not added by hand, neither sharing nor

@@ -8,9 +8,11 @@
 
 #include "app/base/date_time.h"
 #include "app/base/folders.h"
+#include "app/shell/trusted_program.h"
 #include "platform/shell/process.h"
 #include "uilib/base/files.h"
 #include "uilib/base/text_convert.h"
+#include "webrtc/base/logging.h"
 
 namespace {
 
@@ -41,9 +43,14 @@ bool CopyLogs(const fs::path& from, const fs::path& to) {
   return complete && !error;
 }
 
-bool IsExecutableFile(const fs::path& path) {
+// The archiver runs with the user's rights, as the updater does, so it passes the same check;
+// one that others could have replaced is passed over with a log line.
+bool IsUsableArchiver(const fs::path& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+  if (!fs::is_regular_file(path, error) || access(path.c_str(), X_OK) != 0) return false;
+  if (IsTrustedProgram(path.string())) return true;
+  RTC_LOG(LS_WARNING) << "archiver " << path.string() << " is writable by others; not used";
+  return false;
 }
 
 }  // namespace
@@ -65,7 +72,7 @@ LogExportJob MakeLogExportJob(const fs::path& archive) {
 
 fs::path FindArchiver() {
   const fs::path beside = WideToUtf8(GetModuleFolder()) + kArchiverName;
-  if (IsExecutableFile(beside)) return beside;
+  if (IsUsableArchiver(beside)) return beside;
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "";
   size_t start = 0;
@@ -73,7 +80,7 @@ fs::path FindArchiver() {
     const size_t colon = std::min(folders.find(':', start), folders.size());
     const std::string folder = folders.substr(start, colon - start);
     // An empty or relative PATH entry would mean the current folder: not searched.
-    if (!folder.empty() && folder[0] == '/' && IsExecutableFile(fs::path(folder) / kArchiverName))
+    if (!folder.empty() && folder[0] == '/' && IsUsableArchiver(fs::path(folder) / kArchiverName))
       return fs::path(folder) / kArchiverName;
     start = colon + 1;
   }

@@ -1,5 +1,6 @@
 #include "app/shell/log_folders.h"
 
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -7,11 +8,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Logs name devices and addresses: only the user reads them.
+// Logs name devices and addresses: only the user reads them. A link in the folder's place is
+// refused, never followed: the start-up clean-up would otherwise change the mode of, and delete
+// folders in, whatever it points at. Nothing logs to a file yet, so the refusal goes to stderr.
 bool CreatePrivateFolder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  if (!fs::is_directory(folder, error)) return false;
+  const fs::file_status status = fs::symlink_status(folder, error);
+  if (fs::is_symlink(status)) {
+    std::fprintf(stderr, "log folder %s is a link; logging to a file is off for this run\n",
+                 folder.c_str());
+    return false;
+  }
+  if (!fs::is_directory(status)) return false;
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   return true;
 }

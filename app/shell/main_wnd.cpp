@@ -414,6 +414,8 @@ LRESULT MainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
   KillGlobalTimer(kNetworkSearchTimer, 0);
   KillGlobalTimer(kStaleDeviceTimer, 0);
   KillTimer(m_hWnd, kSearchTimer);
+  StopFlashTimer();
+  flashes_.clear();
   messages_.Destroy();
   // The members the pages and the list hold without owning them leave before the controls go:
   // pages and rows queue their children for deletion when destroyed.

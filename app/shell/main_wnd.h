@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -50,6 +53,8 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   static constexpr int kStaleDeviceTimer = 261;
   // The window timer that ends a search.
   static constexpr UINT_PTR kSearchTimer = 1;
+  // The window timer that steps the rows' flashes while any runs.
+  static constexpr UINT_PTR kFlashTimer = 2;
   static constexpr DWORD kSplashMs = 2000;
   static constexpr DWORD kReconnectIntervalMs = 2000;
   static constexpr int kReconnectAttempts = 16;
@@ -95,8 +100,10 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
                             DWORD mapId) override;
   void OnFinalMessage(HWND hwnd) override;
 
-  // MainWindow. OnDeviceFound, OnDeviceRemoved, OnSessionEnded, OnNetworkChanged: any thread,
-  // handled on the UI thread before they return (at once, unhandled, once the window is gone).
+  // MainWindow. OnDeviceRemoved, OnSessionEnded, OnNetworkChanged: any thread, handled on the
+  // UI thread before they return (at once, unhandled, once the window is gone). OnDeviceFound:
+  // handled at once on the UI thread; from another thread posted and never waited for, with at
+  // most one report per device waiting.
   // QueueUIThreadCallback: any thread. The rest: UI thread.
   void RegisterObserver(MainWndCallback* callback) override { engine_ = callback; }
   bool IsWindow() override { return true; }
@@ -163,7 +170,15 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   LRESULT OnTimer(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   CxListItem* NewDeviceItem(const std::wstring& guid, const std::wstring& text);
   CxListItem* FindDeviceItem(const std::string& guid);
+  // Starts the row's green (keep) or red (remove) flash; the flash timer steps it and, at its
+  // end, restores the row or deletes it. A row flashing already starts over in the new colour.
   void FlashItem(CxListItem* item, bool keep);
+  void OnFlashTimer();
+  // Ends the row's flash without its end step (the row is about to go).
+  void ForgetFlash(CxListItem* item);
+  void StopFlashTimer();
+  // The engine's report of a device, on the UI thread; lParam-free form of WM_DEVICE_FOUND.
+  void OnPendingDeviceFound(const std::string& guid);
   void RemoveDeviceItem(const std::string& guid);
   void RemoveStaleDevices(DeviceMap& table);
   void UpdateDeviceCount();
@@ -208,6 +223,16 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   CxUiHost floating_{true};
   CxTray tray_;
   MessageHost messages_;
+
+  struct Flash {
+    bool keep = true;
+    std::chrono::steady_clock::time_point start;
+  };
+  std::map<CxListItem*, Flash> flashes_;  // UI thread
+  bool flash_timer_ = false;              // kFlashTimer runs
+  // Devices whose report is posted to the window and not yet handled: one each at most.
+  std::mutex found_mutex_;
+  std::set<std::string> found_pending_;  // found_mutex_
 
   std::wstring saved_item_text_;
   std::recursive_mutex list_lock_;

@@ -2,7 +2,6 @@
 // search, the stale-device sweep, and the add and delete buttons.
 #include <chrono>
 #include <cwchar>
-#include <thread>
 
 #include "app/engine/ui_thread_messages.h"
 #include "app/shell/device_item_text.h"
@@ -10,11 +9,20 @@
 #include "uilib/base/global_timer.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/controls/list_item.h"
+#include "uilib/controls/wnd_task.h"
 
 namespace {
 
-constexpr int kFlashSteps = 41;
-constexpr auto kFlashStepPause = std::chrono::milliseconds(5);
+// A flash fades in and out over 41 steps of 5 ms; the step shown follows the time since it
+// began, so a late timer skips steps rather than stretching the flash.
+constexpr int kFlashLastStep = 40;
+constexpr auto kFlashStep = std::chrono::milliseconds(5);
+constexpr UINT kFlashTimerMs = 5;
+
+ARGB FlashColour(int step, bool keep) {
+  const int alpha = (step < 20 ? step : kFlashLastStep - step) * 100 / 20;
+  return (static_cast<ARGB>(alpha) << 24) | (keep ? 0x0000FF00u : 0x00FF0000u);
+}
 
 }  // namespace
 
@@ -27,7 +35,32 @@ LRESULT MainWnd::SendToWindow(UINT msg, const std::string& guid) {
 }
 
 void MainWnd::OnDeviceFound(const std::string& guid, bool is_new, bool name_changed) {
-  if (is_new || name_changed) SendToWindow(WM_DEVICE_FOUND, guid);
+  if (!is_new && !name_changed) return;
+  HWND window = window_.load();
+  if (window == nullptr) return;
+  if (GetCurrentThreadId() == ui_thread_id_) {
+    SendToWindow(WM_DEVICE_FOUND, guid);
+    return;
+  }
+  // The engine's worker never waits for the window: a flood of reports must not hold up the
+  // session messages behind them. The handler reads the device afresh, so one waiting report
+  // per device says all the later ones would.
+  {
+    std::lock_guard<std::mutex> lock(found_mutex_);
+    if (!found_pending_.insert(guid).second) return;
+  }
+  if (!PostWindowTask(window, [this, guid] { OnPendingDeviceFound(guid); })) {
+    std::lock_guard<std::mutex> lock(found_mutex_);
+    found_pending_.erase(guid);
+  }
+}
+
+void MainWnd::OnPendingDeviceFound(const std::string& guid) {
+  {
+    std::lock_guard<std::mutex> lock(found_mutex_);
+    found_pending_.erase(guid);
+  }
+  SendToWindow(WM_DEVICE_FOUND, guid);
 }
 
 void MainWnd::OnDeviceRemoved(const std::string& guid) { SendToWindow(WM_DEVICE_REMOVED, guid); }
@@ -148,28 +181,55 @@ void MainWnd::RemoveDeviceItem(const std::string& guid) {
 void MainWnd::FlashItem(CxListItem* item, bool keep) {
   if (item == nullptr) return;
   item->SetSelectedImage(-1, L"");
-  for (int i = 0; i < kFlashSteps; ++i) {
-    const int alpha = (i < 20 ? i : 40 - i) * 100 / 20;
-    const ARGB colour = (static_cast<ARGB>(alpha) << 24) | (keep ? 0x0000FF00u : 0x00FF0000u);
-    item->SetBkColors(colour, colour, colour, colour);
-    if (m_hWnd != nullptr) {
-      ::InvalidateRect(m_hWnd, nullptr, FALSE);
-      UpdateWindow(m_hWnd);
+  item->SetBkColors(0, 0, 0, 0);
+  flashes_[item] = Flash{keep, std::chrono::steady_clock::now()};
+  // Set again, a running timer would start its period over: a stream of reports must not keep
+  // it from ever ticking.
+  if (flash_timer_) return;
+  flash_timer_ = m_hWnd != nullptr && SetTimer(m_hWnd, kFlashTimer, kFlashTimerMs, nullptr) != 0;
+  // Without a timer there is nothing to animate with: the flash ends at once.
+  if (!flash_timer_) OnFlashTimer();
+}
+
+void MainWnd::OnFlashTimer() {
+  const auto now = std::chrono::steady_clock::now();
+  bool ended = false;
+  for (auto it = flashes_.begin(); it != flashes_.end();) {
+    CxListItem* item = it->first;
+    const Flash flash = it->second;
+    const auto step = static_cast<int>((now - flash.start) / kFlashStep);
+    if (flash_timer_ && step < kFlashLastStep) {
+      const ARGB colour = FlashColour(step, flash.keep);
+      item->SetBkColors(colour, colour, colour, colour);
+      ++it;
+      continue;
     }
-    std::this_thread::sleep_for(kFlashStepPause);
+    it = flashes_.erase(it);
+    ended = true;
+    if (flash.keep) {
+      item->SetBkColors(0, 0, 0, 0);
+      item->SetSelectedImage(118, L"PNG");
+    } else {
+      if (delete_.GetParent() == item) item->RemoveChild(&delete_);
+      list_.DeleteItem(item);
+    }
   }
-  if (keep) {
-    item->SetBkColors(0, 0, 0, 0);
-    item->SetSelectedImage(118, L"PNG");
-  } else {
-    if (delete_.GetParent() == item) item->RemoveChild(&delete_);
-    list_.DeleteItem(item);
-  }
-  UpdateDeviceCount();
+  if (flashes_.empty()) StopFlashTimer();
+  if (ended) UpdateDeviceCount();
   if (m_hWnd != nullptr) {
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     UpdateWindow(m_hWnd);
   }
+}
+
+void MainWnd::ForgetFlash(CxListItem* item) {
+  flashes_.erase(item);
+  if (flashes_.empty()) StopFlashTimer();
+}
+
+void MainWnd::StopFlashTimer() {
+  if (flash_timer_ && m_hWnd != nullptr) KillTimer(m_hWnd, kFlashTimer);
+  flash_timer_ = false;
 }
 
 // ---- Status line and pages ----
@@ -212,6 +272,10 @@ void MainWnd::StartSearch() {
 
 LRESULT MainWnd::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
   handled = false;
+  if (wParam == kFlashTimer) {
+    OnFlashTimer();
+    return 0;
+  }
   if (wParam != kSearchTimer) return 0;
   if (list_.GetItemCount() > 0) {
     if (engine_ != nullptr) ShowDeviceCount(engine_->GetDeviceCount(false));
@@ -248,6 +312,7 @@ void MainWnd::OnAddDeviceClicked() {
 void MainWnd::OnDelDeviceClicked() {
   if (CxAncestor* first = list_.GetItem(0)) {
     TakeDeleteButtonOut();
+    ForgetFlash(dynamic_cast<CxListItem*>(first));
     list_.DeleteItem(first);
     if (engine_ != nullptr) engine_->RemoveManualDevice();
   }

@@ -7,6 +7,7 @@
 #include "platform/shell/private_runtime_folder.h"
 #include "platform/shell/user_name.h"
 #include "uilib/base/text_convert.h"
+#include "webrtc/base/logging.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ bool CheckSingleInstance() {
   // Kept until the process ends, like the first instance's mutex.
   static std::unique_ptr<InstanceLock> lock;
   lock = std::make_unique<InstanceLock>(lock_path);
+  if (lock->replaced_foreign())
+    RTC_LOG(LS_WARNING) << "a lock file not of this user stood at " << lock_path << "; replaced";
   if (lock->result() != InstanceLock::Result::kHeldElsewhere) return false;
   lock.reset();
   // The first instance may still be starting and not listen yet; it runs all the same.

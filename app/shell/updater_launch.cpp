@@ -1,10 +1,10 @@
 #include "app/shell/updater_launch.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/shell/process.h"
 #include "app/shell/program_constants.h"
+#include "app/shell/trusted_program.h"
 #include "uilib/base/files.h"
 #include "uilib/base/text_convert.h"
 #include "webrtc/base/logging.h"
@@ -18,26 +18,12 @@ std::string PathIn(const std::string& folder) {
   return folder.back() == '/' ? folder + kUpdaterName : folder + "/" + kUpdaterName;
 }
 
-// The updater runs with the user's rights at every start: one that another user could have
-// replaced (a file or folder writable by others, or owned by someone else) is not run.
-bool IsTrustworthy(const std::string& path) {
-  struct stat file {};
-  if (stat(path.c_str(), &file) != 0) return true;  // missing: the start fails on its own
-  const std::string folder = path.substr(0, path.rfind('/') + 1);
-  struct stat dir {};
-  if (!S_ISREG(file.st_mode) || stat(folder.c_str(), &dir) != 0) return false;
-  auto owned_safely = [](const struct stat& info) {
-    return (info.st_uid == 0 || info.st_uid == geteuid()) && (info.st_mode & S_IWOTH) == 0 &&
-           ((info.st_mode & S_IWGRP) == 0 || info.st_gid == 0);
-  };
-  return owned_safely(file) && owned_safely(dir);
-}
-
 ProcessHandle Start(const std::string& path, bool check_run, UpdaterLaunch& outcome) {
   outcome = UpdaterLaunch::kNotStarted;
   // Without an updater beside the program (the usual case) start-up spends no process start on it.
   if (access(path.c_str(), X_OK) != 0) return {};
-  if (!IsTrustworthy(path)) {
+  // The updater runs with the user's rights at every start.
+  if (!IsTrustedProgram(path)) {
     outcome = UpdaterLaunch::kRefused;
     RTC_LOG(LS_WARNING) << "updater " << path << " is writable by others; not started";
     return {};

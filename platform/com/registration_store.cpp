@@ -2,10 +2,16 @@
 
 #include <glib/gstdio.h>
 
+#include "platform/shell/file_bytes.h"
+#include "platform/shell/shell_text.h"
+
 #include <cstdlib>
 #include <vector>
 
 namespace {
+
+// Far above any registration the program writes.
+constexpr size_t kMaxStoreBytes = 1 << 20;
 
 // GKeyFile keys may not be empty; the default value gets a name of its own.
 std::string EntryName(const std::string& name) { return name.empty() ? "@" : "value:" + name; }
@@ -26,11 +32,16 @@ std::string RegistrationStore::DefaultPath() {
 
 RegistrationStore::RegistrationStore(std::string path)
     : path_(std::move(path)), file_(g_key_file_new()) {
-  GError* error = nullptr;
-  if (!g_key_file_load_from_file(file_, path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
-    usable_ = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
-    g_error_free(error);
+  // Read as the settings file is: never blocking on a FIFO, never through a link, and never a
+  // file far larger than any registration. A file that cannot be read is left alone.
+  std::string bytes;
+  bool missing = false;
+  if (!ReadFileBytes(shell_text::FromUtf8(path_), kMaxStoreBytes, bytes, &missing)) {
+    usable_ = missing;
+    return;
   }
+  usable_ = g_key_file_load_from_data(file_, bytes.data(), bytes.size(), G_KEY_FILE_KEEP_COMMENTS,
+                                      nullptr);
 }
 
 RegistrationStore::~RegistrationStore() { g_key_file_free(file_); }

@@ -27,11 +27,18 @@ bool FromThisUser(int connection) {
          peer.uid == geteuid();
 }
 
+// Only a socket of this user is the first instance's: connecting to another user's would tell
+// that user our pid and make this start end for nothing.
+bool IsOurSocket(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid();
+}
+
 }  // namespace
 
 bool SendActivation(const std::string& path) {
   sockaddr_un address{};
-  if (!MakeAddress(path, address)) return false;
+  if (!MakeAddress(path, address) || !IsOurSocket(path)) return false;
   shell::ScopedFd connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (connection.get() < 0) return false;
   return connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) ==

@@ -10,7 +10,8 @@
 // the front". Connections from another user are dropped unseen.
 
 // A later start's side: connects to the socket at path and closes the connection. False when
-// no instance listens there. Any thread.
+// no instance listens there, or when what is there is not this user's socket (never connected
+// to). Any thread.
 bool SendActivation(const std::string& path);
 
 // The first instance's side. One thread waits; any thread may wake it.

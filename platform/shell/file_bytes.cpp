@@ -21,6 +21,12 @@ int OpenRegularFileForReading(const std::string& path) {
   return fd.Release();
 }
 
+bool IsRegularFile(const std::wstring& path) {
+  struct stat info {};
+  return !path.empty() && lstat(shell_text::ToUtf8(path).c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
 bool ReadFileBytes(const std::wstring& path, size_t max_bytes, std::string& bytes, bool* missing) {
   bytes.clear();
   if (missing) *missing = false;

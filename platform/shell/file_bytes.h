@@ -9,6 +9,10 @@
 // regular file). The caller closes the descriptor. Path is UTF-8. Any thread.
 int OpenRegularFileForReading(const std::string& path);
 
+// Whether the path names a regular file itself: a link at its end is not followed, so it
+// answers false for one, as for a FIFO, a device or a folder. Path is wide text. Any thread.
+bool IsRegularFile(const std::wstring& path);
+
 // Reads the whole regular file into bytes, refusing anything else (see above) and any file of
 // more than max_bytes. False when it cannot be opened or read, or is too large; missing is then
 // set when the file does not exist. Any thread.

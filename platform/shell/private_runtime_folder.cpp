@@ -11,10 +11,13 @@
 namespace {
 
 std::string RuntimeRoot() {
-  // Read each time: the variable is the user's session's, and tests set their own.
+  // Read each time: the variable is the user's session's, and tests set their own. A relative
+  // value names no runtime folder (it would follow the current folder): then, as when it is
+  // unset, the user's cache folder stands in.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') return runtime;
-  return g_get_user_runtime_dir();
+  const std::string cache = g_get_user_cache_dir();
+  return !cache.empty() && cache[0] == '/' ? cache : std::string();
 }
 
 }  // namespace

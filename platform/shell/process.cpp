@@ -140,6 +140,9 @@ ProcessHandle SpawnProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  // A child gets the standard streams and nothing else, whatever this process opened without
+  // close-on-exec (its log, sockets, or a library's descriptors).
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   pid_t pid = -1;
   const int result =

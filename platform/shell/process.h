@@ -41,7 +41,8 @@ class ProcessHandle {
 // Starts program directly (no shell; nothing in the arguments is interpreted) with the
 // arguments after argv[0], which is the program itself. searchPath: a program name without
 // '/' is looked up on $PATH. hidden: the child's standard input, output and error are
-// /dev/null (a program started hidden shows nothing). Any thread. An invalid handle on
+// /dev/null (a program started hidden shows nothing). The child inherits no other descriptor.
+// Any thread. An invalid handle on
 // failure, with the errno value in *error when error is given.
 ProcessHandle SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
                            bool searchPath, int* error, bool hidden = false);

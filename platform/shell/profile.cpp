@@ -29,6 +29,62 @@ std::mutex& WriteLock() {
   return lock;
 }
 
+// A byte that is not part of valid UTF-8 is carried through the wide text as one of these
+// (they are lone surrogates, which no valid text holds), so a rewrite puts back exactly the
+// bytes it read in lines it does not change.
+constexpr wchar_t kEscapedByteBase = 0xDC00;
+
+bool IsEscapedByte(wchar_t c) {
+  return c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF;
+}
+
+std::wstring FromUtf8KeepingBadBytes(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      out += static_cast<wchar_t>(lead);
+      ++i;
+      continue;
+    }
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string_view sequence = bytes.substr(i, length);
+    const std::wstring decoded = shell_text::FromUtf8(sequence);
+    // Valid only when it is one character that converts back to the same bytes.
+    if (decoded.size() == 1 && shell_text::ToUtf8(decoded) == sequence) {
+      out += decoded;
+      i += length;
+    } else {
+      out += static_cast<wchar_t>(kEscapedByteBase + lead);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8PuttingBackBadBytes(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !IsEscapedByte(text[i])) continue;
+    out += shell_text::ToUtf8(text.substr(start, i - start));
+    if (i < text.size()) out += static_cast<char>(text[i] - kEscapedByteBase);
+    start = i + 1;
+  }
+  return out;
+}
+
+// What a reader of a value sees of an escaped byte: the usual replacement character.
+std::wstring WithoutEscapedBytes(std::wstring text) {
+  for (wchar_t& c : text) {
+    if (IsEscapedByte(c)) c = 0xFFFD;
+  }
+  return text;
+}
+
 std::wstring Decode(std::string_view bytes, Encoding& encoding) {
   if (bytes.starts_with(kUtf16LeBom)) {
     encoding = Encoding::kUtf16Le;
@@ -36,10 +92,10 @@ std::wstring Decode(std::string_view bytes, Encoding& encoding) {
   }
   if (bytes.starts_with(kUtf8Bom)) {
     encoding = Encoding::kUtf8Bom;
-    return shell_text::FromUtf8(bytes.substr(kUtf8Bom.size()));
+    return FromUtf8KeepingBadBytes(bytes.substr(kUtf8Bom.size()));
   }
   encoding = Encoding::kUtf8;
-  return shell_text::FromUtf8(bytes);
+  return FromUtf8KeepingBadBytes(bytes);
 }
 
 std::string Encode(std::wstring_view text, Encoding encoding) {
@@ -47,11 +103,11 @@ std::string Encode(std::wstring_view text, Encoding encoding) {
     case Encoding::kUtf16Le:
       return std::string(kUtf16LeBom) + shell_text::ToUtf16Le(text);
     case Encoding::kUtf8Bom:
-      return std::string(kUtf8Bom) + shell_text::ToUtf8(text);
+      return std::string(kUtf8Bom) + ToUtf8PuttingBackBadBytes(text);
     case Encoding::kUtf8:
       break;
   }
-  return shell_text::ToUtf8(text);
+  return ToUtf8PuttingBackBadBytes(text);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -108,7 +164,7 @@ uint32_t GetPrivateProfileStringW(const wchar_t* app_name, const wchar_t* key_na
     if (ReadFileBytes(file_name, kMaxProfileBytes, bytes)) {
       Encoding encoding;
       const IniDocument document = IniDocument::Parse(Decode(bytes, encoding));
-      if (auto found = document.Get(app_name, key_name)) value = std::move(*found);
+      if (auto found = document.Get(app_name, key_name)) value = WithoutEscapedBytes(*found);
     }
   }
   const size_t count = std::min<size_t>(value.size(), size - 1);

@@ -1,8 +1,30 @@
 #include "platform/text/text_document.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace rtx {
+
+std::wstring StoredFormOf(const wchar_t* text, size_t count) {
+  std::wstring out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const wchar_t c = text[i];
+    if (c == L'\r') {
+      if (i + 1 < count && text[i + 1] == L'\n') ++i;
+      out.push_back(kParagraphMark);
+    } else if (c == L'\n' || c == L'\v' || c == 0x2029) {
+      out.push_back(kParagraphMark);
+    } else if (c == kObjectChar) {
+      continue;
+    } else if (c < 0 || static_cast<std::uint32_t>(c) > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out.push_back(L'\uFFFD');
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
 
 TextDocument::TextDocument() {
   formats_.push_back(CharFormat{});

@@ -17,6 +17,14 @@ namespace rtx {
 inline constexpr wchar_t kParagraphMark = L'\r';
 inline constexpr wchar_t kObjectChar = L'\uFFFC';
 
+// What the engine stores of a text it is given: CR LF, CR, LF, VT and U+2029 as one paragraph
+// mark, no object placeholder (only objects make one), and U+FFFD for what is no code point.
+// A caller that must know how much of a text went in counts this form. Any thread.
+std::wstring StoredFormOf(const wchar_t* text, size_t count);
+inline std::wstring StoredFormOf(const std::wstring& text) {
+  return StoredFormOf(text.data(), text.size());
+}
+
 struct Run {
   int length = 0;
   int format = 0;  // index into the document's format table

@@ -152,16 +152,14 @@ RECT TextEngine::ViewRect() const {
 }
 
 HRESULT TextEngine::OnTxPropertyBitsChange(DWORD mask, DWORD) {
+  const Operation operation(this);
   ReadHost(false);
   ReadHostFormats(mask);
   layout_.SetParams(MakeLayoutParams());
   // The host may have ignored earlier bar calls (its updates suspended): hand it all again.
   vbar_ = hbar_ = BarState{};
-  ++depth_;
   ScrollTo(scroll_x_, scroll_y_, false, false);
   Invalidate();
-  if (depth_ == 1) Flush();
-  --depth_;
   return S_OK;
 }
 
@@ -208,23 +206,7 @@ bool TextEngine::ReadString(LPARAM lparam, std::wstring* out) const {
 }
 
 std::wstring TextEngine::Normalize(const wchar_t* text, size_t count) const {
-  std::wstring out;
-  out.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    wchar_t c = text[i];
-    if (c == L'\r') {
-      if (i + 1 < count && text[i + 1] == L'\n') ++i;
-      out.push_back(kParagraphMark);
-    } else if (c == L'\n' || c == L'\v' || c == 0x2029) {
-      out.push_back(kParagraphMark);
-    } else if (c == kObjectChar) {
-      // Placeholders belong to objects; text cannot make one.
-    } else if (c < 0 || static_cast<std::uint32_t>(c) > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out.push_back(L'\uFFFD');
-    } else {
-      out.push_back(c);
-    }
-  }
+  std::wstring out = StoredFormOf(text, count);
   if (!Has(TXTBIT_MULTILINE)) {
     const size_t mark = out.find(kParagraphMark);
     if (mark != std::wstring::npos) out.resize(mark);
@@ -420,17 +402,26 @@ void TextEngine::Flush() {
 
 // ---- messages ----
 
+TextEngine::Operation::Operation(TextEngine* engine) : engine_(engine), host_(engine->host_) {
+  engine_->AddRef();
+  host_->AddRef();
+  ++engine_->depth_;
+}
+
+TextEngine::Operation::~Operation() {
+  if (engine_->depth_ == 1) engine_->Flush();
+  --engine_->depth_;
+  // The host may go first: its last reference takes one of the engine's with it.
+  host_->Release();
+  engine_->Release();
+}
+
 HRESULT TextEngine::TxSendMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* result) {
   LRESULT local = 0;
   if (!result) result = &local;
   *result = 0;
-  AddRef();  // a notification handler may release the engine
-  ++depth_;
-  const HRESULT hr = Dispatch(msg, wparam, lparam, result);
-  if (depth_ == 1) Flush();
-  --depth_;
-  Release();
-  return hr;
+  const Operation operation(this);
+  return Dispatch(msg, wparam, lparam, result);
 }
 
 HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* result) {

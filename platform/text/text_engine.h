@@ -59,6 +59,21 @@ class TextEngine final : public ITextServices {
   friend class ViewSink;
   ~TextEngine();
 
+  // One outside call that may notify the host: the engine and its host both live until the
+  // call's notifications are delivered, whatever a handler releases; the outermost call
+  // delivers them as it ends.
+  class Operation {
+   public:
+    explicit Operation(TextEngine* engine);
+    ~Operation();
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+   private:
+    TextEngine* engine_;
+    ITextHost* host_;
+  };
+
   // Host properties.
   void ReadHost(bool initial);
   void ReadHostFormats(DWORD mask);

@@ -23,10 +23,6 @@ void OnAutoScrollTick(HWND, UINT, UINT_PTR id, DWORD) {
   if (it != AutoScrollTimers().end()) it->second->OnAutoScrollTimer();
 }
 
-POINT PointOf(LPARAM lparam) {
-  return POINT{static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF)};
-}
-
 bool Inside(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
@@ -201,7 +197,7 @@ void TextEngine::SendLink(UINT msg, WPARAM wparam, LPARAM lparam, int cp_start, 
 }
 
 HRESULT TextEngine::HandleMouse(UINT msg, WPARAM wparam, LPARAM lparam) {
-  const POINT p = PointOf(lparam);
+  const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   int link_start = 0, link_end = 0;
   if (LinkUnder(p.x, p.y, &link_start, &link_end))
     SendLink(msg, wparam, lparam, link_start, link_end);
@@ -313,8 +309,7 @@ void TextEngine::OnAutoScrollTimer() {
     StopAutoScroll();
     return;
   }
-  AddRef();
-  ++depth_;
+  const Operation operation(this);
   const RECT view = ViewRect();
   const int line = std::max(1, layout_.PosFromCp(active_).height);
   int dy = 0, dx = 0;
@@ -324,9 +319,6 @@ void TextEngine::OnAutoScrollTimer() {
   if (drag_point_.x >= view.right) dx = line;
   ScrollTo(scroll_x_ + dx, scroll_y_ + dy, dy != 0, dx != 0);
   SetSelection(anchor_, CpFromClient(drag_point_.x, drag_point_.y), false);
-  if (depth_ == 1) Flush();
-  --depth_;
-  Release();
 }
 
 // ---- clipboard ----

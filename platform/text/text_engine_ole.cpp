@@ -82,8 +82,7 @@ HRESULT TextEngine::InsertObject(REOBJECT* object) {
   const bool at_selection = object->cp == REO_CP_SELECTION;
   const int from = at_selection ? SelMin() : std::clamp<LONG>(object->cp, 0, Length());
   const int to = at_selection ? SelMax() : from;
-  AddRef();
-  ++depth_;
+  const Operation operation(this);
   HRESULT hr = S_OK;
   if (Length() - (to - from) + 1 > max_length_) {
     maxtext_ = true;
@@ -113,9 +112,6 @@ HRESULT TextEngine::InsertObject(REOBJECT* object) {
     undo_.Seal();
     SetSelection(from + 1, from + 1, true);
   }
-  if (depth_ == 1) Flush();
-  --depth_;
-  Release();
   return hr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 
 namespace rtx {
@@ -156,7 +157,7 @@ void WriteParaFormat(const ParaFormat& format, DWORD mask, PARAFORMAT* record) {
 }
 
 int TwipsToPixels(LONG twips, int dpi) {
-  return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / 1440.0));
+  return static_cast<int>(static_cast<int64_t>(twips) * dpi / 1440);
 }
 
 int HimetricToPixels(LONG himetric, int dpi) {

@@ -59,7 +59,7 @@ bool IsParaFormatSize(UINT size);
 bool ApplyParaFormat(const PARAFORMAT& record, ParaFormat* format);
 void WriteParaFormat(const ParaFormat& format, DWORD mask, PARAFORMAT* record);
 
-// Twips and HIMETRIC to pixels at `dpi`.
+// Twips to pixels at `dpi`, truncated as an integer division; HIMETRIC to pixels, rounded.
 int TwipsToPixels(LONG twips, int dpi);
 int HimetricToPixels(LONG himetric, int dpi);
 

@@ -393,23 +393,30 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* ev, gpointer) {
   const bool control = (ev->state & GDK_CONTROL_MASK) != 0;
   char32_t character = 0;
   bool consumed_by_im = false;
+  t_committed.clear();
+  // Every key goes to the input method first, with Ctrl or Alt held and on release too, as the
+  // toolkit's own entries hand it over: its own keys (Ctrl+Shift+U, a Ctrl+Space switch) live
+  // there.
+  if (!host->is_edit() && top_host && top_host->im_ != nullptr && !top_host->im_taken_) {
+    t_filtering_key = true;
+    consumed_by_im = gtk_im_context_filter_keypress(top_host->im_, ev) != FALSE;
+    t_filtering_key = false;
+  }
+  const char32_t own = gdk_keyval_to_unicode(ev->keyval);
   if (down && !host->is_edit()) {
-    if (top_host && top_host->im_ != nullptr && !top_host->im_taken_ && !control && !alt) {
-      t_filtering_key = true;
-      t_committed.clear();
-      consumed_by_im = gtk_im_context_filter_keypress(top_host->im_, ev) != FALSE;
-      t_filtering_key = false;
-    }
     if (consumed_by_im) {
       if (t_committed.size() == 1) character = t_committed[0];
     } else {
-      character = gdk_keyval_to_unicode(ev->keyval);
+      character = own;
       if (control && character >= 0x40 && character < 0x80) character &= 0x1F;
     }
   }
+  // A key the input method kept for itself (a composition, one of its own keys) is no key of
+  // the window's: it comes as VK_PROCESSKEY, with whatever the method committed.
+  const bool typed_itself = t_committed.size() == 1 && t_committed[0] == own;
+  const WPARAM key = consumed_by_im && (vk == 0 || !typed_itself) ? VK_PROCESSKEY : vk;
   const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-  Post(target, message, consumed_by_im && vk == 0 ? VK_PROCESSKEY : vk,
-       KeyLParam(ev, previous_down, !down, character), ev->time);
+  Post(target, message, key, KeyLParam(ev, previous_down, !down, character), ev->time);
   if (consumed_by_im && t_committed.size() > 1) {
     for (char32_t c : t_committed) Post(target, WM_CHAR, static_cast<WPARAM>(c), 1, ev->time);
   }

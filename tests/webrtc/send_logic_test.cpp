@@ -189,9 +189,34 @@ TEST(VideoFormatsTest, FindsTheAnswersChosenCodec) {
        -1, ""},
       {"v=0\r\nm=audio 9 RTP/AVP 0\r\n", -1, ""},
       {"garbage", -1, ""},
+      // The chosen payload type answered with another codec than the offer gave it.
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 97\r\na=rtpmap:97 VP8/90000\r\n", -1, ""},
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 101\r\na=rtpmap:101 H264/90000\r\n"
+       "a=fmtp:101 packetization-mode=1;profile-level-id=42e01f\r\n",
+       -1, ""},
+      // Offered as packetization mode 0, answered as mode 1.
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 97\r\na=rtpmap:97 H264/90000\r\n"
+       "a=fmtp:97 packetization-mode=1;profile-level-id=42001f\r\n",
+       -1, ""},
+      // A payload type that was not offered.
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 120 101\r\na=rtpmap:120 VP8/90000\r\n"
+       "a=rtpmap:101 VP8/90000\r\n",
+       -1, ""},
+      // One payload type given two codecs: ambiguous, refused whatever comes first.
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 101\r\na=rtpmap:101 VP8/90000\r\n"
+       "a=rtpmap:101 H264/90000\r\n",
+       -1, ""},
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 101 102\r\na=rtpmap:101 VP8/90000\r\n"
+       "a=rtpmap:102 VP9/90000\r\na=rtpmap:102 VP8/90000\r\n",
+       -1, ""},
+      // The same rtpmap twice is no ambiguity.
+      {"v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 101\r\na=rtpmap:101 VP8/90000\r\n"
+       "a=rtpmap:101 VP8/90000\r\n",
+       101, "VP8"},
   };
+  const std::vector<SdpVideoFormat> offered = SupportedEncoderFormats();
   for (const Case& c : cases) {
-    auto codec = NegotiatedSendCodec(c.sdp);
+    auto codec = NegotiatedSendCodec(c.sdp, offered, 96);
     if (c.pt < 0) {
       EXPECT_FALSE(codec) << c.sdp;
       continue;
@@ -200,7 +225,7 @@ TEST(VideoFormatsTest, FindsTheAnswersChosenCodec) {
     EXPECT_EQ(codec->payload_type, c.pt);
     EXPECT_EQ(codec->name, c.name);
   }
-  EXPECT_EQ(NegotiatedSendCodec(cases[0].sdp)->parameters["packetization-mode"], "1");
+  EXPECT_EQ(NegotiatedSendCodec(cases[0].sdp, offered, 96)->parameters["packetization-mode"], "1");
 }
 
 TEST(SessionDescriptionTest, ChecksDescriptionsAndCandidates) {

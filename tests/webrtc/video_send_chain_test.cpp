@@ -66,7 +66,7 @@ class VideoSendChainTest : public ::testing::Test {
   GstElement* sink_ = nullptr;  // owned by the pipeline
 };
 
-TEST_F(VideoSendChainTest, KeyFrameRequestOnAStillSourceSendsTheLastFrameAgainAsAKeyFrame) {
+TEST_F(VideoSendChainTest, AKeyFrameRequestStormIsOneFlagThatTheNextFrameHonours) {
   SdpVideoFormat format = SupportedH264Codecs().front();
   NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
   VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
@@ -82,19 +82,62 @@ TEST_F(VideoSendChainTest, KeyFrameRequestOnAStillSourceSendsTheLastFrameAgainAs
   gst_sample_unref(first);
   std::this_thread::sleep_for(300ms);
   CountIdrStarts(GST_APP_SINK(sink_));
-  ASSERT_EQ(chain.frames_pushed(), 1);
 
-  // The source stays still; the receiver asks for a key frame.
-  gst_pad_push_event(sink_pad.get(),
-                     gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 1));
+  // A storm of requests while the source stays still: nothing is queued or sent for them.
+  for (int i = 0; i < 2000; ++i) {
+    gst_pad_push_event(sink_pad.get(),
+                       gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 1));
+  }
+  EXPECT_EQ(chain.frames_pushed(), 1) << "a request pushed a frame of its own";
+  EXPECT_TRUE(chain.key_frame_pending());
+  EXPECT_EQ(gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 200 * GST_MSECOND), nullptr);
+
+  // The next frame from the source is the key frame, and the flag is gone.
+  auto next = I420Buffer::Create(320, 240);
+  memset(next->MutableDataY(), 60, next->size());
+  chain.OnFrame(VideoFrame(next, 0, 0, kVideoRotation_0));
   int idr = 0;
   for (auto end = std::chrono::steady_clock::now() + 10s;
        idr == 0 && std::chrono::steady_clock::now() < end;) {
     std::this_thread::sleep_for(20ms);
     idr += CountIdrStarts(GST_APP_SINK(sink_));
   }
-  EXPECT_EQ(chain.frames_pushed(), 2) << "the last frame was not sent again";
+  EXPECT_EQ(chain.frames_pushed(), 2);
   EXPECT_GE(idr, 1) << "no key frame answered the request";
+  EXPECT_FALSE(chain.key_frame_pending());
+  chain.Unlink();
+}
+
+// Frames the encoder cannot take count as its overload only while the connection is up:
+// before, the stream is held until the handshake and a full queue says nothing of the encoder.
+TEST_F(VideoSendChainTest, BacklogDropsCountOnlyWhileConnected) {
+  SdpVideoFormat format = SupportedH264Codecs().front();
+  NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
+  VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
+  // The sink holds one packet and takes no more: the chain backs up as before a handshake.
+  g_object_set(sink_, "max-buffers", 1u, "drop", FALSE, nullptr);
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  auto buffer = I420Buffer::Create(320, 240);
+  auto offer = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      memset(buffer->MutableDataY(), 10 * i, buffer->size());
+      chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
+      std::this_thread::sleep_for(10ms);
+    }
+  };
+  offer(30);
+  EXPECT_EQ(chain.TakeBacklogDrops(), 0) << "drops before the connection counted";
+  chain.SetConnected(true);
+  offer(10);
+  EXPECT_GT(chain.TakeBacklogDrops(), 0);
+  long packets = chain.packets_sent();
+  EXPECT_GT(packets, 0);
+  // Let the sink go: packets leave again.
+  while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 100 * GST_MSECOND))
+    gst_sample_unref(sample);
+  EXPECT_GT(chain.packets_sent(), packets);
+  chain.SetConnected(false);
   chain.Unlink();
 }
 
@@ -113,7 +156,7 @@ TEST_F(VideoSendChainTest, EveryOfferedFormatIsSentOrPassedOver) {
     }
     if (!fmtp.empty()) answer += "a=fmtp:" + std::to_string(pt) + " " + fmtp + "\r\n";
     SCOPED_TRACE(answer);
-    std::optional<NegotiatedVideoCodec> codec = NegotiatedSendCodec(answer);
+    std::optional<NegotiatedVideoCodec> codec = NegotiatedSendCodec(answer, formats, kPayloadType);
     if (!codec) {
       EXPECT_EQ(format.name, "H264");
       EXPECT_EQ(format.parameters.at("packetization-mode"), "0");

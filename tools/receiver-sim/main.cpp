@@ -1,4 +1,8 @@
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <cstdio>
 #include <string>
@@ -11,6 +15,28 @@
 namespace {
 
 ReceiverSim* g_sim = nullptr;
+
+std::string CodecName(const std::string& encoding) {
+  return encoding == "H264" ? "H.264" : encoding;
+}
+
+// Once a second, what a person trying the sender wants to know: is video arriving, how big,
+// how fast. Ends when stop is set.
+void PrintStatus(const WebrtcbinAnswerer& answerer, const std::atomic<bool>& stop) {
+  int last_frames = 0;
+  while (!stop) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int frames = answerer.frames_decoded();
+    const int fps = frames >= last_frames ? frames - last_frames : frames;  // a new session
+    last_frames = frames;
+    if (frames == 0) {
+      fprintf(stderr, "waiting for a share\n");
+    } else {
+      fprintf(stderr, "decoding %d×%d %s, %d fps\n", answerer.last_width(), answerer.last_height(),
+              CodecName(answerer.codec()).c_str(), fps);
+    }
+  }
+}
 
 void HandleStopSignal(int) {
   if (g_sim) g_sim->Stop();
@@ -31,7 +57,10 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> media_addresses;
   if (!options.bind_ip.empty()) media_addresses.push_back(options.bind_ip);
-  ReceiverSim sim(options, std::make_unique<WebrtcbinAnswerer>(media_addresses));
+  auto answerer = std::make_unique<WebrtcbinAnswerer>(media_addresses);
+  answerer->SetStorm(options.pli_storm, options.nack_storm);
+  const WebrtcbinAnswerer& media = *answerer;
+  ReceiverSim sim(options, std::move(answerer));
   if (!sim.Open(&error)) {
     fprintf(stderr, "receiver-sim: %s\n", error.c_str());
     return 1;
@@ -43,7 +72,12 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  std::atomic<bool> stop_status{false};
+  std::thread status;
+  if (options.status) status = std::thread(PrintStatus, std::cref(media), std::cref(stop_status));
   int code = sim.Run();
+  stop_status = true;
+  if (status.joinable()) status.join();
   g_sim = nullptr;
   return code;
 }

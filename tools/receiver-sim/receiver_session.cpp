@@ -178,7 +178,7 @@ std::vector<OutgoingDatagram> ReceiverSession::OnAnswerCreated(const std::string
   Json::Value answer(Json::objectValue);
   answer["CMD"] = "answer";
   answer["type"] = "answer";
-  answer["sdp"] = sdp;
+  answer["sdp"] = EditAnswer(sdp, options_.answer_edit);
   SendToSender(answer, &out);
   return out;
 }

@@ -40,6 +40,12 @@ and acknowledges every session message that carries a "MSGID".
   --end-reason N         "Reason" of that end message (default 1; 1 closed, 2 taken over,
                          3 refused; other values are sent as given)
   --timeout-instead      end with "ScreenSharedTimeOut" instead of "ScreenSharedEndRQ"
+  --answer-edit MODE     spoil the answer's first video payload type: recodec (another codec),
+                         duplicate-rtpmap (a second rtpmap of another codec) or unoffered (a
+                         payload type the offer never gave)
+  --pli-storm N          while video comes, send N key-frame requests (PLI) a second
+  --nack-storm N         while video comes, send N NACKs a second, each for the 17 packets
+                         before the last one received
   --report-interval-ms N period of "ReportDeviceActive" (default 1000)
   --report-active-to group|unicast
                          send "ReportDeviceActive" to the group (default) or to the address of
@@ -50,6 +56,8 @@ and acknowledges every session message that carries a "MSGID".
   --log FILE             datagram log, one JSON object per line (default -, standard output):
                          {"time_ms": monotonic ms since start, "dir": "start"|"in"|"out"|"drop",
                           "peer": "ip:port", "cmd", "msgid", "sid", "bytes", "data"}
+  --status               once a second, one line on standard error with what is decoded
+                         ("decoding 1920×1080 H.264, 24 fps")
   --help                 this text
 Offers are acknowledged and logged; the answer comes from the media half when one is built in.
 )";
@@ -92,6 +100,12 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
        [&](const std::string& v) { return ParseInt(v, 0, 86400000, &options->end_after_ms); }},
       {"--end-reason",
        [&](const std::string& v) { return ParseInt(v, -1000000, 1000000, &options->end_reason); }},
+      {"--answer-edit",
+       [&](const std::string& v) { return ParseAnswerEdit(v, &options->answer_edit); }},
+      {"--pli-storm",
+       [&](const std::string& v) { return ParseInt(v, 0, 100000, &options->pli_storm); }},
+      {"--nack-storm",
+       [&](const std::string& v) { return ParseInt(v, 0, 100000, &options->nack_storm); }},
       {"--report-interval-ms",
        [&](const std::string& v) {
          return ParseInt(v, 10, 3600000, &options->report_interval_ms);
@@ -125,6 +139,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
                                               {"--wrong-sid", &options->wrong_sid},
                                               {"--no-answer", &options->no_answer},
                                               {"--timeout-instead", &options->timeout_instead},
+                                              {"--status", &options->status},
                                               {"--help", &options->help}};
   for (size_t i = 0; i < args.size(); ++i) {
     std::string option = args[i];

@@ -4,11 +4,13 @@
 
 #define GST_USE_UNSTABLE_API
 #include <gst/app/gstappsink.h>
+#include <gst/rtp/gstrtpbuffer.h>
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 struct WebrtcbinAnswerer::Shared {
@@ -23,11 +25,20 @@ struct WebrtcbinAnswerer::Shared {
   std::atomic<int> width{0};
   std::atomic<int> height{0};
   std::atomic<int> key_frame_requests{0};
+  std::atomic<int> key_frames{0};
+  std::atomic<int> pictures_changed{0};
+  uint64_t last_picture = 0;  // guarded by mutex: a hash of the last picture
+  std::atomic<uint32_t> media_ssrc{0};
+  std::atomic<int> last_seq{-1};
+  std::atomic<bool> storm_stop{false};
+  std::string codec;                       // guarded by mutex
   std::vector<GstElement*> jitterbuffers;  // guarded by mutex; our references
+  std::vector<GstElement*> rtx_receivers;  // guarded by mutex; our references
 
   ~Shared() {
     if (last_sample) gst_sample_unref(last_sample);
     for (GstElement* jitterbuffer : jitterbuffers) gst_object_unref(jitterbuffer);
+    for (GstElement* receiver : rtx_receivers) gst_object_unref(receiver);
   }
 };
 
@@ -50,16 +61,32 @@ void OnIceCandidate(GstElement*, guint mline_index, gchar* candidate, gpointer d
   shared->listener->OnLocalCandidate(mid_text, static_cast<int>(mline_index), text);
 }
 
+// A hash of a picture's luma, from every 61st byte: enough to tell a changed picture.
+uint64_t PictureHash(GstBuffer* buffer, gsize luma_size) {
+  GstMapInfo map;
+  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return 0;
+  uint64_t hash = 1469598103934665603ull;
+  for (gsize i = 0; i < map.size && i < luma_size; i += 61)
+    hash = (hash ^ map.data[i]) * 1099511628211ull;
+  gst_buffer_unmap(buffer, &map);
+  return hash;
+}
+
 GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
   SharedPtr& shared = *static_cast<SharedPtr*>(data);
   GstSample* sample = gst_app_sink_pull_sample(sink);
   if (!sample) return GST_FLOW_OK;
   GstVideoInfo info;
+  uint64_t picture = 0;
   if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) {
     shared->width = GST_VIDEO_INFO_WIDTH(&info);
     shared->height = GST_VIDEO_INFO_HEIGHT(&info);
+    picture = PictureHash(gst_sample_get_buffer(sample),
+                          static_cast<gsize>(GST_VIDEO_INFO_PLANE_OFFSET(&info, 1)));
   }
   std::lock_guard<std::mutex> lock(shared->mutex);
+  if (picture != shared->last_picture) ++shared->pictures_changed;
+  shared->last_picture = picture;
   if (shared->last_sample) gst_sample_unref(shared->last_sample);
   shared->last_sample = sample;
   ++shared->frames;
@@ -93,10 +120,35 @@ void OnNewJitterbuffer(GstElement*, GstElement* jitterbuffer, guint, guint, gpoi
   shared->jitterbuffers.push_back(GST_ELEMENT(gst_object_ref(jitterbuffer)));
 }
 
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (!factory || g_strcmp0(GST_OBJECT_NAME(factory), "rtprtxreceive") != 0) return;
+  SharedPtr& shared = *static_cast<SharedPtr*>(data);
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  shared->rtx_receivers.push_back(GST_ELEMENT(gst_object_ref(element)));
+}
+
 GstPadProbeReturn OnUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
   if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
     ++(*static_cast<SharedPtr*>(data))->key_frame_requests;
   }
+  return GST_PAD_PROBE_OK;
+}
+
+// The last sequence number received, for the storm's NACKs.
+GstPadProbeReturn OnMediaPacket(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+  if (gst_rtp_buffer_map(GST_PAD_PROBE_INFO_BUFFER(info), GST_MAP_READ, &rtp)) {
+    (*static_cast<SharedPtr*>(data))->last_seq = gst_rtp_buffer_get_seq(&rtp);
+    gst_rtp_buffer_unmap(&rtp);
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+// Key frames as the depayloader marks them (no delta-unit flag).
+GstPadProbeReturn OnEncodedFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  if (!GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_DELTA_UNIT))
+    ++(*static_cast<SharedPtr*>(data))->key_frames;
   return GST_PAD_PROBE_OK;
 }
 
@@ -107,6 +159,11 @@ void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
   ReportOften(webrtcbin);
   GstCaps* caps = gst_pad_get_current_caps(pad);
   if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+  guint ssrc = 0;
+  if (gst_structure_get_uint(gst_caps_get_structure(caps, 0), "ssrc", &ssrc))
+    shared->media_ssrc = ssrc;
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &OnMediaPacket, new SharedPtr(shared),
+                    &DeleteSharedNotify);
   const gchar* encoding =
       gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
   // A frame with a lost packet that no resend recovers is not shown; a key frame is asked for.
@@ -114,6 +171,10 @@ void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
                             : g_strcmp0(encoding, "VP9") == 0
                                 ? "rtpvp9depay name=depay ! vp9dec"
                                 : "rtph264depay name=depay ! h264parse ! avdec_h264";
+  {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->codec = encoding ? encoding : "H264";
+  }
   gst_caps_unref(caps);
   description +=
       " ! videoconvert ! appsink name=frames emit-signals=true sync=false "
@@ -131,6 +192,10 @@ void OnPadAdded(GstElement* webrtcbin, GstPad* pad, gpointer data) {
   gst_pad_add_probe(depay_sink, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &OnUpstreamEvent,
                     new SharedPtr(shared), &DeleteSharedNotify);
   gst_object_unref(depay_sink);
+  GstPad* depay_src = gst_element_get_static_pad(depay, "src");
+  gst_pad_add_probe(depay_src, GST_PAD_PROBE_TYPE_BUFFER, &OnEncodedFrame, new SharedPtr(shared),
+                    &DeleteSharedNotify);
+  gst_object_unref(depay_src);
   gst_object_unref(depay);
   GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "frames");
   g_signal_connect_data(sink, "new-sample", G_CALLBACK(&OnNewSample), new SharedPtr(shared),
@@ -196,7 +261,9 @@ void WebrtcbinAnswerer::Stop() {
   if (shared_) {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->ended = true;
+    shared_->storm_stop = true;
   }
+  if (storm_.joinable()) storm_.join();
   if (pipeline_) {
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     gst_object_unref(pipeline_);
@@ -223,6 +290,8 @@ void WebrtcbinAnswerer::OnOffer(const std::string& sdp) {
   shared_->mids = webrtc::MediaIds(sdp);
   pipeline_ = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
   GstElement* webrtcbin = gst_element_factory_make("webrtcbin", nullptr);
+  g_signal_connect_data(pipeline_, "deep-element-added", G_CALLBACK(&OnElementAdded),
+                        new SharedPtr(shared_), &DeleteShared, GConnectFlags(0));
   gst_bin_add(GST_BIN(pipeline_), webrtcbin);
   shared_->pipeline = pipeline_;
   shared_->webrtcbin = webrtcbin;
@@ -238,6 +307,9 @@ void WebrtcbinAnswerer::OnOffer(const std::string& sdp) {
     gst_object_unref(rtpbin);
   }
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+  if (pli_per_second_ > 0 || nack_per_second_ > 0) {
+    storm_ = std::thread(&WebrtcbinAnswerer::RunStorm, this, shared_);
+  }
 
   GstWebRTCSessionDescription* offer =
       gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_OFFER, message);
@@ -257,8 +329,97 @@ void WebrtcbinAnswerer::OnRemoteCandidate(const std::string&, int sdp_mline_inde
 }
 
 int WebrtcbinAnswerer::frames_decoded() const { return shared_ ? shared_->frames.load() : 0; }
+std::string WebrtcbinAnswerer::codec() const {
+  if (!shared_) return {};
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->codec;
+}
+
 int WebrtcbinAnswerer::last_width() const { return shared_ ? shared_->width.load() : 0; }
 int WebrtcbinAnswerer::last_height() const { return shared_ ? shared_->height.load() : 0; }
+
+int WebrtcbinAnswerer::key_frames() const { return shared_ ? shared_->key_frames.load() : 0; }
+
+int WebrtcbinAnswerer::pictures_changed() const {
+  return shared_ ? shared_->pictures_changed.load() : 0;
+}
+
+void WebrtcbinAnswerer::SetStorm(int pli_per_second, int nack_per_second) {
+  pli_per_second_ = pli_per_second;
+  nack_per_second_ = nack_per_second;
+}
+
+namespace {
+
+void PutU16(std::vector<uint8_t>* out, unsigned value) {
+  out->push_back(static_cast<uint8_t>(value >> 8));
+  out->push_back(static_cast<uint8_t>(value));
+}
+
+void PutU32(std::vector<uint8_t>* out, uint32_t value) {
+  PutU16(out, value >> 16);
+  PutU16(out, value & 0xffff);
+}
+
+// One compound RTCP packet as a receiver sends it: an empty receiver report, then a key-frame
+// request (PLI) or a NACK of the 17 packets from pid on.
+std::vector<uint8_t> FeedbackPacket(uint32_t own_ssrc, uint32_t media_ssrc, bool pli, int pid) {
+  std::vector<uint8_t> out = {0x80, 201};
+  PutU16(&out, 1);
+  PutU32(&out, own_ssrc);
+  out.push_back(0x81);
+  out.push_back(pli ? 206 : 205);
+  PutU16(&out, pli ? 2 : 3);
+  PutU32(&out, own_ssrc);
+  PutU32(&out, media_ssrc);
+  if (!pli) {
+    PutU16(&out, static_cast<unsigned>(pid) & 0xffff);
+    PutU16(&out, 0xffff);
+  }
+  return out;
+}
+
+}  // namespace
+
+void WebrtcbinAnswerer::RunStorm(std::shared_ptr<Shared> shared) {
+  using namespace std::chrono_literals;
+  GstElement* rtpbin = nullptr;
+  GstPad* rtcp = nullptr;
+  uint32_t own_ssrc = 0;
+  double pli_credit = 0;
+  double nack_credit = 0;
+  for (auto next = std::chrono::steady_clock::now(); !shared->storm_stop;) {
+    next += 10ms;
+    std::this_thread::sleep_until(next);
+    if (!storm_running_ || shared->media_ssrc == 0 || shared->last_seq < 0) continue;
+    if (!rtpbin) {
+      rtpbin = gst_bin_get_by_name(GST_BIN(shared->webrtcbin), "rtpbin");
+      if (!rtpbin) continue;
+      GObject* session = nullptr;
+      g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &session);
+      if (session) {
+        guint ssrc = 0;
+        g_object_get(session, "internal-ssrc", &ssrc, nullptr);
+        own_ssrc = ssrc;
+        g_object_unref(session);
+      }
+    }
+    // The session's own reports have set up the way out (its caps) before any is injected.
+    if (!rtcp) rtcp = gst_element_get_static_pad(rtpbin, "send_rtcp_src_0");
+    if (!rtcp || !gst_pad_has_current_caps(rtcp)) continue;
+    pli_credit += pli_per_second_ / 100.0;
+    nack_credit += nack_per_second_ / 100.0;
+    for (; pli_credit >= 1 || nack_credit >= 1;) {
+      bool pli = pli_credit >= 1;
+      (pli ? pli_credit : nack_credit) -= 1;
+      std::vector<uint8_t> packet =
+          FeedbackPacket(own_ssrc, shared->media_ssrc, pli, shared->last_seq - 20);
+      gst_pad_push(rtcp, gst_buffer_new_memdup(packet.data(), packet.size()));
+    }
+  }
+  if (rtcp) gst_object_unref(rtcp);
+  if (rtpbin) gst_object_unref(rtpbin);
+}
 
 int WebrtcbinAnswerer::key_frame_requests() const {
   return shared_ ? shared_->key_frame_requests.load() : 0;
@@ -295,6 +456,24 @@ int WebrtcbinAnswerer::packets_lost() const {
 
 int WebrtcbinAnswerer::packets_recovered() const {
   return shared_ ? JitterbufferStat(shared_.get(), "rtx-success-count") : 0;
+}
+
+int WebrtcbinAnswerer::packets_resent() const {
+  if (!shared_) return 0;
+  std::vector<GstElement*> receivers;
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    for (GstElement* receiver : shared_->rtx_receivers)
+      receivers.push_back(GST_ELEMENT(gst_object_ref(receiver)));
+  }
+  guint total = 0;
+  for (GstElement* receiver : receivers) {
+    guint packets = 0;
+    g_object_get(receiver, "num-rtx-packets", &packets, nullptr);
+    total += packets;
+    gst_object_unref(receiver);
+  }
+  return static_cast<int>(total);
 }
 
 bool WebrtcbinAnswerer::SaveLastFramePng(const std::string& path) {

@@ -7,10 +7,12 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/receiver-sim/media_answerer.h"
@@ -30,8 +32,23 @@ class WebrtcbinAnswerer : public MediaAnswerer {
                          const std::string& candidate) override;
   void OnSessionEnded() override;
 
+  // Before the first offer: a hostile receiver's storm of key-frame requests (PLI) and NACKs,
+  // each so many a second while video comes (0: none).
+  void SetStorm(int pli_per_second, int nack_per_second);
+  // Any thread: pauses or resumes the storm.
+  void SetStormRunning(bool running) { storm_running_ = running; }
+
   // Any thread. What has been decoded in the current session.
   int frames_decoded() const;
+  // Key frames received.
+  int key_frames() const;
+  // Decoded frames whose picture differs from the one before.
+  int pictures_changed() const;
+  // Packets of the session that came as resends (the sender's retransmission stream).
+  int packets_resent() const;
+  // Any thread. The current session's video codec as the answer named it ("H264", "VP8",
+  // "VP9"); empty before the video arrives.
+  std::string codec() const;
   int last_width() const;
   int last_height() const;
   // Any thread. The current session's key-frame requests, packets given up as lost, and
@@ -49,6 +66,8 @@ class WebrtcbinAnswerer : public MediaAnswerer {
 
  private:
   void Stop();
+  // The storm thread's body, for one session.
+  void RunStorm(std::shared_ptr<Shared> shared);
 
   std::vector<std::string> local_addresses_;
   std::shared_ptr<Shared> shared_;
@@ -56,4 +75,8 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   // A receiver is up long before a share comes: its certificate is made at start, not on the
   // first offer.
   std::unique_ptr<webrtc::MediaWarmup> warmup_;
+  int pli_per_second_ = 0;
+  int nack_per_second_ = 0;
+  std::atomic<bool> storm_running_{true};
+  std::thread storm_;
 };

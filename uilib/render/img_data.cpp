@@ -11,6 +11,7 @@
 #include "uilib/render/img_encode.h"
 #include "uilib/render/pool_image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,14 @@ bool CxImgData::LoadFile(const std::wstring& path) {
 
 bool CxImgData::LoadEncoded(const uint8_t* bytes, size_t length) {
   if (!bytes || length == 0) return false;
+  {
+    // The same bytes again (a pooled image loaded once more under its key): its frames already
+    // are that picture, and decoding it again could take seconds.
+    CxAutoLock guard(&lock_);
+    if (!frames_.empty() && !second_bitmap_ && encoded_.size() == length &&
+        std::equal(encoded_.begin(), encoded_.end(), bytes))
+      return true;
+  }
   const std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(std::span(bytes, length));
   if (!decoded) return false;
   return TakeFrames(ToBitmaps(*decoded), decoded->delays,

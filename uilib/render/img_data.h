@@ -39,7 +39,8 @@ class CxImgData {
   // A file: SVG when its extension is "svg", else any decodable image.
   bool LoadFile(const std::wstring& path);
   // Encoded bytes of PNG, JPEG, BMP, TIFF, GIF (every frame) or ICO (the largest entry). A copy
-  // of the bytes is kept with the frames (the Direct3D path decodes textures from it).
+  // of the bytes is kept with the frames (the Direct3D path decodes textures from it); the
+  // bytes the image already holds are not decoded again.
   bool LoadEncoded(const uint8_t* bytes, size_t length);
   // A resource: "ICON" through LoadIconResource, anything else through LoadResourceData. Taken
   // from the pool's resource library when it has one, else from the program (`module` is

@@ -22,10 +22,6 @@ constexpr char kTrailer[] = "\r\n<!--EndFragment-->\r\n</body>\r\n</html>";
 constexpr unsigned kStartHtml = 97;
 constexpr unsigned kStartFragment = 111;
 
-bool IsSpace(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-}
-
 }  // namespace
 
 HtmlClipboard::HtmlClipboard() : start_key_("StartFragment:"), end_key_("EndFragment:") {}
@@ -95,7 +91,7 @@ long long HtmlClipboard::FragmentOffset(const std::string& key) const {
   const size_t found = text_.find(key);
   if (found == std::string::npos) return -1;
   size_t at = found + key.size();
-  while (at < text_.size() && IsSpace(text_[at])) ++at;
+  while (at < text_.size() && IsHtmlSpace(static_cast<unsigned char>(text_[at]))) ++at;
   bool negative = false;
   if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) negative = text_[at++] == '-';
   long long value = 0;

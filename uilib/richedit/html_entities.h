@@ -11,3 +11,8 @@ std::wstring ConvertHtmlEntities(const std::wstring& text, bool encode);
 // replaced by `with`; an empty `what` changes nothing.
 std::wstring ReplaceAllText(const std::wstring& source, const std::wstring& what,
                             const std::wstring& with);
+
+// The C library's isspace in the "C" locale, for the clipboard text's bytes and its wide form.
+inline bool IsHtmlSpace(wchar_t ch) {
+  return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\v' || ch == L'\f' || ch == L'\r';
+}

@@ -59,9 +59,12 @@ struct XmlCharFree {
 constexpr int kParseOptions =
     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
 
-// Inner text of every "A" element is gathered separately; this bounds the total for nested
-// input made to multiply it.
-constexpr size_t kMaxGatheredBytes = 4 * kMaxPastedHtmlBytes;
+// Nested elements each gather the text below them again, so what reading produces could grow
+// with the input's size times its depth. Everything produced, and every node a gathering
+// visits, is counted against a budget of a small multiple of the input: reading stays linear
+// in its input, and stops with the records it has when the budget is spent.
+constexpr size_t kBudgetPerInputByte = 2;
+constexpr size_t kBudgetFloor = 64 * 1024;
 
 const char* NameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
 const char* ContentOf(const xmlNode* node) {
@@ -96,19 +99,26 @@ std::wstring UpperAscii(const char* name) {
   return upper;
 }
 
-// Inner text: the text below the element with <BR> as CR LF, script and style left out.
+// Inner text: the text below the element with <BR> as CR LF, script and style left out. False
+// when the budget runs out first.
 bool AppendInnerText(const xmlNode* element, std::string& text, size_t& budget) {
   for (const xmlNode* node = element->children; node != nullptr;) {
+    if (budget == 0) return false;
+    --budget;
     bool descend = true;
+    const char* produced = nullptr;
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-      const size_t length = strlen(ContentOf(node));
-      if (length > budget) return false;
-      budget -= length;
-      text += ContentOf(node);
+      produced = ContentOf(node);
     } else if (IsNamed(node, "br")) {
-      text += "\r\n";
+      produced = "\r\n";
     } else if (HasHiddenContent(node)) {
       descend = false;
+    }
+    if (produced != nullptr) {
+      const size_t length = strlen(produced);
+      if (length > budget) return false;
+      budget -= length;
+      text += produced;
     }
     node = NextInside(node, element, descend);
   }
@@ -161,7 +171,7 @@ void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records) {
       DocFree{xml});
   if (!doc) return;
   const xmlNode* root = reinterpret_cast<const xmlNode*>(doc.get());
-  size_t budget = kMaxGatheredBytes;
+  size_t budget = bytes.size() * kBudgetPerInputByte + kBudgetFloor;
   for (const xmlNode* node = doc->children; node; node = NextInside(node, root, true)) {
     if (node->type != XML_ELEMENT_NODE) continue;
     std::wstring tag = UpperAscii(NameOf(node));

@@ -21,5 +21,7 @@ inline constexpr size_t kMaxPastedHtmlBytes = size_t{16} << 20;
 // value of an "A" or plain element is its text with U+00A0 as a blank and <BR> as CR LF; the
 // value of an "IMG" is its "src" with every "%XX" decoded. Character references are decoded
 // exactly once, by the parser. Empty values add nothing. Parsed with libxml2's HTML parser with
-// the network off; nothing is fetched or run.
+// the network off; nothing is fetched or run. The work and what the records hold stay within a
+// small multiple of the input's size (nested elements that would repeat their text past that
+// end the reading with the records gathered so far).
 void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records);

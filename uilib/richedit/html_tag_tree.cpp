@@ -1,13 +1,10 @@
 #include "uilib/richedit/html_tag_tree.h"
 
+#include "uilib/richedit/html_entities.h"
+
 #include <cwctype>
 
 namespace {
-
-// The C library's isspace in the "C" locale.
-bool IsSpace(wchar_t ch) {
-  return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\v' || ch == L'\f' || ch == L'\r';
-}
 
 bool CharEquals(wchar_t a, wchar_t b, bool exact) {
   if (exact) return a == b;
@@ -22,7 +19,7 @@ bool MatchesAt(const std::wstring& text, size_t at, const wchar_t* pattern, bool
 }
 
 size_t SkipSpace(const std::wstring& text, size_t at) {
-  while (at < text.size() && IsSpace(text[at])) ++at;
+  while (at < text.size() && IsHtmlSpace(text[at])) ++at;
   return at;
 }
 
@@ -130,7 +127,7 @@ void HtmlTagTree::HandleTag(std::wstring tag) {
   }
   const size_t name_start = SkipSpace(tag, 0);
   size_t name_end = name_start;
-  while (name_end < tag.size() && !IsSpace(tag[name_end])) ++name_end;
+  while (name_end < tag.size() && !IsHtmlSpace(tag[name_end])) ++name_end;
   std::wstring name = tag.substr(name_start, name_end - name_start);
   if (end_tag) {
     if (StHtmlNode* open = OpenTopNode()) open->Close(name);

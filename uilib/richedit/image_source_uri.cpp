@@ -16,10 +16,6 @@ bool NeedsEncoding(wchar_t ch) {
          ch < 0x20 || ch == 0x7F;
 }
 
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-  return text.size() >= prefix.size() && ToLowerWide(text.substr(0, prefix.size())) == prefix;
-}
-
 }  // namespace
 
 std::wstring ImageSourceFromPath(const std::wstring& path) {
@@ -60,7 +56,7 @@ std::wstring PercentDecodeOnce(const std::wstring& text) {
 
 std::optional<std::wstring> LocalPathFromImageSource(const std::wstring& source) {
   std::wstring path = source;
-  if (StartsWithNoCase(path, L"file:")) {
+  if (ToLowerWide(path.substr(0, 5)) == L"file:") {
     path.erase(0, 5);
     if (path.starts_with(L"//")) {
       const size_t path_start = path.find(L'/', 2);

@@ -100,7 +100,9 @@ void CxRichEdit::OnHostNotify(CxMsg message) {
 
 void CxRichEdit::ReleaseHost() {
   CTxtWinHost* host = std::exchange(host_, nullptr);
-  if (host != nullptr) host->Release();
+  if (host == nullptr) return;
+  host->ForgetOwner();
+  host->Release();
 }
 
 void CxRichEdit::SetOwnerWindow(HWND window, CxWndCore* core) {

@@ -25,6 +25,7 @@ class CxRichEdit;
 class CxRichEx;
 class CxRichSurface;
 class HtmlClipboard;
+struct PastedImage;
 struct StBubbleItem;
 
 // Notifications the rich edit raises to its notify sink (code, wParam, lParam). The text
@@ -372,6 +373,11 @@ class CxRichEdit : public CxAncestor,
   bool InsertHtmlRecords(const HtmlRecords& records, bool onlyIfPictures);
 
  private:
+  // A checked picture of other programs' HTML, named `name`; pictures of one source share the
+  // image decoded under `poolKey`. False, without a message, when it does not go in; else
+  // imageSize receives the picture's size in pixels.
+  bool InsertPastedImage(const PastedImage& image, const std::wstring& name,
+                         const std::wstring& poolKey, SIZE* imageSize);
   bool PasteHtmlFrom(IDataObject* data);
   bool PasteTextFrom(IDataObject* data);
   bool PasteImagesFrom(IDataObject* data);

@@ -1,8 +1,6 @@
 // Copy and cut of the rich edit: the selection goes to the clipboard as its text (or its one
 // unnamed picture) beside "HTML Format", and to the OLE callback's data object.
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "platform/com/ole_clipboard.h"
 #include "platform/gfx/dib_codec.h"
 #include "platform/gfx/image_codec.h"
+#include "platform/shell/file_bytes.h"
 #include "platform/text/text_document.h"
 #include "uilib/base/scope_trace.h"
 #include "uilib/base/text_convert.h"
@@ -73,11 +72,6 @@ std::vector<uint8_t> WideBlockBytes(const std::wstring& text) {
   std::vector<uint8_t> bytes((lines.size() + 1) * sizeof(wchar_t), 0);
   std::memcpy(bytes.data(), lines.data(), lines.size() * sizeof(wchar_t));
   return bytes;
-}
-
-bool IsRegularFile(const std::wstring& path) {
-  struct stat info {};
-  return !path.empty() && stat(WideToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Hands the block to the data object, which frees it from then on; false when nothing was put.

@@ -1,20 +1,19 @@
 // Inserting pictures into the rich edit: each is an image control made through the program's
 // own class factory, loaded, sized and handed to the text services at the selection.
 
-#include <climits>
 #include <cstdio>
-#include <cwchar>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/shell/file_bytes.h"
 #include "platform/shell/message_box.h"
-#include "platform/shell/module_file.h"
 #include "uilib/activex/active_control_server.h"
 #include "uilib/base/guid.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/pasted_image.h"
+#include "uilib/richedit/resource_path.h"
 #include "uilib/richedit/rich_image_object.h"
 #include "uilib/richedit/txt_win_host.h"
 
@@ -23,7 +22,6 @@ namespace {
 constexpr char kInsertErrorTitle[] = "Insert Ole Error!";
 // The loader ran but the control holds no image: the bytes were no picture it can read.
 constexpr HRESULT kInvalidImageData = static_cast<HRESULT>(0x8007000Du);
-constexpr wchar_t kResourceScheme[] = L"res://";
 
 struct BstrFree {
   void operator()(wchar_t* text) const { SysFreeString(text); }
@@ -68,6 +66,10 @@ struct StPictureProps {
   bool autoFit;
   uintptr_t userData;
   const std::wstring& toolTip;
+  // Other programs' pictures that fail are left out without a message box.
+  bool quiet = false;
+  // Receives the picture's own size in pixels once it is loaded.
+  SIZE* imageSize = nullptr;
 };
 
 // Makes the image control and fills it; on failure the result says why and nothing is held.
@@ -152,10 +154,16 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
   }
   if (SUCCEEDED(hr)) hr = object->SetClientSite(site.get());
   if (FAILED(hr)) {
-    ShowMessageBoxOk(SystemMessage(hr), kInsertErrorTitle);
+    if (!props.quiet) ShowMessageBoxOk(SystemMessage(hr), kInsertErrorTitle);
     return false;
   }
 
+  if (props.imageSize != nullptr) {
+    int w = 0;
+    int h = 0;
+    control->GetImageSize(&w, &h);
+    *props.imageSize = SIZE{w, h};
+  }
   const SIZE size = PictureSize(edit, control.get(), props.autoFit);
   SIZEL extent{0, 0};
   if (size.cx > 0 && size.cy > 0) {
@@ -181,46 +189,18 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
   return SUCCEEDED(ole->InsertObject(&record));
 }
 
-bool IsRegularFile(const std::wstring& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
-}
-
-// Resources come from this program only: a module text that is empty or names the program.
-bool IsOwnModule(const std::wstring& module) {
-  if (module.empty()) return true;
-  const std::wstring self = GetModuleFileName();
-  if (self.empty()) return false;
-  return module == self || module == std::filesystem::path(self).filename().wstring();
-}
-
-// The decimal number at the start of the text, 0 when there is none.
-int LeadingNumber(const std::wstring& text) {
-  const long value = std::wcstol(text.c_str(), nullptr, 10);
-  return value > INT_MAX || value < INT_MIN ? 0 : static_cast<int>(value);
-}
-
 }  // namespace
 
 bool CxRichEdit::InsertImage(const std::wstring& path, const std::wstring& name, bool autoFit,
                              const std::wstring& resourceType, uintptr_t userData,
                              const std::wstring& toolTip) {
-  const size_t scheme = path.find(kResourceScheme);
-  if (scheme != std::wstring::npos) {
-    // "res://<module>/<one character><decimal id>"; without a slash after the scheme the whole
-    // path names the module.
-    std::wstring module = path;
-    std::wstring id = path;
-    const size_t slash = path.rfind(L'/');
-    const size_t moduleStart = scheme + std::char_traits<wchar_t>::length(kResourceScheme);
-    if (slash != std::wstring::npos && slash >= moduleStart) {
-      module = path.substr(moduleStart, slash - moduleStart);
-      id = slash + 2 <= path.size() ? path.substr(slash + 2) : std::wstring();
-    }
-    // Never a library named by the path: loading one would run its code.
-    if (!IsOwnModule(module)) return false;
-    return InsertImageResource(nullptr, LeadingNumber(id), name, resourceType, autoFit, userData,
-                               toolTip);
+  if (IsResourcePath(path)) {
+    // Only the program's own resources: loading a library a path names would run its code.
+    const auto resource = ParseOwnResourcePath(path);
+    if (!resource) return false;
+    return InsertImageResource(nullptr, resource->id, name,
+                               resource->type.empty() ? resourceType : resource->type, autoFit,
+                               userData, toolTip);
   }
   if (IsRegularFile(path)) return InsertImageFile(path, name, autoFit, userData, toolTip);
   return false;
@@ -264,6 +244,32 @@ bool CxRichEdit::InsertImageData(const uint8_t* bytes, size_t length, const std:
         return control->LoadMemory(bytes, static_cast<int>(length), key.get());
       },
       StPictureProps{name, autoFit, userData, toolTip});
+}
+
+bool CxRichEdit::InsertPastedImage(const PastedImage& image, const std::wstring& name,
+                                   const std::wstring& poolKey, SIZE* imageSize) {
+  const std::wstring noToolTip;
+  const StPictureProps props{name, false, 0, noToolTip, true, imageSize};
+  if (image.resource) {
+    const BstrText type = MakeBstr(image.resource->type.empty() ? L"PNG" : image.resource->type);
+    return InsertPicture(
+        this,
+        [&](IActiveControl* control) {
+          return control->LoadResource(nullptr, image.resource->id, type.get());
+        },
+        props);
+  }
+  // The bytes read when the source was checked: the file is not opened again, and every
+  // picture of this source shares the one image decoded under the key.
+  if (image.bytes.empty() || image.bytes.size() > 0x7FFFFFFF) return false;
+  const BstrText key = MakeBstr(poolKey);
+  return InsertPicture(
+      this,
+      [&](IActiveControl* control) {
+        return control->LoadMemory(reinterpret_cast<const uint8_t*>(image.bytes.data()),
+                                   static_cast<int>(image.bytes.size()), key.get());
+      },
+      props);
 }
 
 bool CxRichEdit::InsertBitmap(HBITMAP bitmap, const std::wstring& name) {

@@ -4,6 +4,7 @@
 #include "platform/win/ime.h"
 #include "platform/win/win.h"
 #include "uilib/controls/control_text.h"
+#include "uilib/controls/mouse_point.h"
 #include "uilib/richedit/font_convert.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"
@@ -18,8 +19,6 @@ bool IsPointerMessage(UINT msg) {
   return msg >= rtx::WM_POINTERFIRST && msg <= rtx::WM_POINTERLAST;
 }
 
-POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
-
 }  // namespace
 
 LRESULT CxRichEdit::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* handled) {
@@ -28,7 +27,7 @@ LRESULT CxRichEdit::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* h
   const bool wheel = msg == WM_MOUSEWHEEL;
   // Either wheel carries a screen point; every hit test below wants the window's client point.
   const bool anyWheel = wheel || msg == WM_MOUSEHWHEEL;
-  POINT point = PointOf(lParam);
+  POINT point = PointOfLParam(lParam);
   if (anyWheel) ScreenToClient(GetOwnerHwnd(), &point);
   const bool overBar = vScroll_.IsVisible() && vScroll_.GetRect()->ContainsPoint(point.x, point.y);
   const bool barCaptured = CxWndCore::IsCaptured(&vScroll_);

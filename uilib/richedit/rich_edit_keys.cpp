@@ -7,22 +7,23 @@ namespace {
 
 bool Held(WPARAM key) { return (GetAsyncKeyState(static_cast<int>(key)) & 0x8000) != 0; }
 
-bool IsKeyDown(UINT msg) { return msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN; }
-
-// Control characters other than Tab come as WM_CHAR after their key (Backspace, Enter,
-// Escape...), but type nothing: the text services act on the key itself.
-bool TypesText(WPARAM ch) { return (ch >= 0x20 && ch != 0x7F) || ch == '\t'; }
+bool IsKeyDownOrUp(UINT msg) {
+  return msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYUP;
+}
 
 }  // namespace
 
 int CxRichEdit::HandleShortcutKey(UINT msg, WPARAM wParam, LPARAM) {
   if (!IsFocused()) return 0;
   const bool ctrlKey = msg == WM_KEYDOWN && Held(VK_CONTROL);
+  // Shift+Delete and Ctrl+Insert are cut and copy too: the control does them, not the text
+  // services, so every key gives what Ctrl+X and Ctrl+C give.
+  const bool shiftDelete = msg == WM_KEYDOWN && wParam == VK_DELETE && Held(VK_SHIFT);
   if ((ctrlKey && wParam == 'Z') || msg == WM_UNDO) {
     Undo();
     return 1;
   }
-  if ((ctrlKey && wParam == 'X') || msg == WM_CUT) {
+  if ((ctrlKey && wParam == 'X') || shiftDelete || msg == WM_CUT) {
     Cut();
     return 1;
   }
@@ -30,7 +31,7 @@ int CxRichEdit::HandleShortcutKey(UINT msg, WPARAM wParam, LPARAM) {
     Paste();
     return 1;
   }
-  if ((ctrlKey && wParam == 'C') || msg == WM_COPY) {
+  if ((ctrlKey && (wParam == 'C' || wParam == VK_INSERT)) || msg == WM_COPY) {
     // Copying an empty selection would only wipe what the clipboard holds.
     LONG start = 0;
     LONG end = 0;
@@ -42,8 +43,8 @@ int CxRichEdit::HandleShortcutKey(UINT msg, WPARAM wParam, LPARAM) {
     const WPARAM modifier = Held(VK_CONTROL) ? VK_CONTROL : Held(VK_SHIFT) ? VK_SHIFT : 0;
     return SendNotify(kRichNotifyEnterKey, modifier, VK_RETURN);
   }
-  // Once a press: the release of S and other messages carrying 83 are no second request.
-  if (IsKeyDown(msg) && wParam == 'S' && Held(VK_MENU)) {
+  // The press and the release of S each ask.
+  if (IsKeyDownOrUp(msg) && wParam == 'S' && Held(VK_MENU)) {
     return SendNotify(kRichNotifyEnterKey, 'S', VK_MENU);
   }
   return 0;
@@ -51,7 +52,8 @@ int CxRichEdit::HandleShortcutKey(UINT msg, WPARAM wParam, LPARAM) {
 
 int CxRichEdit::FilterKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The whole code point: committed text outside the first plane is one character here.
-  if (msg == WM_CHAR && TypesText(wParam) && !IsCharAllowed(static_cast<wchar_t>(wParam))) {
+  // Control characters too: a filter that refuses them hears of each (Backspace's included).
+  if (msg == WM_CHAR && !IsCharAllowed(static_cast<wchar_t>(wParam))) {
     SendNotify(kRichNotifyCharRefused, wParam, 0);
     return 1;
   }

@@ -3,6 +3,7 @@
 
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
+#include "uilib/controls/mouse_point.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/touch_keyboard_show.h"
 
@@ -16,8 +17,6 @@ constexpr int kCloseToolTip = 4;
 
 constexpr WPARAM kTouchShowHandles = 1;
 constexpr WPARAM kTouchDisableHandles = 2;
-
-POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
 
@@ -59,7 +58,7 @@ int CxRichEdit::OnRButtonUp(WPARAM wParam, LPARAM lParam, int*) {
 }
 
 int CxRichEdit::OnMouseMove(WPARAM wParam, LPARAM lParam, int* handled) {
-  const POINT point = PointOf(lParam);
+  const POINT point = PointOfLParam(lParam);
   const bool overBar = vScroll_.IsVisible() && vScroll_.GetRect()->ContainsPoint(point.x, point.y);
   if ((!CxWndCore::IsCaptured(this) && overBar) || CxWndCore::IsCaptured(&vScroll_)) {
     vScroll_.OnMessage(WM_MOUSEMOVE, wParam, lParam, handled);
@@ -89,7 +88,7 @@ int CxRichEdit::OnSetCursor(WPARAM wParam, LPARAM lParam, int*) {
 
 bool CxRichEdit::AcceptTouchTap(UINT msg, WPARAM, LPARAM lParam) {
   if (!CxWndCore::IsTouchInput() || msg != WM_LBUTTONDOWN || !vScroll_.IsVisible()) return true;
-  const POINT point = PointOf(lParam);
+  const POINT point = PointOfLParam(lParam);
   const LONG cp = CharFromPos(point.x, point.y);
   const LONG first = LineIndex(LineFromChar(cp));
   const LONG end = first + LineLength(first);

@@ -76,6 +76,11 @@ int CxRichEdit::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT&
   if (layered) ClearObjectRects();
   if (host_ != nullptr && GetTextServices() != nullptr) {
     GetSurface()->Draw(graphics, host_, core, clip.ToRect());
+    if (host_->IsSunken()) {
+      const HDC dc = graphics->GetHdc();
+      host_->DrawSunkenBorder(dc);
+      graphics->ReleaseHdc(dc);
+    }
     if (caret_.enabled && caret_.visible && caret_.height > 0) DrawCaret(graphics, caret_, clip);
   }
   // In a layered frame the pictures only note their places while the text is drawn.

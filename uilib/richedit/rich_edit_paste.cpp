@@ -4,7 +4,9 @@
 // regular local files or the program's own resources.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "platform/com/ole_clipboard.h"
 #include "platform/gfx/dib_codec.h"
 #include "platform/gfx/image_codec.h"
+#include "platform/gfx/image_pixels.h"
+#include "platform/text/text_document.h"
 #include "platform/text/text_services.h"
 #include "uilib/base/guid.h"
 #include "uilib/base/scope_trace.h"
@@ -65,17 +69,6 @@ std::optional<std::wstring> ReadText(IDataObject* data) {
   return std::nullopt;
 }
 
-// CR LF and LF as the one paragraph mark the text holds, so the room is counted as inserted.
-std::wstring AsParagraphs(const std::wstring& text) {
-  std::wstring result;
-  result.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    result += text[i] == L'\n' ? L'\r' : text[i];
-  }
-  return result;
-}
-
 // "HTML Format" records of a data object's block; empty when it offers none.
 std::optional<HtmlRecords> ReadHtmlRecords(IDataObject* data) {
   auto bytes = ReadFormat(data, HtmlClipboardFormat());
@@ -88,6 +81,57 @@ std::optional<HtmlRecords> ReadHtmlRecords(IDataObject* data) {
 }
 
 std::wstring NewName() { return Utf8ToWide(NewGuidString()); }
+
+// A paste's share of pictures: this many at most, holding as many pixels as one picture at the
+// decoder's cap; and this many distinct sources looked at, usable or not.
+constexpr size_t kMaxPastedPictures = 64;
+constexpr int64_t kMaxPastedPixels = gfx::kMaxImagePixels;
+constexpr size_t kMaxPastedSources = 4 * kMaxPastedPictures;
+
+// The text a record stands for in the pasted text.
+std::wstring RecordText(const HtmlRecord& record, bool first) {
+  if (record.tag == L"DT") return (first ? L"" : L"\r\n") + record.value + L"\r\n";
+  if (record.tag == L"A") return record.value;
+  if (record.tag == L"BR") return L"\r\n";
+  return record.value + L" ";
+}
+
+// The pictures of one paste: each distinct source is read and checked once, its pictures share
+// one decoded image, and the paste takes at most kMaxPastedPictures pictures and
+// kMaxPastedPixels pixels (the last picture may pass the pixel cap once).
+class PastePictures {
+ public:
+  struct Entry {
+    PastedImage image;
+    std::wstring poolKey;
+  };
+
+  PastePictures() : keyPrefix_(L"paste:" + NewName() + L":") {}
+
+  // Null when the source names no usable picture or the paste has had its share.
+  const Entry* Find(const std::wstring& source) {
+    if (count_ >= kMaxPastedPictures || pixels_ >= kMaxPastedPixels) return nullptr;
+    if (sources_.size() >= kMaxPastedSources && sources_.count(source) == 0) return nullptr;
+    auto [it, added] = sources_.try_emplace(source);
+    if (added) {
+      if (auto image = LoadPastedImage(source)) {
+        it->second = Entry{std::move(*image), keyPrefix_ + std::to_wstring(sources_.size())};
+      }
+    }
+    return it->second ? &*it->second : nullptr;
+  }
+
+  void Count(const SIZE& size) {
+    ++count_;
+    pixels_ += static_cast<int64_t>(std::max<LONG>(size.cx, 0)) * std::max<LONG>(size.cy, 0);
+  }
+
+ private:
+  const std::wstring keyPrefix_;
+  std::map<std::wstring, std::optional<Entry>> sources_;
+  size_t count_ = 0;
+  int64_t pixels_ = 0;
+};
 
 }  // namespace
 
@@ -131,7 +175,7 @@ bool CxRichEdit::PasteHtmlFrom(IDataObject* data) {
 bool CxRichEdit::PasteTextFrom(IDataObject* data) {
   const auto text = ReadText(data);
   if (!text || text->empty()) return false;
-  ReplaceSelWithinRoom(AsParagraphs(*text));
+  ReplaceSelWithinRoom(rtx::StoredFormOf(*text));
   return true;
 }
 
@@ -178,31 +222,32 @@ bool CxRichEdit::InsertHtmlRecords(const HtmlRecords& records, bool onlyIfPictur
   const auto isPicture = [](const HtmlRecord& record) { return record.tag == L"IMG"; };
   if (onlyIfPictures && std::none_of(records.begin(), records.end(), isPicture)) return false;
   const bool atSelection = !onlyIfPictures;
+  PastePictures pictures;
+  // The text between two pictures goes in as one edit: one layout, one undo step.
+  std::wstring pending;
+  const auto flush = [&] {
+    const bool whole = pending.empty() || InsertText(pending, true, atSelection, false);
+    pending.clear();
+    return whole;
+  };
   for (size_t i = 0; i < records.size(); ++i) {
     const HtmlRecord& record = records[i];
-    if (isPicture(record)) {
-      // Checked before anything opens it: a regular local image file within the caps, or one
-      // of the program's own resources; nothing is fetched.
-      const auto image = LoadPastedImage(record.value);
-      if (!image) continue;
-      // A paste appends: the picture follows the text before it, not the caret.
-      if (!atSelection) SetSel(GetTextLength(), GetTextLength());
-      InsertImage(image->path.empty() ? record.value : image->path, NewName(), false, L"PNG", 0,
-                  L"");
+    if (!isPicture(record)) {
+      pending += RecordText(record, i == 0);
       continue;
     }
-    std::wstring text;
-    if (record.tag == L"DT") {
-      text = (i == 0 ? L"" : L"\r\n") + record.value + L"\r\n";
-    } else if (record.tag == L"A") {
-      text = record.value;
-    } else if (record.tag == L"BR") {
-      text = L"\r\n";
-    } else {
-      text = record.value + L" ";
+    const PastePictures::Entry* picture = pictures.Find(record.value);
+    if (picture == nullptr) continue;
+    // Text cut by the limit ends the paste.
+    if (!flush()) return true;
+    // A paste appends: the picture follows the text before it, not the caret.
+    if (!atSelection) SetSel(GetTextLength(), GetTextLength());
+    SIZE size{0, 0};
+    if (InsertPastedImage(picture->image, NewName(), picture->poolKey, &size)) {
+      pictures.Count(size);
     }
-    if (!InsertText(text, true, atSelection, false)) break;
   }
+  flush();
   return true;
 }
 
@@ -219,7 +264,7 @@ bool CxRichEdit::DealDropDrag(void* dataObject, DWORD, int x, int y) {
     handled = true;
   } else if (const auto text = ReadText(data)) {
     SetSel(at, at);
-    ReplaceSelWithinRoom(AsParagraphs(*text));
+    ReplaceSelWithinRoom(rtx::StoredFormOf(*text));
     handled = true;
   }
   if (!handled) return false;

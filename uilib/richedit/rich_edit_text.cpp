@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/com/com_types.h"
+#include "platform/text/text_document.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"
@@ -104,7 +105,9 @@ void CxRichEdit::InsertTextAt(LONG cp, const std::wstring& text, bool canUndo) {
 }
 
 // The text goes in at a collapsed selection, so nothing selected is replaced: the room is the
-// limit less the whole text, and the result says whether every kept character arrived.
+// limit less the whole text. Both the room and what arrived are counted in the form the text
+// services store (a CR LF is one paragraph mark), so the answer says whether everything the
+// services were given went in.
 bool CxRichEdit::InsertText(const std::wstring& text, bool canUndo, bool atSelection,
                             bool makeBubble) {
   if (GetTextServices() == nullptr) return false;
@@ -113,20 +116,21 @@ bool CxRichEdit::InsertText(const std::wstring& text, bool canUndo, bool atSelec
   host_->TxGetMaxLength(&limit);
   const LONG before = GetTextLength();
   const LONG room = std::max<LONG>(static_cast<LONG>(limit) - before, 0);
-  const std::wstring cut =
-      static_cast<LONG>(text.size()) > room ? text.substr(0, static_cast<size_t>(room)) : text;
+  const std::wstring stored = rtx::StoredFormOf(FilterText(text));
+  const std::wstring cut = static_cast<LONG>(stored.size()) > room
+                               ? stored.substr(0, static_cast<size_t>(room))
+                               : stored;
   LONG position = before;
   if (atSelection) {
     LONG end = 0;
     GetSel(&position, &end);
   }
   InsertTextAt(position, cut, canUndo);
-  const bool complete = GetTextLength() - before == static_cast<LONG>(FilterText(cut).size());
-  if (cut.size() < text.size()) {
+  if (cut.size() < stored.size()) {
     SendNotify(rtx::EN_MAXTEXT, 0, 0);
     return false;
   }
-  return complete;
+  return GetTextLength() - before == static_cast<LONG>(cut.size());
 }
 
 LONG CxRichEdit::GetRoomLeft() {

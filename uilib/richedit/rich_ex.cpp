@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/gdi_types.h"
+#include "platform/text/text_formats.h"
 #include "uilib/base/dpi.h"
 #include "uilib/controls/tab.h"
 #include "uilib/richedit/rich_edit.h"
@@ -10,14 +11,10 @@
 
 namespace {
 
-constexpr int kTwipsPerInch = 1440;
 constexpr DWORD kFormatMask = rtx::PFM_STARTINDENT | rtx::PFM_RIGHTINDENT | rtx::PFM_ALIGNMENT;
 
 // Indents come in twips; the screen decides how many pixels that is.
-int TwipsToPixels(int twips) {
-  return static_cast<int>(static_cast<int64_t>(twips) * ScreenPixelsPerInch(LOGPIXELSX) /
-                          kTwipsPerInch);
-}
+int IndentPixels(int twips) { return rtx::TwipsToPixels(twips, ScreenPixelsPerInch(LOGPIXELSX)); }
 
 }  // namespace
 
@@ -91,8 +88,10 @@ void CxRichEx::OnTextChanged(int position, int end, int delta) {
       item.end = item.end >= removedEnd ? item.end - removed : position - 1;
     }
     // An insertion at an item's end leaves it alone; inside, it stretches the end; before it,
-    // it moves both.
-    if (inserted > 0 && item.end > position) {
+    // it moves both. Inside is judged on the item as it was: a replacement that ends at the
+    // item's last character still lies inside it.
+    const bool lastKept = removed == 0 || oldEnd >= removedEnd;
+    if (inserted > 0 && oldEnd > position && lastKept) {
       if (item.start >= position) item.start += inserted;
       item.end += inserted;
     }
@@ -121,8 +120,8 @@ int CxRichEx::TextWidth(StBubbleItem* item, const CxRect& client, int* left) {
   const POINT first = owner_->PosFromChar(item->start);
   const LONG firstLine = owner_->LineFromChar(item->start);
   const LONG lastLine = owner_->LineFromChar(item->end);
-  const int startIndent = TwipsToPixels(item->startIndent);
-  const int rightIndent = TwipsToPixels(item->rightIndent);
+  const int startIndent = IndentPixels(item->startIndent);
+  const int rightIndent = IndentPixels(item->rightIndent);
   *left = first.x;
   int width = 0;
   switch (item->alignment) {

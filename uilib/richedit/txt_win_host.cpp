@@ -339,7 +339,7 @@ HRESULT CTxtWinHost::TxNotify(DWORD code, void* data) {
     return S_OK;
   }
   if (plainNotify_ != nullptr) plainNotify_(code);
-  if (notify_ != nullptr) {
+  if (notify_ != nullptr && !ownerGone_) {
     notify_->Invoke(CxMsg{code, reinterpret_cast<WPARAM>(data), 0});
   }
   return code == EN_OLEOPFAILED ? S_FALSE : S_OK;

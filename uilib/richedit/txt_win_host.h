@@ -165,6 +165,12 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   BOOL Initialize(HWND window, const CREATESTRUCTW* create,
                   std::unique_ptr<TxNotifyDelegate> notify);
   void SetRichImpl(IRichImpl* owner) { owner_ = owner; }
+  // The control lets go of the host: nothing reaches it any more, though the text services may
+  // keep the host until the call they are in returns.
+  void ForgetOwner() {
+    owner_ = nullptr;
+    ownerGone_ = true;
+  }
   void SetWindow(HWND window) { window_ = window; }
   HWND GetWindow() const { return window_; }
   rtx::ITextServices* GetTextServices() const { return services_; }
@@ -180,6 +186,9 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   bool IsPassword() const { return (style_ & kEsPassword) != 0; }
   bool IsReadOnly() const { return (style_ & kEsReadOnly) != 0; }
   bool IsSunken() const { return (style_ & kEsSunken) != 0; }
+  // The sunken border of ES_SUNKEN around the control's rectangle, drawn on `dc` (the window's
+  // client coordinates) after the text, as WM_PAINT and WM_NCPAINT do.
+  void DrawSunkenBorder(HDC dc);
   HRESULT GetInsertObjectResult() const { return insertObjectResult_; }
   DWORD GetFlags() const { return flags_; }
   LONG GetSelectionBarWidth() const { return selBarWidth_; }
@@ -206,6 +215,7 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   void (*plainNotify_)(DWORD code) = nullptr;
   std::unique_ptr<TxNotifyDelegate> notify_;
   IRichImpl* owner_ = nullptr;
+  bool ownerGone_ = false;  // the delegate's control is gone; the delegate is kept until then
   int32_t refs_ = 0;
   HWND window_ = nullptr;
   rtx::ITextServices* services_ = nullptr;

@@ -45,7 +45,44 @@ void FrameBlack(HDC dc, const RECT& r) {
   SetBkColor(dc, old);
 }
 
+// One-pixel lines as opaque rectangles: top and left in the first colour, then in the second the
+// right line (stopping a horizontal bar's height short without a bottom) and the bottom line
+// (stopping a vertical bar's width short without a right).
+void DrawSunkenEdges(HDC dc, const RECT& r, int first, int second, bool bottom, bool right) {
+  const StTxtHostMetrics& m = TxtHostMetrics();
+  const COLORREF old = SetBkColor(dc, GetSysColor(first));
+  const RECT top{r.left, r.top, r.right, r.top + 1};
+  const RECT left{r.left, r.top, r.left + 1, r.bottom};
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &top, nullptr, 0, nullptr);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &left, nullptr, 0, nullptr);
+  SetBkColor(dc, GetSysColor(second));
+  if (right) {
+    const RECT line{r.right - 1, r.top, r.right, bottom ? r.bottom : r.bottom - m.hScrollHeight};
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &line, nullptr, 0, nullptr);
+  }
+  if (bottom) {
+    const RECT line{r.left, r.bottom - 1, right ? r.right : r.right - m.vScrollWidth, r.bottom};
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &line, nullptr, 0, nullptr);
+  }
+  SetBkColor(dc, old);
+}
+
 }  // namespace
+
+// The windowless control's "window" is its rectangle in the owner window: the inner edges run
+// along it, the outer ones one border width and height outside it, on the same context.
+void CTxtWinHost::DrawSunkenBorder(HDC dc) {
+  if (dc == nullptr) return;
+  RefreshSystemMetrics();
+  DWORD bars = 0;
+  TxGetScrollBars(&bars);
+  const StTxtHostMetrics& m = TxtHostMetrics();
+  DrawSunkenEdges(dc, client_, COLOR_WINDOWFRAME, COLOR_BTNFACE, (bars & kWsHScroll) == 0,
+                  (bars & kWsVScroll) == 0);
+  const RECT grown{client_.left - m.borderWidth, client_.top - m.borderHeight,
+                   client_.right + m.borderWidth, client_.bottom + m.borderHeight};
+  DrawSunkenEdges(dc, grown, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, true, true);
+}
 
 LRESULT CTxtWinHost::PassOn(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
@@ -105,6 +142,7 @@ LRESULT CTxtWinHost::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM 
       services_->TxDraw(rtx::DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr,
                         active ? nullptr : &bounds, nullptr, reinterpret_cast<RECT*>(lParam),
                         nullptr, 0, active ? rtx::TXTVIEW_ACTIVE : rtx::TXTVIEW_INACTIVE);
+      if (IsSunken()) DrawSunkenBorder(dc);
       return 0;
     }
     case WM_ERASEBKGND:
@@ -145,8 +183,15 @@ LRESULT CTxtWinHost::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM 
     case WM_NCCALCSIZE:
       RefreshSystemMetrics();
       return 0;
-    case WM_NCPAINT:
-      return DefWindowProcW(window, msg, wParam, lParam);
+    case WM_NCPAINT: {
+      const LRESULT result = DefWindowProcW(window, msg, wParam, lParam);
+      if (IsSunken() && window_ != nullptr) {
+        const HDC dc = GetDC(window_);
+        DrawSunkenBorder(dc);
+        ReleaseDC(window_, dc);
+      }
+      return result;
+    }
     case WM_GETDLGCODE:
       return GetDialogCode(wParam, lParam);
     case EM_GETRECT:

@@ -54,7 +54,8 @@ bool CallSessionFileRotatingStream::Open() {
 }
 
 bool CallSessionFileRotatingStream::OpenCurrent() {
-  file_.reset(fopen(FilePath(in_first_file_ ? 0 : 1).c_str(), "wb"));
+  // "e": no child process (the archiver, the updater) inherits the open log.
+  file_.reset(fopen(FilePath(in_first_file_ ? 0 : 1).c_str(), "wbe"));
   written_ = 0;
   return file_ != nullptr;
 }

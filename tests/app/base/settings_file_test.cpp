@@ -36,6 +36,9 @@ TEST(ManualIPListTest, ParsesNewestFirstAndKeepsOnlyValidAddresses) {
        "999.0.0.1#A*10.0.0#B*host#C*#D*10.0.0.1 #E*010.0.0.1#F*10.0.0.4#G*1.2.3.4.5#H*-1.2.3.4#I",
        {{"G", "10.0.0.4"}}},
       {"command text is no address", "$(reboot)#x*10.0.0.9#ok", {{"ok", "10.0.0.9"}}},
+      {"any and broadcast are no device",
+       "0.0.0.0#any*255.255.255.255#all*10.0.0.8#ok",
+       {{"ok", "10.0.0.8"}}},
       {"corrupt bytes in a name",
        "10.0.0.1#\xFF\xFE*10.0.0.2#B",
        {{"B", "10.0.0.2"}, {"\xFF\xFE", "10.0.0.1"}}},
@@ -212,11 +215,21 @@ TEST_F(SettingsFileTest, RemembersDevicesThroughTheFile) {
 // Remembering a device the way the engine does: read, merge, write through the settings path.
 bool Remember(const std::string& name, const std::string& ip) {
   const std::wstring path = GetSettingsFilePath();
-  wchar_t buffer[kManualIPBufferChars] = {};
-  GetPrivateProfileStringW(kManualIPSection, kManualIPKey, L"", buffer, kManualIPBufferChars,
-                           path.c_str());
-  const std::wstring merged = MergeManualIPList(Utf8(buffer), name, ip);
+  const std::wstring merged = MergeManualIPList(Utf8(ReadManualIPListWhole(path)), name, ip);
   return WritePrivateProfileStringW(kManualIPSection, kManualIPKey, merged.c_str(), path.c_str());
+}
+
+// A save rewrites only the list: bytes that are not UTF-8 and an entry longer than the read
+// limit come back exactly as they were.
+TEST_F(SettingsFileTest, ASaveKeepsWhatItDoesNotChange) {
+  const std::string long_entry = "10.0.0.1#" + std::string(1300, 'n');
+  const std::string head = "; \xFF\xFE not text\r\n[Other]\r\nkey=\xC3\x28 bad\r\n\r\n";
+  WriteSettings(head + "[Manaual]\r\nIPAddr=" + long_entry + "\r\nAfter=\x80\r\n");
+  ASSERT_TRUE(Remember("TV", "10.0.0.2"));
+  EXPECT_EQ(ReadBytes(SettingsFile()),
+            head + "[Manaual]\r\nIPAddr=" + long_entry + "*10.0.0.2#TV\r\nAfter=\x80\r\n");
+  ASSERT_TRUE(Remember("any", "0.0.0.0"));
+  EXPECT_EQ(ReadBytes(SettingsFile()).value_or("").find("0.0.0.0"), std::string::npos);
 }
 
 TEST(SettingsPlacesTest, AFileWhereTheDataFolderBelongsIsLeftAlone) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace {
 
 using enginetest::Addr;
 using enginetest::FakeClock;
+using enginetest::Ip;
 
 class DeviceTableTest : public ::testing::Test {
  protected:
@@ -104,23 +106,112 @@ TEST_F(DeviceTableTest, ReportedSizesOutsideTheScreenRangeFallBackAndOddOnesRoun
   }
 }
 
-TEST_F(DeviceTableTest, ReportDuringASessionDoesNotMoveTheDevice) {
+DeviceTable::FoundResult ReportOf(DeviceTable& table, const std::string& guid,
+                                  const std::string& name, const std::string& model, int32_t width,
+                                  const char* from) {
+  DeviceReport report;
+  report.guid = guid;
+  report.name = name;
+  report.model = model;
+  report.recv_width = width;
+  report.recv_height = 720;
+  return table.ApplyReport(report, Addr(from, 5555), Addr("10.0.0.3", 30001));
+}
+
+// The session holds its device's address from its start until it really ends, whatever the
+// flags say: an end request with an unknown reason clears them while the session goes on.
+TEST_F(DeviceTableTest, SessionDeviceIsHeldWhateverItsFlagsUntilTheSessionEnds) {
+  ReportOf(table_, "A", "Room", "SIM-1", 1280, "10.0.0.9");
+  table_.MarkRequested("A");
+  table_.PinSessionDevice("A");
+  struct Case {
+    const char* when;
+    std::function<void()> step;
+  };
+  const Case cases[] = {
+      {"requested", [] {}},
+      {"sharing", [&] { table_.MarkSharing("A", false); }},
+      {"flags cleared", [&] { table_.ClearSessionFlags("A"); }},
+      {"own address silent", [&] { clock_.Advance(std::chrono::seconds(30)); }},
+      {"pinned again (a reconnection)", [&] { table_.PinSessionDevice("A"); }},
+      {"swept", [&] { table_.ForEachDevice([](DeviceMap& devices) { devices.clear(); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    c.step();
+    DeviceTable::FoundResult claim = ReportOf(table_, "A", "Fake", "KTR-5", 640, "10.0.0.66");
+    EXPECT_TRUE(claim.ignored);
+    STRU_Peer a = Get("A");
+    if (a.guid.empty()) continue;  // a swept device is not brought back by the claimant
+    EXPECT_EQ(a.ip, "10.0.0.9");
+    EXPECT_EQ(a.name, "Room");
+    EXPECT_EQ(a.model, "SIM-1");
+    EXPECT_EQ(a.recv_width, 1280);
+  }
+  EXPECT_TRUE(Get("A").guid.empty());
+  // Its own address is still heard, and brings it back where it was.
+  EXPECT_FALSE(ReportOf(table_, "A", "Room 2", "SIM-1", 1280, "10.0.0.9").ignored);
+  EXPECT_EQ(Get("A").name, "Room 2");
+  EXPECT_EQ(Get("A").local_ip, "10.0.0.3");
+  // The session over, a device whose address went quiet is followed where it moved.
+  table_.UnpinSessionDevice();
+  clock_.Advance(std::chrono::seconds(4));
+  EXPECT_FALSE(ReportOf(table_, "A", "Room", "SIM-1", 1280, "10.0.0.66").ignored);
+  EXPECT_EQ(Get("A").ip, "10.0.0.66");
+}
+
+TEST_F(DeviceTableTest, AnotherAddressTakesADeviceOverOnlyOnceItsOwnHasGoneQuiet) {
   Report("A", "Room", "10.0.0.9", 40000);
-  for (bool sharing : {false, true}) {
-    SCOPED_TRACE(sharing ? "sharing" : "requested");
-    if (sharing)
-      table_.MarkSharing("A", false);
-    else
-      table_.MarkRequested("A");
-    Report("A", "Room", "10.0.0.66", 5555);
+  for (int second = 0; second < 10; ++second) {
+    SCOPED_TRACE(second);
+    // The claimant reports far more often than the device; it changes nothing.
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(Report("A", "Fake", "10.0.0.66", 5555).ignored);
     EXPECT_EQ(Get("A").ip, "10.0.0.9");
     EXPECT_EQ(Get("A").port, 40000);
+    EXPECT_EQ(Get("A").name, "Room");
+    clock_.Advance(std::chrono::seconds(1));
+    Report("A", "Room", "10.0.0.9", 40000);
   }
-  // Between sessions a device may move, as it does when its address changes.
-  table_.ClearSessionFlags("A");
-  Report("A", "Room", "10.0.0.66", 5555);
+  // The device's own new port is the same device.
+  EXPECT_FALSE(Report("A", "Room", "10.0.0.9", 40001).ignored);
+  EXPECT_EQ(Get("A").port, 40001);
+  // Three seconds of silence still hold it; a fourth lets it go.
+  clock_.Advance(std::chrono::seconds(3));
+  EXPECT_TRUE(Report("A", "Moved", "10.0.0.66", 5555).ignored);
+  clock_.Advance(std::chrono::milliseconds(1));
+  EXPECT_FALSE(Report("A", "Moved", "10.0.0.66", 5555).ignored);
   EXPECT_EQ(Get("A").ip, "10.0.0.66");
-  EXPECT_EQ(Get("A").port, 5555);
+  EXPECT_EQ(Get("A").name, "Moved");
+}
+
+TEST_F(DeviceTableTest, AFloodOfMadeUpDevicesFillsTheTableOnlyUpToItsBound) {
+  for (int i = 0; i < 5000; ++i) Report("flood-" + std::to_string(i), "x", "10.0.0.66", 5555);
+  EXPECT_EQ(table_.GetDeviceCount(true), 256);
+  // Known devices still report, and room made by the sweep takes new ones again.
+  EXPECT_FALSE(Report("flood-0", "y", "10.0.0.66", 5555).ignored);
+  EXPECT_TRUE(Report("new", "z").ignored);
+  clock_.Advance(std::chrono::seconds(4));
+  EXPECT_EQ(Sweep().size(), 256u);
+  EXPECT_TRUE(Report("new", "z").is_new);
+  ASSERT_TRUE(table_.AddManualDevice("10.0.0.5", [](const std::string&) {}));
+  EXPECT_EQ(table_.GetDeviceCount(true), 2);
+}
+
+TEST_F(DeviceTableTest, ManualSessionDeviceLearnsItsInterfaceOnce) {
+  ASSERT_TRUE(table_.AddManualDevice("10.0.0.5", [](const std::string&) {}));
+  table_.PinSessionDevice("10.0.0.5");
+  STRU_Peer learned = Get("10.0.0.5");
+  learned.local_ip = "10.0.0.3";
+  learned.local_port = 30001;
+  table_.UpdateDevice(learned);
+  learned.local_ip = "192.168.9.1";
+  learned.ip = "192.168.9.5";
+  table_.UpdateDevice(learned);
+  EXPECT_EQ(Get("10.0.0.5").local_ip, "10.0.0.3");
+  EXPECT_EQ(Get("10.0.0.5").ip, "10.0.0.5");
+  EXPECT_EQ(table_.SessionDeviceAddress(), Ip("10.0.0.5"));
+  table_.UnpinSessionDevice();
+  EXPECT_FALSE(table_.SessionDeviceAddress());
 }
 
 TEST_F(DeviceTableTest, UnknownGuidReadsAsDefaultRecordAndChangesNothing) {

@@ -178,17 +178,15 @@ TEST_F(GroupTalkManagerTest, RoutesSessionMessagesByDevice) {
 
   SetAddresses(std::vector<uint32_t>{Ip("10.0.0.3")});  // A's interface goes away
   manager_->ScanNetwork();
-  // Another route still reaches A at the address and port it reported from.
-  EXPECT_TRUE(manager_->SendToPeer("A", "rerouted", 8));
-  const FakeSocket::Sent& rerouted = sockets_.For("10.0.0.3")->unicast.back();
-  EXPECT_EQ(rerouted.data, "rerouted");
-  EXPECT_EQ(rerouted.to_ip, "192.168.1.7");
-  EXPECT_EQ(rerouted.to_port, 40000);
-  SetAddresses(std::vector<uint32_t>{});  // no route at all
+  // Never through another interface: on that network A's address may be anybody's.
+  const size_t before = sockets_.For("10.0.0.3")->unicast.size();
+  EXPECT_FALSE(manager_->SendToPeer("A", "rerouted", 8));
+  EXPECT_EQ(sockets_.For("10.0.0.3")->unicast.size(), before);
+  SetAddresses(std::vector<uint32_t>{Ip("10.0.0.3"), Ip("192.168.1.20")});  // and comes back
   manager_->ScanNetwork();
-  EXPECT_FALSE(manager_->SendToPeer("A", "lost", 4));
-  SetAddresses(std::vector<uint32_t>{Ip("10.0.0.3")});
-  manager_->ScanNetwork();
+  EXPECT_TRUE(manager_->SendToPeer("A", "back", 4));
+  EXPECT_EQ(sockets_.For("192.168.1.20")->unicast.back().data, "back");
+  EXPECT_EQ(sockets_.For("10.0.0.3")->unicast.size(), before);
 
   manager_->ClearSendQueues();
   EXPECT_EQ(sockets_.For("10.0.0.3")->clears, 1);
@@ -246,6 +244,48 @@ TEST_F(GroupTalkManagerTest, WorkerReadsQueuedDatagramsInOrder) {
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(calls[i].substr(0, 16 + std::to_string(i).size()),
               "message [] [] [" + std::to_string(i) + "]");
+}
+
+TEST_F(GroupTalkManagerTest, ReceiveQueueIsBoundedAndTheSessionDeviceIsReadFirst) {
+  Receive(R"({"CMD":"ReportDevice","GUID":"A","DeviceName":"Room"})", "192.168.1.7");
+  const sockaddr_in local = Addr("192.168.1.20", 30001);
+  const std::string report = R"({"CMD":"ReportDevice","GUID":"X","DeviceName":"Flood"})";
+  // A flood with nobody reading: what the queue cannot hold is dropped, not kept.
+  for (int i = 0; i < 20000; ++i) manager_->OnReceive(&local, Addr("192.168.1.66", 5000), &report);
+  // The session device's messages do not wait behind it.
+  manager_->PinSessionDevice("A");
+  const std::string answer = R"({"CMD":"answer","SID":"S","MSGID":"1"})";
+  manager_->OnReceive(&local, Addr("192.168.1.7", 40000), &answer);
+  std::unique_ptr<ReceivedDatagram> first = manager_->PopDatagram();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->data, answer);
+  size_t queued = 0;
+  while (manager_->PopDatagram()) ++queued;
+  EXPECT_GT(queued, 0u);
+  EXPECT_LE(queued, 1024u);
+  // Once the session ends its device queues like anybody else.
+  manager_->UnpinSessionDevice();
+  manager_->OnReceive(&local, Addr("192.168.1.66", 5000), &report);
+  manager_->OnReceive(&local, Addr("192.168.1.7", 40000), &answer);
+  EXPECT_EQ(manager_->PopDatagram()->data, report);
+  EXPECT_EQ(manager_->PopDatagram()->data, answer);
+  EXPECT_FALSE(manager_->PopDatagram());
+}
+
+TEST_F(GroupTalkManagerTest, AClaimOnAListedDeviceIsLoggedAndNotReported) {
+  Receive(R"({"CMD":"ReportDevice","GUID":"A","DeviceName":"Room"})", "192.168.1.7");
+  observer_.ClearCalls();
+  EngineLogLines::Get().Take();
+  Receive(R"({"CMD":"ReportDevice","GUID":"A","DeviceName":"Fake"})", "192.168.1.66");
+  Receive(R"({"CMD":"ReportDevice","GUID":"A","DeviceName":"Fake"})", "192.168.1.66");
+  EXPECT_TRUE(observer_.Calls().empty());
+  Strings logged = EngineLogLines::Get().Take();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("192.168.1.66"), std::string::npos);
+  STRU_Peer device;
+  manager_->GetDeviceInfo(device, "A");
+  EXPECT_EQ(device.ip, "192.168.1.7");
+  EXPECT_EQ(device.name, "Room");
 }
 
 TEST_F(GroupTalkManagerTest, DestructionRightAfterAnAddressAppearsStopsItsSocket) {

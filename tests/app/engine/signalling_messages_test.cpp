@@ -156,17 +156,24 @@ TEST(SignallingMessagesTest, ChecksTheSessionId) {
   EXPECT_EQ(CheckSessionId("", ""), SessionCheck::kIgnore);
 }
 
-TEST(SignallingMessagesTest, AcceptsSessionMessagesOnlyFromTheDevicesAddress) {
+TEST(SignallingMessagesTest, AcceptsSessionMessagesOnlyFromTheDevicesAddressOnItsInterface) {
   using enginetest::Addr;
   STRU_Peer device = Device();
-  EXPECT_TRUE(IsFromSessionDevice(device, Addr("192.168.1.7", 40000)));
-  EXPECT_TRUE(IsFromSessionDevice(device, Addr("192.168.1.7", 1234)));
-  EXPECT_FALSE(IsFromSessionDevice(device, Addr("192.168.1.8", 40000)));
+  const sockaddr_in local = Addr(device.local_ip.c_str(), 30001);
+  EXPECT_TRUE(IsFromSessionDevice(device, Addr("192.168.1.7", 40000), local));
+  EXPECT_TRUE(IsFromSessionDevice(device, Addr("192.168.1.7", 1234), local));
+  EXPECT_FALSE(IsFromSessionDevice(device, Addr("192.168.1.8", 40000), local));
+  // The same address heard on another network is somebody else.
+  EXPECT_FALSE(IsFromSessionDevice(device, Addr("192.168.1.7", 40000), Addr("10.9.0.1", 30001)));
+  // A typed-in device not heard from yet may answer on any interface.
+  STRU_Peer manual = device;
+  manual.local_ip.clear();
+  EXPECT_TRUE(IsFromSessionDevice(manual, Addr("192.168.1.7", 30001), Addr("10.9.0.1", 30001)));
   STRU_Peer gone;
   gone.guid.clear();
-  EXPECT_FALSE(IsFromSessionDevice(gone, Addr("0.0.0.0", 0)));
+  EXPECT_FALSE(IsFromSessionDevice(gone, Addr("0.0.0.0", 0), local));
   device.ip = "not an address";
-  EXPECT_FALSE(IsFromSessionDevice(device, Addr("255.255.255.255", 30001)));
+  EXPECT_FALSE(IsFromSessionDevice(device, Addr("255.255.255.255", 30001), local));
 }
 
 TEST(MessageIdSourceTest, IdsAreUniqueAndIncreasingWithinOneTick) {

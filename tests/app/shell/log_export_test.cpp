@@ -69,6 +69,28 @@ struct LogFixture {
   }
 };
 
+// An archiver on the PATH that others could replace is passed over, as an unsafe updater is.
+TEST(LogExport, AnArchiverOthersCanChangeIsNotUsed) {
+  TempFolder temp;
+  const fs::path open_folder = temp.path() / "open";
+  const fs::path safe_folder = temp.path() / "safe";
+  for (const fs::path& folder : {open_folder, safe_folder}) {
+    WriteText(folder / "7zr", "#!/bin/sh\nexit 0\n");
+    fs::permissions(folder / "7zr", fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(folder,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+  }
+  fs::permissions(open_folder, fs::perms::all, fs::perm_options::replace);
+  fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  ScopedEnv path("PATH", open_folder.string() + ":" + safe_folder.string());
+  EXPECT_EQ(FindArchiver(), safe_folder / "7zr");
+  fs::permissions(safe_folder / "7zr", fs::perms::others_write, fs::perm_options::add);
+  EXPECT_EQ(FindArchiver(), fs::path()) << "a program writable by others is not run";
+}
+
 TEST(LogExport, ArchiveNameUsesChinaTimeWhateverTheZone) {
   ScopedEnv zone("TZ", "America/New_York");
   tzset();

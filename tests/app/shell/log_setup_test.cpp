@@ -76,6 +76,26 @@ TEST(RunLogFolder, ARootThatIsAFileGivesNoFolder) {
   EXPECT_FALSE(PrepareRunLogFolder(temp.path() / "log"));
 }
 
+// A linked log root is refused: its target keeps its mode and its numbered folders, which the
+// start-up clean-up would otherwise delete.
+TEST(RunLogFolder, ALinkedRootIsNeverFollowed) {
+  TempFolder temp;
+  const fs::path root = temp.path() / "log";
+  const fs::path outside = temp.path() / "elsewhere";
+  for (int i = 0; i < kRunLogFolderCount; ++i)
+    WriteText(outside / std::to_string(i) / "keep.txt", "not a log");
+  fs::permissions(outside, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace);
+  fs::create_directory_symlink(outside, root);
+
+  EXPECT_FALSE(PrepareRunLogFolder(root));
+  for (int i = 0; i < kRunLogFolderCount; ++i)
+    EXPECT_EQ(ReadText(outside / std::to_string(i) / "keep.txt"), "not a log") << i;
+  struct stat info {};
+  ASSERT_EQ(stat(outside.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0744u);
+}
+
 TEST(LogSeverity, KeysMapOntoTheScale) {
   EXPECT_EQ(SeverityForKey(1), rtc::LS_VERBOSE);
   EXPECT_EQ(SeverityForKey(2), rtc::LS_VERBOSE);

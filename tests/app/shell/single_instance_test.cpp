@@ -170,6 +170,65 @@ TEST(InstanceLockTest, HeldOnceAndFreedWhenTheHolderDies) {
   EXPECT_FALSE(fs::exists(runtime.path() / "elsewhere")) << "never created through a link";
 }
 
+// Another user's lock (held) and listening socket, left in the folder from a time it was open to
+// others: this start neither ends nor connects to them.
+TEST(SingleInstance, AnotherUsersLockAndSocketAreNotTakenForAnInstance) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempFolder runtime;
+  ScopedEnv folder("XDG_RUNTIME_DIR", runtime.path().string());
+  const fs::path ours = runtime.path() / "OrvaneTessaro";
+  fs::create_directory(ours);
+  const std::string lock_path = GetInstanceLockPath();
+  const std::string socket_path = GetInstanceSocketPath();
+  ASSERT_FALSE(lock_path.empty());
+  ASSERT_FALSE(socket_path.empty());
+  fs::permissions(runtime.path(), fs::perms::all);
+  fs::permissions(ours, fs::perms::all);
+
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t stranger = fork();
+  if (stranger == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    InstanceLock lock(lock_path);
+    ActivationListener listener(socket_path);
+    if (lock.result() != InstanceLock::Result::kAcquired || !listener.IsOpen()) _exit(3);
+    chmod(lock_path.c_str(), 0666);
+    (void)!write(ready[1], "x", 1);
+    char byte = 0;
+    (void)!read(done[0], &byte, 1);
+    _exit(listener.Wait(0) == ActivationListener::WaitResult::kActivated ? 1 : 0);
+  }
+  close(ready[1]);  // so a stranger that fails to set up ends the read
+  close(done[0]);
+  char byte = 0;
+  if (read(ready[0], &byte, 1) != 1) {
+    int status = 0;
+    waitpid(stranger, &status, 0);
+    FAIL() << "the stranger could not set up: " << WEXITSTATUS(status);
+  }
+  EXPECT_FALSE(CheckSingleInstance()) << "another user's lock ended this start";
+  EXPECT_FALSE(SendActivation(socket_path));
+  (void)!write(done[1], "x", 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(stranger, &status, 0), stranger);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the stranger's socket was connected to";
+  struct stat info {};
+  ASSERT_EQ(stat(lock_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, geteuid()) << "the lock file is ours now";
+  close(ready[0]);
+  close(done[1]);
+}
+
+TEST(PrivateRuntimeFolderTest, ARelativeRuntimeVariableIsNoRuntimeFolder) {
+  ScopedEnv folder("XDG_RUNTIME_DIR", "relative/run");
+  const std::string made = PrivateRuntimeFolder("OrvaneTessaro-relative-test");
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made[0], '/') << made;
+  fs::remove(made);
+}
+
 TEST(PrivateRuntimeFolderTest, MadePrivateAndNeverALink) {
   TempFolder runtime;
   ScopedEnv folder("XDG_RUNTIME_DIR", runtime.path().string());

@@ -1,5 +1,6 @@
 #include "platform/com/com_types.h"
 #include "platform/com/registration_store.h"
+#include "tests/platform/shell/nonregular_files.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -51,6 +53,27 @@ TEST_F(RegistrationStoreTest, DamagedFileIsNeverOverwritten) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "this is [not a key file");
+}
+
+// A FIFO, a huge file or a link at the store's place is neither waited on, loaded whole, nor
+// followed; the store is then unusable and writes nothing there.
+TEST_F(RegistrationStoreTest, AStoreThatIsNoSmallRegularFileIsNotRead) {
+  g_mkdir_with_parents((folder_ + "/sub").c_str(), 0700);
+  ASSERT_TRUE(MakeFifo(path_));
+  bool usable = true;
+  EXPECT_TRUE(ReturnsPromptly([&] { usable = RegistrationStore(path_).IsUsable(); }, path_));
+  EXPECT_FALSE(usable);
+  g_unlink(path_.c_str());
+
+  ASSERT_TRUE(MakeSparseFile(path_, off_t{900} << 20));
+  RegistrationStore huge(path_);
+  EXPECT_FALSE(huge.IsUsable());
+  EXPECT_FALSE(huge.SetValue("CLSID\\{A}", "", "x"));
+  g_unlink(path_.c_str());
+
+  std::ofstream(folder_ + "/elsewhere.ini") << "[CLSID\\{A}]\n@=Friendly\n";
+  ASSERT_EQ(symlink((folder_ + "/elsewhere.ini").c_str(), path_.c_str()), 0);
+  EXPECT_FALSE(RegistrationStore(path_).IsUsable());
 }
 
 TEST_F(RegistrationStoreTest, DefaultPathFollowsTheConfigFolder) {

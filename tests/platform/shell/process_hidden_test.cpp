@@ -44,4 +44,13 @@ TEST(SpawnProcessHidden, AHiddenChildShowsNothingAndReadsNothing) {
   EXPECT_EQ(ChildOutput("echo out; echo err >&2", false), "out\nerr\n");
 }
 
+// A descriptor this process left open across exec (the log, a socket) never reaches a child.
+TEST(SpawnProcessHidden, AChildInheritsOnlyTheStandardStreams) {
+  const int leaky = open("/dev/null", O_RDONLY);  // no O_CLOEXEC on purpose
+  ASSERT_GE(leaky, 3);
+  const std::string probe = "test -e /proc/self/fd/" + std::to_string(leaky) + " && echo open";
+  EXPECT_EQ(ChildOutput(probe.c_str(), false), "");
+  close(leaky);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/win/window_input.h"
 #include "tests/platform/text/engine_fixture.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace rtx::testing {
 namespace {
@@ -197,6 +199,37 @@ TEST_F(TextMessages, EveryContentChangeReportsOnce) {
     s.act();
     EXPECT_EQ(host_.Count(EN_CHANGE), s.changes) << s.what;
   }
+}
+
+// An owner that lets go of its host inside a change notice (its window closing) must not see
+// the engine call the freed host for the rest of that operation's notices.
+TEST_F(TextMessages, TheHostLivesUntilTheOperationsNoticesAreDelivered) {
+  Send(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
+  SetText(L"ab");
+  Select(2, 2);
+  host_.notifications.clear();
+  host_.refs = 1;  // the owner's one reference
+  bool released = false;
+  std::vector<DWORD> after_release;
+  std::vector<std::uint32_t> refs_then;
+  host_.on_notify = [&](DWORD code) {
+    if (released) {
+      after_release.push_back(code);
+      refs_then.push_back(host_.refs);
+    }
+    if (code == EN_CHANGE && !released) {
+      released = true;
+      host_.Release();
+    }
+  };
+  Send(WM_CHAR, L'c');
+  EXPECT_TRUE(released);
+  // Still alive while the selection change that follows is told, freed once the call returned.
+  EXPECT_EQ(after_release, (std::vector<DWORD>{EN_SELCHANGE}));
+  EXPECT_EQ(refs_then, (std::vector<std::uint32_t>{1u}));
+  EXPECT_EQ(host_.refs, 0u);
+  host_.on_notify = nullptr;
+  host_.refs = 1;
 }
 
 TEST_F(TextMessages, UndoRestoresDeletionsAndReplacementsInOrder) {

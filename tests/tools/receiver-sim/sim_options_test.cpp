@@ -40,7 +40,12 @@ TEST(SimOptionsTest, ParsesEveryOptionForm) {
                                "--report-interval-ms",
                                "200",
                                "--report-active-to",
-                               "unicast"},
+                               "unicast",
+                               "--answer-edit",
+                               "unoffered",
+                               "--pli-storm",
+                               "1000",
+                               "--nack-storm=500"},
                               &options, &error))
       << error;
   EXPECT_EQ("客厅", options.name);
@@ -61,6 +66,26 @@ TEST(SimOptionsTest, ParsesEveryOptionForm) {
   EXPECT_EQ(30002, options.port);
   EXPECT_EQ(200, options.report_interval_ms);
   EXPECT_EQ(SimOptions::ReportTarget::kUnicast, options.report_active_to);
+  EXPECT_EQ(AnswerEdit::kUnoffered, options.answer_edit);
+  EXPECT_EQ(1000, options.pli_storm);
+  EXPECT_EQ(500, options.nack_storm);
+}
+
+TEST(AnswerEditTest, SpoilsTheFirstVideoPayloadType) {
+  const std::string answer =
+      "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96 97\r\na=rtpmap:96 H264/90000\r\n"
+      "a=fmtp:96 packetization-mode=1\r\na=rtpmap:97 H264/90000\r\n";
+  EXPECT_EQ(EditAnswer(answer, AnswerEdit::kNone), answer);
+  EXPECT_EQ(EditAnswer(answer, AnswerEdit::kRecodec),
+            "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96 97\r\na=rtpmap:96 VP8/90000\r\n"
+            "a=fmtp:96 packetization-mode=1\r\na=rtpmap:97 H264/90000\r\n");
+  EXPECT_EQ(EditAnswer(answer, AnswerEdit::kDuplicateRtpmap),
+            "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96 97\r\na=rtpmap:96 H264/90000\r\n"
+            "a=rtpmap:96 VP8/90000\r\na=fmtp:96 packetization-mode=1\r\n"
+            "a=rtpmap:97 H264/90000\r\n");
+  EXPECT_EQ(EditAnswer(answer, AnswerEdit::kUnoffered),
+            "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 120 97\r\na=rtpmap:120 H264/90000\r\n"
+            "a=fmtp:120 packetization-mode=1\r\na=rtpmap:97 H264/90000\r\n");
 }
 
 TEST(SimOptionsTest, RejectsBadInputWithTheOptionNamed) {
@@ -74,7 +99,9 @@ TEST(SimOptionsTest, RejectsBadInputWithTheOptionNamed) {
                                                      {"--frobnicate"},
                                                      {"--height"},
                                                      {"--silent=yes"},
-                                                     {"--report-active-to", "everyone"}};
+                                                     {"--report-active-to", "everyone"},
+                                                     {"--answer-edit", "nicely"},
+                                                     {"--pli-storm", "-5"}};
   for (const auto& args : bad) {
     SimOptions options;
     std::string error;

@@ -84,6 +84,24 @@ TEST(CxImgTest, SameFileWithoutReloadIsNotReadAgain) {
   EXPECT_TRUE(image.IsLoaded());
 }
 
+// Handles loading the same bytes under one key share the image decoded for the first: the
+// frames are not decoded again (a big picture named many times would take seconds each), while
+// other bytes under that key replace them.
+TEST(CxImgTest, TheSameBytesUnderOneKeyAreDecodedOnce) {
+  const auto red = PngBytes(5, 5, kRed);
+  CxImg first;
+  CxImg second;
+  ASSERT_TRUE(first.LoadMemory(red.data(), red.size(), L"decoded-once"));
+  const Gdiplus::Bitmap* frame = first.GetBitmap();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(second.LoadMemory(red.data(), red.size(), L"decoded-once"));
+  EXPECT_EQ(second.GetImageData(), first.GetImageData());
+  EXPECT_EQ(second.GetBitmap(), frame);
+  const auto wide = PngBytes(7, 5, kRed);
+  ASSERT_TRUE(second.LoadMemory(wide.data(), wide.size(), L"decoded-once"));
+  EXPECT_EQ(first.GetSize().cx, 7);
+}
+
 TEST(CxImgTest, FailedReloadKeepsTheImage) {
   TempFolder folder;
   const std::wstring path = folder.Write("r.png", PngBytes(6, 3, kRed));

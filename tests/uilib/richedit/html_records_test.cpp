@@ -108,6 +108,20 @@ TEST(HtmlRecords, OverCapInputYieldsNothing) {
   EXPECT_TRUE(Parse(html).empty());
 }
 
+// Deeply nested links around many line breaks: each link's text holds the whole rest, so what
+// reading yields could be the input times its depth. It stays within a small multiple of the
+// input, line breaks counted like any text.
+TEST(HtmlRecords, NestedElementsCannotMultiplyWhatReadingProduces) {
+  std::wstring html;
+  for (int i = 0; i < 64; ++i) html += L"<a><b>";
+  for (int i = 0; i < 20000; ++i) html += L"<br>";
+  const HtmlRecords records = Parse(html);
+  size_t produced = 0;
+  for (const HtmlRecord& record : records) produced += record.value.size();
+  EXPECT_FALSE(records.empty());
+  EXPECT_LE(produced, 2 * html.size() + 64 * 1024);
+}
+
 struct SourceCase {
   const wchar_t* outer_html;
   const wchar_t* source;

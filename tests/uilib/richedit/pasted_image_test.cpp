@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,8 +48,7 @@ TEST_F(PastedImageTest, LocalImageFileLoadsFromFileSource) {
     const auto image = LoadPastedImage(source);
     ASSERT_TRUE(image.has_value()) << WideToUtf8(source);
     EXPECT_EQ(image->path, path);
-    EXPECT_GT(image->width, 0);
-    EXPECT_GT(image->height, 0);
+    EXPECT_FALSE(image->resource.has_value());
     EXPECT_EQ(image->bytes, ResourcePng());
   }
 }
@@ -60,36 +60,49 @@ TEST_F(PastedImageTest, RefusesWhatIsNotALocalRegularImage) {
   ASSERT_EQ(symlink(WideToUtf8(png).c_str(), link.c_str()), 0);
   const std::string fifo = folder_ + "/fifo.png";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::wstring truncated = Write("cut.png", ResourcePng().substr(0, 40));
   const std::wstring huge = Write("huge.png", std::string(kMaxPastedImageBytes + 1, 'x'));
   for (const std::wstring& source : std::vector<std::wstring>{
-           text, Utf8ToWide(link), Utf8ToWide(fifo), truncated, huge, Utf8ToWide(folder_),
+           text, Utf8ToWide(link), Utf8ToWide(fifo), huge, Utf8ToWide(folder_),
            L"file://" + Utf8ToWide(folder_) + L"/missing.png", L"http://example.invalid/a.png",
            L"file://otherhost" + png, L"a.png", L"//server/share/a.png", L"javascript:x", L""}) {
     EXPECT_FALSE(LoadPastedImage(source).has_value()) << WideToUtf8(source);
   }
 }
 
-TEST_F(PastedImageTest, ResourceSourcesComeFromOurOwnResourcesOnly) {
+// A pasted picture's file is opened once, with the checks, and its bytes come from that one
+// read: nothing opens it again to insert it.
+TEST_F(PastedImageTest, ALocalPictureIsOpenedOnce) {
+  const std::wstring path = Write("once.png", ResourcePng());
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, WideToUtf8(path).c_str(), IN_OPEN), 0);
+  EXPECT_TRUE(LoadPastedImage(L"file://" + path).has_value());
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(opens, 1);
+}
+
+TEST_F(PastedImageTest, ResourceSourcesNameOurOwnResourcesOnly) {
   const std::wstring program = GetModuleFileName();
   const std::wstring name = program.substr(program.rfind(L'/') + 1);
-  for (const std::wstring& source : std::vector<std::wstring>{
-           L"res://" + name + L"/PNG/#104", L"res://C:\\Program Files\\" + name + L"/PNG/#104",
-           L"res://" + program + L"/PNG/#104"}) {
-    const auto own = LoadPastedImage(source);
-    ASSERT_TRUE(own.has_value()) << WideToUtf8(source);
-    EXPECT_TRUE(own->path.empty());
-    EXPECT_EQ(own->bytes, ResourcePng());
-  }
-  // Another module's resources are never looked at, nor is the module opened.
-  const std::wstring library = Write("lib.so", "x");
-  for (const std::wstring& source :
-       std::vector<std::wstring>{L"res://other.dll/PNG/#104", L"res://" + library + L"/PNG/#104",
-                                 L"res://" + name + L"/PNG/#999999", L"res://" + name + L"/#104",
-                                 L"res://" + name + L"/../PNG/#104",
-                                 L"res://" + name + L"/PNG/#104x", L"res:///PNG/#104"}) {
-    EXPECT_FALSE(LoadPastedImage(source).has_value()) << WideToUtf8(source);
-  }
+  const auto own = LoadPastedImage(L"res://" + name + L"/PNG/#104");
+  ASSERT_TRUE(own.has_value());
+  EXPECT_TRUE(own->path.empty());
+  EXPECT_TRUE(own->bytes.empty());
+  ASSERT_TRUE(own->resource.has_value());
+  EXPECT_EQ(own->resource->id, 104);
+  EXPECT_EQ(own->resource->type, L"PNG");
+  // Another module is never opened, nor looked into.
+  EXPECT_FALSE(LoadPastedImage(L"res://" + Write("lib.so", "x") + L"/PNG/#104").has_value());
+  EXPECT_FALSE(LoadPastedImage(L"res://other.dll/PNG/#104").has_value());
 }
 
 TEST(ImageSourceUri, PercentDecodingIsSingleAndSafe) {

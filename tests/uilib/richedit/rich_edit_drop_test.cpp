@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <string>
 
+#include "platform/shell/module_file.h"
 #include "tests/uilib/richedit/clipboard/clip_fixture.h"
+#include "uilib/base/text_convert.h"
 
 namespace {
 
@@ -30,15 +35,26 @@ class RichEditDropTest : public RichEditWindowTest {
   }
 };
 
+// A point in the right half of a character reads as the position after it, which lies right of
+// the point: the drop goes one position earlier, before that character.
 TEST_F(RichEditDropTest, DroppedTextGoesInWhereItLands) {
   struct Case {
     LONG cp;
+    bool rightHalf;
     std::wstring expected;
-  } cases[] = {{3, L"abcXYdef"}, {0, L"XYabcdef"}, {1, L"aXYbcdef"}};
+  } cases[] = {{3, false, L"abcXYdef"},
+               {0, false, L"XYabcdef"},
+               {1, false, L"aXYbcdef"},
+               {2, true, L"abXYcdef"}};
   for (const Case& c : cases) {
     edit_.SetText(L"abcdef", false);
     sink_.records.clear();
-    EXPECT_TRUE(DropAt({{CF_UNICODETEXT, WideBlock(L"XY")}}, AtChar(c.cp)));
+    POINT at = AtChar(c.cp);
+    if (c.rightHalf) {
+      at.x = edit_.PosFromChar(c.cp + 1).x - 1;
+      ASSERT_LT(at.x, edit_.PosFromChar(edit_.CharFromPos(at.x, at.y)).x);
+    }
+    EXPECT_TRUE(DropAt({{CF_UNICODETEXT, WideBlock(L"XY")}}, at));
     EXPECT_EQ(edit_.GetText(), c.expected) << c.cp;
     // The pasted notification carries the new length in the high word of lParam.
     ASSERT_NE(sink_.Last(kRichNotifyPasted), nullptr);
@@ -75,6 +91,54 @@ TEST_F(RichEditDropTest, DroppedHtmlPictureFileGoesInAsAPicture) {
   EXPECT_TRUE(DropAt(
       {{HtmlClipboardFormat(), HtmlBlock("<a>x</a><img src=\"file://" + png + "\"><a>y</a>")}},
       AtChar(3)));
+  EXPECT_EQ(edit_.GetText(), L"abcx\uFFFCydef");
+}
+
+// A line break inside a link is one paragraph mark in the text: the runs after it still go in,
+// all of the drop as one edit that one undo takes back.
+TEST_F(RichEditDropTest, DroppedHtmlGoesInWholeAsOneEdit) {
+  EXPECT_TRUE(
+      DropAt({{HtmlClipboardFormat(), HtmlBlock("<a>one<br>two</a><a> three</a>")}}, AtChar(3)));
+  EXPECT_EQ(edit_.GetText(), L"abcone\rtwo threedef");
+  edit_.Undo();
+  EXPECT_EQ(edit_.GetText(), L"abcdef");
+}
+
+// Every picture of one source comes from one read of its file, and a drop takes a bounded
+// number of pictures however many its HTML names.
+TEST_F(RichEditDropTest, APictureNamedManyTimesIsReadOnceAndTheDropTakesItsShare) {
+  TempFolder folder;
+  const std::string png = folder.Write("many.png", PngBytes(3, 3, 0xFF00FF00u));
+  std::string html = "<a>x</a>";
+  for (int i = 0; i < 70; ++i) html += "<img src=\"file://" + png + "\">";
+  html += "<a>y</a>";
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, png.c_str(), IN_OPEN), 0);
+  edit_.SetText(L"ab", false);
+  EXPECT_TRUE(DropAt({{HtmlClipboardFormat(), HtmlBlock(html)}}, AtChar(1)));
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(edit_.GetText(), L"ax" + std::wstring(64, L'\uFFFC') + L"yb");
+}
+
+// The form other programs write for a resource of a type names one of the program's own
+// pictures, and the picture goes in.
+TEST_F(RichEditDropTest, DroppedHtmlNamingOneOfTheProgramsOwnPicturesInsertsIt) {
+  const std::wstring program = GetModuleFileName();
+  const std::string name = WideToUtf8(program.substr(program.rfind(L'/') + 1));
+  EXPECT_TRUE(DropAt({{HtmlClipboardFormat(),
+                       HtmlBlock("<a>x</a><img src=\"res://" + name + "/PNG/#104\"><a>y</a>")}},
+                     AtChar(3)));
   EXPECT_EQ(edit_.GetText(), L"abcx\uFFFCydef");
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/platform/text/fake_object.h"
 #include "tests/uilib/richedit/rich_edit_fixture.h"
 
@@ -75,6 +78,35 @@ TEST_F(RichEditWindowTest, WindowDestructionReleasesTheTextServices) {
   hwnd_ = nullptr;
   EXPECT_EQ(edit_.GetHost(), nullptr);
   ExpectNoTextServices(edit_);
+}
+
+// The owner closing its window inside a change notice: the rest of the edit's notices must not
+// reach the freed host nor the control that let go of it.
+TEST_F(RichEditWindowTest, ClosingTheWindowInsideAChangeNoticeEndsTheEditCleanly) {
+  ASSERT_TRUE(CreateEdit());
+  edit_.SetText(L"ab", false);
+  edit_.SetSel(2, 2);
+  class ClosingSink : public ICtrlNotifySink {
+   public:
+    explicit ClosingSink(HWND* window) : window_(window) {}
+    int OnCtrlNotify(CxAncestor*, const StNotifyRecord& record) override {
+      codes.push_back(record.code);
+      if (record.code == rtx::EN_CHANGE && *window_ != nullptr) {
+        DestroyWindow(std::exchange(*window_, nullptr));
+      }
+      return 0;
+    }
+    std::vector<uint32_t> codes;
+
+   private:
+    HWND* window_;
+  } closing(&hwnd_);
+  edit_.SetNotifySink(&closing);
+  edit_.ReplaceSel(L"c", true);
+  EXPECT_EQ(hwnd_, nullptr);
+  EXPECT_EQ(closing.codes, (std::vector<uint32_t>{rtx::EN_CHANGE}));
+  ExpectNoTextServices(edit_);
+  edit_.SetNotifySink(&sink_);
 }
 
 // The host owns its text services; the services must not keep the host alive in turn.

@@ -80,21 +80,19 @@ class TickProbeEdit : public CxRichEdit {
     WPARAM id = 0;
     LPARAM lParam = 0;
     bool flipped = false;
+    bool armed = false;  // came while focused, with the id of the caret's blink timer
   };
   int OnTimer(WPARAM wParam, LPARAM lParam, int* handled) override {
     const bool before = GetCaret().visible;
+    const bool armed = IsFocused() && GetCaret().timerId == wParam;
     const int result = CxRichEdit::OnTimer(wParam, lParam, handled);
-    ticks.push_back({wParam, lParam, GetCaret().visible != before});
+    ticks.push_back({wParam, lParam, GetCaret().visible != before, armed});
     return result;
   }
-  int Flips(WPARAM id, LPARAM lParam) const {
+  // Ticks of that lParam that came armed; only those that flipped the caret when asked.
+  int Armed(LPARAM lParam, bool flippedOnly) const {
     int n = 0;
-    for (const Tick& t : ticks) n += t.id == id && t.lParam == lParam && t.flipped ? 1 : 0;
-    return n;
-  }
-  int Count(WPARAM id, LPARAM lParam) const {
-    int n = 0;
-    for (const Tick& t : ticks) n += t.id == id && t.lParam == lParam ? 1 : 0;
+    for (const Tick& t : ticks) n += t.armed && t.lParam == lParam && (t.flipped || !flippedOnly);
     return n;
   }
   std::vector<Tick> ticks;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/host_surface.h"
+#include "platform/win/sys_colors.h"
 #include "tests/support/screenshot.h"
 #include "tests/uilib/richedit/rich_edit_paint_fixture.h"
 #include "uilib/base/control_timer.h"
@@ -84,6 +85,41 @@ TEST_F(RichEditPaintTest, RunsAreDrawnInTheirOwnColourWhateverTheirStyle) {
       }
       EXPECT_GT(solid, 20);
     }
+  }
+}
+
+// ES_SUNKEN draws the sunken edges along the text host's rectangle: dark frame and shadow on the
+// top and left, face and highlight on the right and bottom; without the style nothing is drawn.
+TEST_F(RichEditPaintTest, ASunkenStyleDrawsTheSunkenBorder) {
+  const auto colour = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  };
+  for (const bool sunken : {true, false}) {
+    SCOPED_TRACE(sunken);
+    ASSERT_TRUE(CreateEdit(kEsMultiline | (sunken ? kEsSunken : 0)));
+    PaintEdit(edit_);
+    const CxRect r = edit_.GetHostRect();
+    const int midY = (r.top + r.bottom) / 2;
+    const int midX = (r.left + r.right) / 2;
+    if (sunken) {
+      EXPECT_EQ(canvas_.Pixel(r.left, midY), colour(COLOR_WINDOWFRAME));
+      EXPECT_EQ(canvas_.Pixel(midX, r.top), colour(COLOR_WINDOWFRAME));
+      EXPECT_EQ(canvas_.Pixel(r.right - 1, midY), colour(COLOR_BTNFACE));
+      EXPECT_EQ(canvas_.Pixel(midX, r.bottom - 1), colour(COLOR_BTNFACE));
+      // The host draws the same on its own paint, outer edges included.
+      OffscreenPaint own(kClientWidth, kClientHeight);
+      HDC dc = CreateDCForSurface(own.surface());
+      edit_.GetHost()->HandleMessage(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+      DeleteDC(dc);
+      cairo_surface_flush(own.surface());
+      EXPECT_EQ(own.Pixel(r.left, midY), colour(COLOR_WINDOWFRAME));
+      EXPECT_EQ(own.Pixel(r.left - 1, midY), colour(COLOR_BTNSHADOW));
+      EXPECT_EQ(own.Pixel(r.right, midY), colour(COLOR_BTNHIGHLIGHT));
+    } else {
+      EXPECT_EQ(canvas_.InkedPixels(r.left, r.top, r.left + 1, r.bottom), 0);
+    }
+    edit_.OnDestroy(0, 0, nullptr);
   }
 }
 
@@ -257,25 +293,44 @@ TEST_F(RichEditCaretTest, OnlyTheBlinkTimersOwnTickFlipsTheCaret) {
 }
 
 // The ticks the control-timer service hands the control are the ones the caret takes as its
-// own. (Other programs' windows may take the system focus meanwhile, which stops the timer: the
-// control gets the focus back here.)
+// own. Other windows on the shared test screen may take the focus meanwhile, which stops the
+// timer and starts a new one when the control has the focus back: every blink tick that came
+// while focused counts, whatever its id.
 TEST_F(RichEditCaretTest, TheControlTimerServiceDeliversTheBlinkTicks) {
   Focus();
-  ASSERT_TRUE(PumpUntil([&] {
-    if (!probe_.IsFocused()) probe_.SetFocus();
-    return probe_.Count(probe_.GetCaret().timerId, kRichCaretBlinkInterval) >= 2;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (!probe_.IsFocused()) probe_.SetFocus();
+        return probe_.Armed(kRichCaretBlinkInterval, true) >= 2;
+      },
+      std::chrono::seconds(30)));
 }
 
+// Only the owner window's timer ticks, under the caret timer's id: it must not blink. Focus and
+// hover may be taken by other windows on the shared screen: each turn puts them back (with a new
+// id when the focus came back), and only ticks that came while the ids matched count.
 TEST_F(RichEditCaretTest, AnOwnerWindowTimerOfTheSameIdDoesNotBlinkTheCaret) {
-  Focus();
-  const uint32_t id = probe_.GetCaret().timerId;
-  RemoveControlTimer(&probe_);  // only the window's timer ticks from here
-  window_.GetWndCore()->SetHover(&probe_);
-  ASSERT_NE(SetTimer(hwnd_, id, 10, nullptr), 0u);
-  ASSERT_TRUE(PumpUntil([&] { return probe_.Count(id, 0) >= 3; }));
+  UINT_PTR id = 0;
+  const auto arm = [&] {
+    if (id == 0 || !probe_.IsFocused()) {
+      if (id != 0) KillTimer(hwnd_, id);
+      probe_.SetFocus();
+      id = probe_.GetCaret().timerId;
+      RemoveControlTimer(&probe_);  // only the window's timer ticks from here
+      SetTimer(hwnd_, id, 10, nullptr);
+    }
+    window_.GetWndCore()->SetHover(&probe_);
+  };
+  arm();
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        arm();
+        return probe_.Armed(0, false) >= 3;
+      },
+      std::chrono::seconds(30)));
   KillTimer(hwnd_, id);
-  EXPECT_EQ(probe_.Flips(id, 0), 0);
+  EXPECT_EQ(probe_.Armed(0, true), 0);
 }
 
 // A caret moved repaints where it was and where it goes, and no more of the window.

@@ -277,6 +277,35 @@ TEST_F(RichEditScrollTest, ABarHeldByTheUserIsLeftAlone) {
   EXPECT_EQ(Bar().pos, Engine().pos);
 }
 
+// A position the text services report inside the bar's last page, or past its end, puts the bar
+// at its end, and the text follows the bar there; an ordinary position is taken as it comes.
+TEST_F(RichEditScrollTest, APositionIntoTheLastPageBringsTheTextToTheBarsEnd) {
+  ASSERT_TRUE(CreateEdit(kScrollStyle));
+  edit_.SetText(Lines(100), false);
+  PaintOnce();
+  const StScrollInfo bar = Bar();
+  ASSERT_GT(bar.page, 2);
+  const int end = bar.max - bar.page;
+  const struct {
+    const char* what;
+    int reported;
+    int expected;
+    bool textFollows;
+  } cases[] = {
+      {"inside the last page", end + bar.page / 2, end, true},
+      {"past the end", bar.max + 10, end, true},
+      {"before the last page", end - 10, end - 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit_.SendTextMessage(WM_VSCROLL, rtx::SB_TOP, 0);
+    ASSERT_EQ(Engine().pos, 0);
+    edit_.SetScrollPos(rtx::SB_VERT, c.reported);
+    EXPECT_EQ(Bar().pos, c.expected);
+    EXPECT_EQ(Engine().pos, c.textFollows ? c.expected : 0);
+  }
+}
+
 TEST_F(RichEditScrollTest, TheContentHeightFollowsTheText) {
   ASSERT_TRUE(CreateEdit(kScrollStyle));
   edit_.SetText(L"one", false);

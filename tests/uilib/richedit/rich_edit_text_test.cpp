@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/uilib/richedit/rich_edit_fixture.h"
+#include "uilib/base/text_convert.h"
 
 namespace {
 
@@ -162,6 +163,30 @@ TEST_F(RichEditTextTest, InsertTextCutAtTheLimitRaisesMaxTextOnce) {
   EXPECT_EQ(edit_.GetText(), L"0123");
   EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), 1);
   EXPECT_EQ(edit_.GetRoomLeft(), 0);
+}
+
+// The text services keep a CR LF as one paragraph mark: the room and the answer count what they
+// store, so a text with line breaks that fits goes in whole and says so.
+TEST_F(RichEditTextTest, InsertTextCountsLineBreaksAsTheTextServicesStoreThem) {
+  const struct {
+    const wchar_t* text;
+    LONG limit;
+    bool whole;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"x\r\ny", 32767, true, L"abx\ry"},
+      {L"x\ny\rz", 32767, true, L"abx\ry\rz"},
+      {L"x\r\ny", 5, true, L"abx\ry"},  // three characters stored in a room of three
+      {L"x\r\nyz", 5, false, L"abx\ry"},
+  };
+  for (const auto& c : cases) {
+    sink_.records.clear();
+    SetLimit(c.limit);
+    edit_.SetText(L"ab", false);
+    EXPECT_EQ(edit_.InsertText(c.text, true, false, false), c.whole) << WideToUtf8(c.text);
+    EXPECT_EQ(edit_.GetText(), c.expected) << WideToUtf8(c.text);
+    EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), c.whole ? 0 : 1) << WideToUtf8(c.text);
+  }
 }
 
 TEST_F(RichEditTextTest, InsertTextThatFitsGoesToTheEndOrTheSelection) {

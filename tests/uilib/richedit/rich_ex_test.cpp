@@ -86,6 +86,8 @@ TEST_F(RichExTest, RangesFollowInsertionsAndDeletionsWithoutEverInverting) {
       {"delete around the item", 5, 25, 0, {}},
       {"replace inside by more", 12, 15, 5, {{10, 22}}},
       {"replace across the start", 5, 15, 2, {{7, 12}}},
+      {"replace up to the last character", 15, 20, 3, {{10, 18}}},
+      {"replace across the end", 15, 25, 3, {{10, 14}}},
   };
   edit_.SetBubbleTracking(true);
   for (const Case& c : cases) {

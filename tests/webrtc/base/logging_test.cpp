@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -94,6 +96,29 @@ TEST(FileRotatingStreamTest, KeepsTheStartAndTheNewestWithinTheTotalLimit) {
   EXPECT_FALSE(std::filesystem::exists(
       dir / ("webrtc_log_" + std::to_string(stream.rotating_file_count() + 1))));
   EXPECT_FALSE(CallSessionFileRotatingStream((dir / "missing").string(), limit).Open());
+  std::filesystem::remove_all(dir);
+}
+
+// True when some descriptor of this process is open on path and marked close-on-exec; false when
+// one is open without it.
+std::optional<bool> OpenCloseOnExec(const std::filesystem::path& path) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+    const int flags = fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+    return flags >= 0 && (flags & FD_CLOEXEC) != 0;
+  }
+  return std::nullopt;
+}
+
+// The archiver and the updater are started while the log is open: they must not inherit it.
+TEST(FileRotatingStreamTest, TheOpenLogIsClosedOnExec) {
+  auto dir = std::filesystem::temp_directory_path() / ("rotating-exec-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  CallSessionFileRotatingStream stream(dir.string(), 40000);
+  ASSERT_TRUE(stream.Open());
+  EXPECT_EQ(OpenCloseOnExec(dir / "webrtc_log_0"), std::optional<bool>(true));
   std::filesystem::remove_all(dir);
 }
 

@@ -80,31 +80,50 @@ class FakeMainWindow : public MainWindow {
 
 // Every socket's sends and queue clears, in the order they happened.
 struct SocketEvents {
+  // Where one datagram went: the socket's local address and the destination address.
+  struct Route {
+    std::string local;
+    std::string to;
+    std::string text;
+  };
   std::mutex mutex;
   std::vector<std::string> events;  // "send <text>" or "clear"
+  std::vector<Route> routes;        // every send, in order
 
   void Add(std::string event) {
     std::lock_guard<std::mutex> lock(mutex);
     events.push_back(std::move(event));
   }
+  void AddRoute(Route route) {
+    std::lock_guard<std::mutex> lock(mutex);
+    routes.push_back(std::move(route));
+  }
   std::vector<std::string> Take() {
     std::lock_guard<std::mutex> lock(mutex);
     return std::exchange(events, {});
+  }
+  std::vector<Route> TakeRoutes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(routes, {});
   }
 };
 
 class OrderedSocket : public InterfaceSocket {
  public:
-  explicit OrderedSocket(SocketEvents* events) : events_(events) {}
+  explicit OrderedSocket(SocketEvents* events, in_addr_t local = 0)
+      : events_(events), local_(local) {}
   void SendToGroup(const char*, int) override {}
-  void SendTo(const char* data, int length, const sockaddr_in&) override {
+  void SendTo(const char* data, int length, const sockaddr_in& to) override {
     events_->Add("send " + std::string(data, length));
+    events_->AddRoute(
+        {Ipv4ToText(local_), Ipv4ToText(to.sin_addr.s_addr), std::string(data, length)});
   }
   void ClearQueue() override { events_->Add("clear"); }
   void Stop() override {}
 
  private:
   SocketEvents* events_;
+  in_addr_t local_;
 };
 
 class FakeTrack : public webrtc::VideoTrackInterface {

@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -49,8 +50,8 @@ class ConductorTest : public ::testing::Test {
  protected:
   ConductorTest()
       : manager_(clock_, std::make_unique<FakeAddressSource>(addresses_),
-                 [this](CGroupTalkObserver*, in_addr_t) {
-                   return std::make_shared<OrderedSocket>(&sockets_);
+                 [this](CGroupTalkObserver*, in_addr_t local) {
+                   return std::make_shared<OrderedSocket>(&sockets_, local);
                  }) {}
 
   void SetUp() override {
@@ -82,10 +83,10 @@ class ConductorTest : public ::testing::Test {
     Receive(kDeviceIp, report.Write());
   }
 
-  void Receive(const char* from_ip, const std::string& text) {
+  void Receive(const char* from_ip, const std::string& text, const char* local_ip = kLocalIp) {
     ReceivedDatagram datagram;
     datagram.from = Addr(from_ip, 30001);
-    datagram.local = Addr(kLocalIp, 30001);
+    datagram.local = Addr(local_ip, 30001);
     datagram.data = text;
     manager_.ParseDatagram(datagram);
   }
@@ -676,6 +677,43 @@ TEST_F(ConductorTest, CandidatesQueuedBeforeTheAnswerAreBounded) {
   EXPECT_EQ(events[3], "candidate " + Candidate(10000));
 }
 
+TEST_F(ConductorTest, CandidatesOfASessionAreBoundedInTotalAfterTheAnswerToo) {
+  StartAcceptedSession();
+  auto candidate = [this](int i) {
+    Receive(kDeviceIp, FromDevice("ICECandidate")
+                           .Set("sdpMid", "video0")
+                           .Set("sdpMLineIndex", int64_t{0})
+                           .Set("candidate", Candidate(10000 + i))
+                           .Write());
+  };
+  auto applied = [this] {
+    const std::vector<std::string>& events = factory_->last()->events;
+    return std::count_if(events.begin(), events.end(), [](const std::string& event) {
+      return event.rfind("candidate ", 0) == 0;
+    });
+  };
+  for (int i = 0; i < 50; ++i) candidate(i);
+  Pump();
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  EXPECT_EQ(applied(), 50);
+  // After the answer a flood goes on to the connection only up to the session's limit.
+  for (int i = 50; i < 3000; ++i) candidate(i);
+  Pump();
+  EXPECT_EQ(applied(), 100);
+  // The next session has a limit of its own.
+  conductor_->Close();
+  Pump();
+  StartAcceptedSession();
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  for (int i = 0; i < 10; ++i) candidate(i);
+  Pump();
+  EXPECT_EQ(applied(), 10);
+}
+
 TEST_F(ConductorTest, AnOldAcceptReplayedAfterManyMessagesStartsNoSecondOffer) {
   conductor_->ConnectToPeer(kGuid, false);
   Pump();
@@ -775,6 +813,148 @@ TEST_F(ConductorTest, ARequestWithoutARouteGoesOutOnceTheInterfaceIsBack) {
       },
       500));
   EXPECT_EQ(sent, std::vector<std::string>{"ScreenSharedRQ"});
+}
+
+// ---- Who the session talks to ----
+
+SignallingMessage ClaimantReport() {
+  SignallingMessage report;
+  report.Set("CMD", "ReportDevice")
+      .Set("GUID", kGuid)
+      .Set("DeviceName", "Fake")
+      .Set("Device", "KTR-5")
+      .Set("RecvResolutionW", int64_t{640})
+      .Set("RecvResolutionH", int64_t{480});
+  return report;
+}
+
+// The routes of the datagrams that carried this CMD.
+std::vector<SocketEvents::Route> RoutesOf(const std::vector<SocketEvents::Route>& routes,
+                                          const std::string& cmd) {
+  std::vector<SocketEvents::Route> out;
+  for (const SocketEvents::Route& route : routes)
+    if (ReadTextField(*ParseJsonText(route.text), "CMD") == cmd) out.push_back(route);
+  return out;
+}
+
+TEST_F(ConductorTest, AnEndRequestWithAnUnknownReasonLeavesTheSessionWithItsDevice) {
+  StartAcceptedSession();
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  Connect();
+  // Answered, the device's flags cleared, and the share goes on.
+  Receive(kDeviceIp, FromDevice("ScreenSharedEndRQ").Set("Reason", int64_t{7}).Write());
+  Pump();
+  ASSERT_FALSE(conductor_->current_guid().empty());
+  const std::string sid = conductor_->current_sid();
+
+  // A claimant of the device's GUID learns nothing and is heard in nothing.
+  Receive(kStrangerIp, ClaimantReport().Write());
+  STRU_Peer device;
+  manager_.GetDeviceInfo(device, kGuid);
+  EXPECT_EQ(device.ip, kDeviceIp);
+  Sent();
+  sockets_.TakeRoutes();
+  Receive(kStrangerIp, FromDevice("ScreenSharedEndRQ", sid).Set("Reason", int64_t{2}).Write());
+  Pump();
+  EXPECT_TRUE(sockets_.TakeRoutes().empty());
+  EXPECT_EQ(conductor_->current_sid(), sid);
+  EXPECT_TRUE(window_.boxes.empty());
+
+  // The link drops: the reconnection asks the device, and only its accept is taken.
+  conductor_->OnIceConnectionChange(PC::kIceConnectionFailed);
+  Pump();
+  clock_.Advance(std::chrono::seconds(6));
+  conductor_->ConnectToPeer(kGuid, true);
+  Pump();
+  std::vector<SocketEvents::Route> requests = RoutesOf(sockets_.TakeRoutes(), "ScreenSharedRQ");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].to, kDeviceIp);
+  const std::string retry_sid = ReadTextField(*ParseJsonText(requests[0].text), "SID");
+  Receive(kStrangerIp, FromDevice("ScreenSharedRS", retry_sid).Set("reply", "accept").Write());
+  Pump();
+  EXPECT_EQ(factory_->connections.size(), 1u);
+}
+
+TEST_F(ConductorTest, TheUsersStopGoesToTheSessionDeviceWhateverArrivesMeanwhile) {
+  StartAcceptedSession();
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  Connect();
+  sockets_.TakeRoutes();
+  std::thread stop([&] { conductor_->DisconnectFromCurrentPeer(); });
+  stop.join();
+  // Between the stop and the UI thread's sending of its end request, a claimant reports.
+  Receive(kStrangerIp, ClaimantReport().Write());
+  Pump();
+  std::vector<SocketEvents::Route> routes = sockets_.TakeRoutes();
+  std::vector<SocketEvents::Route> ends = RoutesOf(routes, "ScreenSharedEndRQ");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].to, kDeviceIp);
+  for (const SocketEvents::Route& route : routes) EXPECT_NE(route.to, kStrangerIp);
+  EXPECT_TRUE(conductor_->current_guid().empty());
+}
+
+TEST_F(ConductorTest, ASessionSpeaksOnlyThroughTheInterfaceItStartedOn) {
+  constexpr char kOtherNetwork[] = "192.168.9.1";
+  auto set_addresses = [&](std::vector<uint32_t> addresses, size_t sockets) {
+    {
+      std::lock_guard<std::mutex> lock(addresses_->mutex);
+      addresses_->addresses = std::move(addresses);
+    }
+    return WaitFor([&] { return manager_.SocketCount() == sockets; }, 500);
+  };
+  StartAcceptedSession();
+  Receive(kDeviceIp,
+          FromDevice("answer").Set("type", "answer").Set("sdp", std::string(kSdp)).Write());
+  Pump();
+  Connect();
+  const std::string sid = conductor_->current_sid();
+  conductor_->OnIceConnectionChange(PC::kIceConnectionFailed);
+  Pump();
+  // The PC leaves its network for another on which some host has the device's address.
+  ASSERT_TRUE(set_addresses({Ip(kLocalIp), Ip(kOtherNetwork)}, 2));
+  ASSERT_TRUE(set_addresses({Ip(kOtherNetwork)}, 1));
+  Pump();
+  sockets_.TakeRoutes();
+  clock_.Advance(std::chrono::seconds(6));
+  conductor_->ConnectToPeer(kGuid, true);
+  Pump();
+  EXPECT_TRUE(sockets_.TakeRoutes().empty());
+  // That host's messages are not the device's, though they come from its address.
+  Receive(kDeviceIp, FromDevice("ScreenSharedEndRQ", sid).Set("Reason", int64_t{2}).Write(),
+          kOtherNetwork);
+  Pump();
+  EXPECT_TRUE(sockets_.TakeRoutes().empty());
+  EXPECT_FALSE(conductor_->current_guid().empty());
+  EXPECT_TRUE(window_.boxes.empty());
+  // Back on its own network, the session's waiting request leaves through its own interface.
+  ASSERT_TRUE(set_addresses({Ip(kLocalIp), Ip(kOtherNetwork)}, 2));
+  std::vector<SocketEvents::Route> routes;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& route : sockets_.TakeRoutes()) routes.push_back(route);
+    return !RoutesOf(routes, "ScreenSharedRQ").empty();
+  }));
+  for (const SocketEvents::Route& route : routes) EXPECT_EQ(route.local, kLocalIp);
+}
+
+TEST_F(ConductorTest, AClaimantChangesNothingOfTheSessionDevice) {
+  conductor_->ConnectToPeer(kGuid, false);
+  Pump();
+  Receive(kStrangerIp, ClaimantReport().Write());
+  Receive(kDeviceIp,
+          FromDevice("ScreenSharedRS").Set("reply", "accept").Set("DeviceName", "TV").Write());
+  Pump();
+  STRU_Peer device;
+  manager_.GetDeviceInfo(device, kGuid);
+  EXPECT_EQ(device.name, "TV");
+  EXPECT_EQ(device.model, "SIM-1");
+  ASSERT_FALSE(factory_->capturers.empty());
+  EXPECT_EQ(factory_->capturers.back().width, 1280);
+  EXPECT_EQ(factory_->capturers.back().height, 720);
+  EXPECT_EQ(factory_->capturers.back().fps, 30);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/engine/signalling_messages.h"
 #include "tests/app/engine/engine_fakes.h"
 #include "tests/support/netns.h"
+#include "tests/support/netns_udp_socket.h"
 
 namespace {
 
@@ -241,6 +242,43 @@ TEST_F(GroupTalkManagerNetnsTest, InterfaceThatGoesDownLosesItsSocket) {
   EXPECT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 0; }, 3s));
   ASSERT_EQ(testsupport::RunCommand({"ip", "-n", ns, "link", "set", link.ifname_a, "up"}), 0);
   EXPECT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 1; }, 3s));
+}
+
+// The PC leaves its network mid-share for another on which some host has the device's old
+// address (here as the gateway): the session's messages never go out through the new network.
+TEST_F(GroupTalkManagerNetnsTest, ASessionNeverSpeaksThroughAnotherNetwork) {
+  const testsupport::NetnsLink home = pair_->link(0);
+  testsupport::NetnsUdpSocket device(*pair_, Side::kB, home.address_b, 0);
+  ASSERT_TRUE(device.bound());
+  device.SendTo(R"({"CMD":"ReportDevice","GUID":"G-HOME","DeviceName":"Home"})", home.address_a,
+                30001);
+  ASSERT_TRUE(WaitUntil([&] { return Device("G-HOME").local_ip == home.address_a; }, 5s));
+  manager_->PinSessionDevice("G-HOME");
+  const std::string message = "{\"CMD\":\"ScreenSharedRQ\"}";
+  ASSERT_TRUE(manager_->SendToPeer("G-HOME", message.data(), static_cast<int>(message.size())));
+  std::string received;
+  ASSERT_TRUE(device.Receive(&received));
+
+  std::string error;
+  const int index = pair_->AddLink(&error);
+  ASSERT_GE(index, 0) << error;
+  const testsupport::NetnsLink away = pair_->link(index);
+  ASSERT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 2; }, 3s));
+  ASSERT_TRUE(pair_->RemoveAddress(Side::kA, home.ifname_a, home.address_a + "/24", &error))
+      << error;
+  ASSERT_TRUE(pair_->RemoveAddress(Side::kB, home.ifname_b, home.address_b + "/24", &error))
+      << error;
+  ASSERT_TRUE(pair_->AddAddress(Side::kB, away.ifname_b, home.address_b + "/32", &error)) << error;
+  ASSERT_EQ(testsupport::RunCommand({"ip", "-n", pair_->name(Side::kA), "route", "add", "default",
+                                     "via", away.address_b},
+                                    &error),
+            0)
+      << error;
+  ASSERT_TRUE(WaitUntil([this] { return manager_->SocketCount() == 1; }, 3s));
+
+  for (int attempt = 0; attempt < 3; ++attempt)
+    EXPECT_FALSE(manager_->SendToPeer("G-HOME", message.data(), static_cast<int>(message.size())));
+  EXPECT_FALSE(device.Receive(&received, nullptr, 1s)) << "reached the host on the new network";
 }
 
 }  // namespace

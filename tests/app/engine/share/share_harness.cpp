@@ -396,6 +396,9 @@ ReceiverProcess::Status ReceiverProcess::ReadStatus() const {
   status.key_frame_requests = ReadIntField(*value, "key_frame_requests");
   status.packets_lost = ReadIntField(*value, "packets_lost");
   status.packets_recovered = ReadIntField(*value, "packets_recovered");
+  status.pictures_changed = ReadIntField(*value, "pictures_changed");
+  status.key_frames = ReadIntField(*value, "key_frames");
+  status.packets_resent = ReadIntField(*value, "packets_resent");
   for (const Json::Value& sample : (*value)["samples"]) {
     std::vector<int> yuv;
     for (const Json::Value& part : sample) yuv.push_back(part.asInt());
@@ -433,6 +436,8 @@ ReceiverProcess::Status ReceiverProcess::WaitForStatus(
       timeout, step);
   return status;
 }
+
+void ReceiverProcess::ToggleStorm() { kill(process_->pid(), SIGUSR2); }
 
 std::string ReceiverProcess::SaveFrame(milliseconds timeout) {
   std::error_code ignored;

@@ -167,6 +167,9 @@ class ReceiverProcess {
     int key_frame_requests = 0;             // in the current session
     int packets_lost = 0;                   // given up as lost, not recovered by a resend
     int packets_recovered = 0;              // recovered by a resend
+    int pictures_changed = 0;               // decoded frames that differ from the one before
+    int key_frames = 0;                     // received in the current session
+    int packets_resent = 0;                 // came on the sender's retransmission stream
     std::vector<std::vector<int>> samples;  // Y, U, V per --sample point
   };
   struct Record {
@@ -192,6 +195,8 @@ class ReceiverProcess {
   Status WaitForStatus(const std::function<bool(const Status&)>& done,
                        std::chrono::milliseconds timeout,
                        std::chrono::milliseconds step = std::chrono::milliseconds(100)) const;
+  // Pauses or resumes a --pli-storm / --nack-storm (started paused with --storm-paused).
+  void ToggleStorm();
   // Asks for the last decoded frame as PNG and waits for the file; its path, or "".
   std::string SaveFrame(std::chrono::milliseconds timeout);
   // Waits until a log record of this direction and command exists (from index from on).

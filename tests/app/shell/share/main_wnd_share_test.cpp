@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/shell/device_item_text.h"
 #include "tests/app/shell/share/main_wnd_fixture.h"
@@ -16,6 +18,7 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/process_state.h"
 #include "uilib/base/text_convert.h"
+#include "uilib/controls/wnd_task.h"
 
 namespace mainwndtest {
 namespace {
@@ -183,6 +186,201 @@ TEST_F(MainWndTest, HostileDeviceNamesStayPlainTextInTheirOwnRows) {
   Screenshot(window_->m_hWnd, "hostile-names");
   reporting = false;
   reporter.join();
+}
+
+// The green pixels of the marker's text in an area of the screen.
+int GreenPixels(int x, int y, int width, int height) {
+  cairo_surface_t* area = CaptureScreenArea(x, y, width, height);
+  if (area == nullptr) return 0;
+  cairo_surface_flush(area);
+  const unsigned char* data = cairo_image_surface_get_data(area);
+  const int stride = cairo_image_surface_get_stride(area);
+  int green = 0;
+  for (int row = 0; row < height; ++row) {
+    const auto* pixels = reinterpret_cast<const uint32_t*>(data + row * stride);
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = pixels[column];
+      if (((p >> 8) & 0xFF) > 160 && ((p >> 16) & 0xFF) < 100 && (p & 0xFF) < 100) ++green;
+    }
+  }
+  cairo_surface_destroy(area);
+  return green;
+}
+
+TEST_F(MainWndTest, ALongNameLeavesTheSharingMarkerInView) {
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--name", "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸"}));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  ASSERT_NO_FATAL_FAILURE(StartShareByClick());
+  ASSERT_NO_FATAL_FAILURE(WaitForSharing());
+  ShowWindow(window_->m_hWnd, SW_SHOWNOACTIVATE);
+  PumpFor(500ms);
+  CxAncestor* item = window_->device_list().FindItem(Utf8ToWide(kGuid));
+  ASSERT_NE(item, nullptr);
+  EXPECT_NE(item->GetText().find(L"一二三四五六七八九十..."), std::wstring::npos);
+  RECT window{};
+  GetWindowRect(window_->m_hWnd, &window);
+  const CxRect& row = *item->GetRect();
+  // The marker is drawn, in green, inside the visible part of the row.
+  EXPECT_GT(GreenPixels(window.left + row.left, window.top + row.top, row.Width(), row.Height()),
+            20);
+  Screenshot(window_->m_hWnd, "sharing-long-name");
+  ShowWindow(window_->m_hWnd, SW_HIDE);
+}
+
+// Pixels of an area that the green flash tints (green well above red and blue).
+int GreenTintedPixels(int x, int y, int width, int height) {
+  cairo_surface_t* area = CaptureScreenArea(x, y, width, height);
+  if (area == nullptr) return 0;
+  cairo_surface_flush(area);
+  const unsigned char* data = cairo_image_surface_get_data(area);
+  const int stride = cairo_image_surface_get_stride(area);
+  int tinted = 0;
+  for (int row = 0; row < height; ++row) {
+    const auto* pixels = reinterpret_cast<const uint32_t*>(data + row * stride);
+    for (int column = 0; column < width; ++column) {
+      const int r = (pixels[column] >> 16) & 0xFF;
+      const int g = (pixels[column] >> 8) & 0xFF;
+      const int b = pixels[column] & 0xFF;
+      if (g > r + 30 && g > b + 30) ++tinted;
+    }
+  }
+  cairo_surface_destroy(area);
+  return tinted;
+}
+
+double PostedTaskDelayMs(HWND window);
+
+// A new device's row flashes green on screen as before, while the window goes on answering.
+TEST_F(MainWndTest, AReportedDeviceFlashesGreenWithoutHoldingTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  testsupport::NetnsUdpSocket peer(*pair_, Side::kB, pair_->link(0).address_b, 0);
+  ASSERT_TRUE(peer.bound());
+  peer.SendTo(Report("flash-1", "闪烁"), pair_->link(0).address_a, 30001);
+  ASSERT_TRUE(PumpUntil([&] { return !ItemText("flash-1").empty(); }, 10s));
+  // The flash lasts about 0.2 s: the window answers meanwhile, and the row shows green.
+  const double delay = PostedTaskDelayMs(window_->m_hWnd);
+  CxAncestor* item = window_->device_list().FindItem(L"flash-1");
+  ASSERT_NE(item, nullptr);
+  RECT window{};
+  GetWindowRect(window_->m_hWnd, &window);
+  // The row as laid out; a row just added is laid out by the next paint.
+  auto tinted = [&] {
+    const CxRect& row = *item->GetRect();
+    return GreenTintedPixels(window.left + row.left, window.top + row.top, row.Width(),
+                             row.Height());
+  };
+  int most_tinted = 0;
+  const auto until = std::chrono::steady_clock::now() + 300ms;
+  while (std::chrono::steady_clock::now() < until) {
+    most_tinted = std::max(most_tinted, tinted());
+    PumpFor(5ms);
+  }
+  EXPECT_LT(delay, 50.0);
+  const CxRect& row = *item->GetRect();
+  EXPECT_EQ(row.Height(), 30);
+  EXPECT_GT(most_tinted, row.Width() * row.Height() / 2);
+  // And it ends as before: no tint left.
+  PumpFor(300ms);
+  EXPECT_EQ(tinted(), 0);
+}
+
+// The process's resident memory in kB.
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    long value = 0;
+    if (key == "VmRSS:" && status >> value) return value;
+    status.ignore(256, '\n');
+  }
+  return 0;
+}
+
+// How long a task posted to the window waits before it runs, in milliseconds (5 s and more:
+// it did not run at all).
+double PostedTaskDelayMs(HWND window) {
+  const auto posted = std::chrono::steady_clock::now();
+  auto ran = std::make_shared<std::chrono::steady_clock::time_point>();
+  if (!PostWindowTask(window, [ran] { *ran = std::chrono::steady_clock::now(); })) return 1e9;
+  if (!PumpUntil([&] { return *ran != std::chrono::steady_clock::time_point(); }, 5s)) return 5000;
+  return std::chrono::duration<double, std::milli>(*ran - posted).count();
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(fraction * (values.size() - 1))];
+}
+
+// 20 s of reports with ever-changing names from another host: the window keeps answering at
+// once, memory stays bounded during and after, and a share started right after connects.
+TEST_F(MainWndTest, AReportFloodNeitherFreezesTheWindowNorHoldsUpTheNextShare) {
+  constexpr int kFloodDevices = 40;
+  constexpr int kReportsPerSecond = 20000;
+  constexpr auto kFlood = 20s;
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--name", kName}));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  ASSERT_TRUE(PumpUntil([&] { return ItemText(kGuid) == L"客厅电视"; }, 20s));
+  PumpFor(500ms);
+  const long rss_before = ResidentKb();
+
+  testsupport::NetnsUdpSocket flooder(*pair_, Side::kB, pair_->link(0).address_b, 0);
+  ASSERT_TRUE(flooder.bound());
+  std::atomic<bool> flooding{true};
+  std::atomic<long> sent{0};
+  std::thread flood([&] {
+    const auto step = std::chrono::milliseconds(10);
+    auto next = std::chrono::steady_clock::now();
+    for (long n = 0; flooding; next += step) {
+      for (int i = 0; i < kReportsPerSecond / 100; ++i, ++n) {
+        flooder.SendTo(
+            Report("flood-" + std::to_string(n % kFloodDevices), "洪水 " + std::to_string(n)),
+            pair_->link(0).address_a, 30001);
+      }
+      sent = n;
+      std::this_thread::sleep_until(next);
+    }
+  });
+  std::vector<double> delays;
+  long rss_peak = rss_before;
+  const auto flood_end = std::chrono::steady_clock::now() + kFlood;
+  while (std::chrono::steady_clock::now() < flood_end) {
+    delays.push_back(PostedTaskDelayMs(window_->m_hWnd));
+    rss_peak = std::max(rss_peak, ResidentKb());
+    PumpFor(100ms);
+  }
+  flooding = false;
+  flood.join();
+  const double median = Percentile(delays, 0.5);
+  const double worst = Percentile(delays, 1.0);
+  std::printf(
+      "flood: %ld reports in %lld s; posted-task delay median %.1f ms, p95 %.1f ms, "
+      "max %.1f ms; RSS %ld kB before, %ld kB peak\n",
+      sent.load(), static_cast<long long>(kFlood.count()), median, Percentile(delays, 0.95), worst,
+      rss_before, rss_peak);
+  EXPECT_GT(window_->device_list().GetItemCount(), 1);
+  EXPECT_LT(median, 50.0);
+  EXPECT_LT(worst, 1000.0);
+  EXPECT_LT(rss_peak - rss_before, 64 * 1024);
+
+  // Right after: the window answers, and a share to the receiver connects.
+  EXPECT_LT(PostedTaskDelayMs(window_->m_hWnd), 200.0);
+  CxAncestor* item = window_->device_list().FindItem(Utf8ToWide(kGuid));
+  ASSERT_NE(item, nullptr);
+  RECT window{};
+  GetWindowRect(window_->m_hWnd, &window);
+  const CxRect& row = *item->GetRect();
+  ASSERT_TRUE(test_input::Click(window.left + (row.left + row.right) / 2,
+                                window.top + (row.top + row.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return window_->device_list().GetSelectedItem() == item; }, 5s));
+  const long rss_after = ResidentKb();
+  std::printf("after the flood: RSS %ld kB\n", rss_after);
+  EXPECT_LT(rss_after - rss_before, 64 * 1024);
+  ASSERT_NO_FATAL_FAILURE(StartShareByClick());
+  ASSERT_NO_FATAL_FAILURE(WaitForSharing());
 }
 
 TEST_F(MainWndTest, ReceiverEndingTheShareShowsItsMessageAndResetsTheWindow) {

@@ -53,6 +53,26 @@ TEST_F(ImeTest, KeysStillTypeWhileTheContextIsAway) {
   ImmAssociateContext(top_, context);
 }
 
+// Keys with Ctrl held reach the input method too: its Unicode entry (Ctrl+Shift+U, the hex
+// digits, space) types the one character it names, and the keys it used are no keys of the
+// window's.
+TEST_F(ImeTest, ControlKeysGoToTheInputMethodFirst) {
+  SetFocus(child_);
+  PumpFor(milliseconds(50));
+  ASSERT_TRUE(test_input::KeyChord({"Control_L", "Shift_L"}, "u"));
+  ASSERT_TRUE(test_input::Type("e9"));
+  ASSERT_TRUE(test_input::Key("space"));
+  ASSERT_TRUE(WaitForMessage(WM_CHAR, child_));
+  PumpFor(milliseconds(100));
+  const std::vector<Recorded> chars = Logged(WM_CHAR, child_);
+  ASSERT_EQ(chars.size(), 1u);
+  EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>(0xE9));
+  for (const Recorded& key : Logged(WM_KEYDOWN, child_)) {
+    EXPECT_NE(key.wParam, static_cast<WPARAM>('U'));
+    EXPECT_NE(key.wParam, static_cast<WPARAM>(VK_SPACE));
+  }
+}
+
 TEST_F(ImeTest, CommittedTextAndCompositionsReachTheFocusWindow) {
   SetFocus(child_);
   PumpFor(milliseconds(50));

@@ -198,13 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
         EnterCase{"ControlShiftCountsAsControl", {"Control_L", "Shift_L"}, 1, VK_CONTROL, false}),
     [](const ::testing::TestParamInfo<EnterCase>& info) { return info.param.name; });
 
-TEST_F(RichEditInputTest, AltSRaisesOneRequestPerPress) {
+// Alt+S asks on the key's press and again on its release.
+TEST_F(RichEditInputTest, AltSRaisesARequestOnPressAndOnRelease) {
   CreateFocused();
   sink_.answer = 1;
   ASSERT_TRUE(test_input::KeyChord({"Alt_L"}, "s"));
-  ASSERT_TRUE(PumpUntil([&] { return sink_.Count(kRichNotifyEnterKey) > 0; }, 3s));
+  ASSERT_TRUE(PumpUntil([&] { return sink_.Count(kRichNotifyEnterKey) >= 2; }, 3s));
   PumpFor(100ms);
-  ASSERT_EQ(sink_.Count(kRichNotifyEnterKey), 1);
+  ASSERT_EQ(sink_.Count(kRichNotifyEnterKey), 2);
   EXPECT_EQ(sink_.Last(kRichNotifyEnterKey)->wParam, static_cast<WPARAM>('S'));
   EXPECT_EQ(sink_.Last(kRichNotifyEnterKey)->lParam, static_cast<LPARAM>(VK_MENU));
   EXPECT_EQ(edit_.GetText(), L"");
@@ -257,15 +258,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {'q'}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
 
-// Backspace in a digits field deletes without a refusal for its control character.
-TEST_F(RichEditInputTest, BackspaceInADigitsFieldIsNoRefusedCharacter) {
+// Backspace in a digits field still deletes (on its key), and the filter that refuses its
+// control character says so like for any other.
+TEST_F(RichEditInputTest, ADigitsFieldRefusesControlCharactersTooAndBackspaceStillDeletes) {
   CreateFocused(kEsMultiline | kRichStyleDigitsOnly);
   ASSERT_TRUE(test_input::Type("42"));
   ASSERT_TRUE(WaitForText(L"42"));
   ASSERT_TRUE(test_input::Key("BackSpace"));
   ASSERT_TRUE(WaitForText(L"4"));
-  PumpFor(50ms);
-  EXPECT_EQ(sink_.Count(kRichNotifyCharRefused), 0);
+  ASSERT_TRUE(PumpUntil([&] { return sink_.Count(kRichNotifyCharRefused) > 0; }, 3s));
+  EXPECT_EQ(sink_.Last(kRichNotifyCharRefused)->wParam, static_cast<WPARAM>(VK_BACK));
 }
 
 TEST_F(RichEditInputTest, ShortcutsNeverReachTheTextServicesAsCharacters) {
@@ -309,6 +311,39 @@ TEST_F(RichEditInputTest, ShortcutsCopyCutAndPasteThroughTheClipboard) {
   ASSERT_TRUE(test_input::KeyChord({"Control_L"}, "c"));
   PumpFor(100ms);
   EXPECT_EQ(clipboardText(), " world");
+}
+
+// Ctrl+Insert and Shift+Delete are copy and cut as Ctrl+C and Ctrl+X are.
+TEST_F(RichEditInputTest, EveryCopyAndCutKeyReachesTheClipboard) {
+  CreateFocused();
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  auto clipboardText = [&] {
+    gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    std::string held = text != nullptr ? text : "";
+    g_free(text);
+    return held;
+  };
+  const struct {
+    std::vector<std::string> held;
+    const char* key;
+    const char* copied;
+    std::wstring left;
+  } cases[] = {
+      {{"Control_L"}, "c", "two", L"one two three"},
+      {{"Control_L"}, "Insert", "two", L"one two three"},
+      {{"Control_L"}, "x", "two", L"one  three"},
+      {{"Shift_L"}, "Delete", "two", L"one  three"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    gtk_clipboard_set_text(clipboard, "before", -1);
+    ASSERT_TRUE(PumpUntil([&] { return clipboardText() == "before"; }, 3s));
+    edit_.SetText(L"one two three", false);
+    edit_.SetSel(4, 7);
+    ASSERT_TRUE(test_input::KeyChord(c.held, c.key));
+    EXPECT_TRUE(PumpUntil([&] { return clipboardText() == c.copied; }, 3s)) << clipboardText();
+    EXPECT_TRUE(WaitForText(c.left));
+  }
 }
 
 TEST_F(RichEditInputTest, CtrlZUndoesTheTyping) {

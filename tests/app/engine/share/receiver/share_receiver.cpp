@@ -3,7 +3,8 @@
 // saved as PNG on SIGUSR1.
 //
 // share-receiver --status FILE --frame-png FILE [--sample X,Y]... [--status-interval-ms N]
-//                [receiver-sim options]
+//                [--storm-paused] [receiver-sim options]
+// SIGUSR2 pauses or resumes a --pli-storm or --nack-storm.
 
 #include <csignal>
 #include <cstdint>
@@ -25,6 +26,7 @@ namespace {
 
 ReceiverSim* g_sim = nullptr;
 std::atomic<bool> g_save_frame{false};
+std::atomic<bool> g_toggle_storm{false};
 
 void OnStop(int) {
   if (g_sim) g_sim->Stop();
@@ -32,11 +34,14 @@ void OnStop(int) {
 
 void OnSaveFrame(int) { g_save_frame = true; }
 
+void OnToggleStorm(int) { g_toggle_storm = true; }
+
 struct StatusOptions {
   std::string status_path;
   std::string frame_png;
   std::vector<std::pair<int, int>> samples;
   int interval_ms = 100;
+  bool storm_paused = false;
 };
 
 // Takes this helper's own options out of args; false on a malformed one.
@@ -52,6 +57,8 @@ bool TakeStatusOptions(std::vector<std::string>* args, StatusOptions* options) {
     } else if (arg == "--status-interval-ms" && has_value) {
       options->interval_ms = std::atoi((*args)[++i].c_str());
       if (options->interval_ms < 1 || options->interval_ms > 10000) return false;
+    } else if (arg == "--storm-paused") {
+      options->storm_paused = true;
     } else if (arg == "--sample" && has_value) {
       int x = 0, y = 0;
       if (std::sscanf((*args)[++i].c_str(), "%d,%d", &x, &y) != 2) return false;
@@ -93,7 +100,10 @@ void WriteStatus(const StatusOptions& options, WebrtcbinAnswerer& answerer, Sess
       ",\"height\":" + std::to_string(answerer.last_height()) +
       ",\"key_frame_requests\":" + std::to_string(answerer.key_frame_requests()) +
       ",\"packets_lost\":" + std::to_string(answerer.packets_lost()) +
-      ",\"packets_recovered\":" + std::to_string(answerer.packets_recovered()) + ",\"samples\":[";
+      ",\"packets_recovered\":" + std::to_string(answerer.packets_recovered()) +
+      ",\"pictures_changed\":" + std::to_string(answerer.pictures_changed()) +
+      ",\"key_frames\":" + std::to_string(answerer.key_frames()) +
+      ",\"packets_resent\":" + std::to_string(answerer.packets_resent()) + ",\"samples\":[";
   for (size_t i = 0; i < options.samples.size(); ++i) {
     int y = 0, u = 0, v = 0;
     answerer.SampleLastFrame(options.samples[i].first, options.samples[i].second, &y, &u, &v);
@@ -128,6 +138,9 @@ int main(int argc, char** argv) {
   if (!options.bind_ip.empty()) media_addresses.push_back(options.bind_ip);
   auto answerer = std::make_unique<WebrtcbinAnswerer>(media_addresses);
   WebrtcbinAnswerer* media = answerer.get();
+  media->SetStorm(options.pli_storm, options.nack_storm);
+  bool storm_running = !status.storm_paused;
+  media->SetStormRunning(storm_running);
   ReceiverSim sim(options, std::move(answerer));
   if (!sim.Open(&error)) {
     std::fprintf(stderr, "share-receiver: %s\n", error.c_str());
@@ -137,12 +150,17 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnStop);
   std::signal(SIGINT, OnStop);
   std::signal(SIGUSR1, OnSaveFrame);
+  std::signal(SIGUSR2, OnToggleStorm);
   std::signal(SIGPIPE, SIG_IGN);
 
   std::atomic<bool> done{false};
   std::thread reporter([&] {
     SessionClock clock;
     while (!done) {
+      if (g_toggle_storm.exchange(false)) {
+        storm_running = !storm_running;
+        media->SetStormRunning(storm_running);
+      }
       if (g_save_frame.exchange(false) && !status.frame_png.empty())
         media->SaveLastFramePng(status.frame_png);
       WriteStatus(status, *media, clock);
