@@ -2,30 +2,26 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/list_scroll_bench
 // Side by side in one process and one display: a library window holding a list view of 200 rows
 // (text and a 32 x 32 image each, 40 pixels high, vertical scroll bar) and a GTK 3 window holding
-// a GtkTreeView of the same 200 rows in a scrolled window, both 298 x 423. Both are driven
-// through the same sequence of scroll positions: the eased steps the list's scroll bar takes for
-// wheel notches from the top to the end and back. Each position is applied, then the loop runs
-// until that side has drawn the frame and the X server has it. Reports per side
-//   frames per second while scrolling (as fast as each side can draw), and
-//   CPU per frame: this process plus the X server (which composites GTK's drawing).
-// GTK draws on its frame clock, at most once per display refresh (60 Hz here); the library draws
-// as soon as its deferred paint message runs. Both loops sleep while they wait, so the CPU figures
-// hold only work. Rounds of the two sides alternate; medians and spreads are printed with the ratio
-// and the goal (the library at least as fast as GTK, at no more CPU per frame).
+// a GtkTreeView of the same 200 rows in a scrolled window (overlay scroll bars off), both
+// 298 x 423. Both are driven through the same sequence of scroll positions: the eased steps the
+// list's scroll bar takes for wheel notches from the top to the end and back. Each position is
+// applied and painted at once, outside any frame clock (the library: UpdateWindow; GTK: its
+// window's pending updates processed at once), and the X server is waited on until it has handled
+// the frame. Reports per side
+//   frames per second while scrolling (as fast as each side can draw and push), and
+//   CPU per frame: this process plus the X server.
+// Rounds of the two sides alternate (who goes first changes every round); medians and spreads
+// are printed with the ratios and the goals.
 #include <gtk/gtk.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win.h"
 #include "uilib/base/dpi.h"
@@ -51,38 +47,6 @@ struct Stats {
 Stats Summarise(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return {v[v.size() / 2], v.front(), v.back()};
-}
-
-double ProcessCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// The X server's pid from the display's lock file; 0 when unknown.
-int ServerPid() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || display[0] != ':') return 0;
-  std::ifstream lock(std::string("/tmp/.X") + std::to_string(std::atoi(display + 1)) + "-lock");
-  int pid = 0;
-  lock >> pid;
-  return pid;
-}
-
-double ServerCpuSeconds(int pid) {
-  if (pid == 0) return 0;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // Fields after the command name in parentheses: utime and stime are the 12th and 13th.
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 1; i <= 13 && rest >> field; ++i) {
-    if (i == 12) utime = std::stoull(field);
-    if (i == 13) stime = std::stoull(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The positions a list scroll bar takes for wheel notches of half a page, six eased steps each,
@@ -113,13 +77,12 @@ struct Sample {
 
 // ---- The library side ----
 
+// Counts the frames the window paints, whichever path asked for them.
 class CountingWindow : public CxCoreUi {
  public:
-  bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                            DWORD mapId) override {
-    const bool handled = CxCoreUi::ProcessWindowMessage(hwnd, msg, wParam, lParam, result, mapId);
-    if (msg == WM_CXPAINT) ++frames;
-    return handled;
+  void OnPrePaint(CxGraphics& g) override {
+    CxCoreUi::OnPrePaint(g);
+    ++frames;
   }
   long frames = 0;
 };
@@ -167,13 +130,16 @@ struct LibrarySide {
     list->GetVScroll()->GetInfo(&info);
     return info.max - info.page;
   }
-  void Show(int pos) {
+  // Paints the position now; false when no frame was drawn.
+  bool Show(int pos) {
     const long before = window.frames;
-    if (list->GetVScroll()->SetPosition(pos, true, true, false) != 0) return;
-    // A changed position always brings a frame; the loop sleeps until it comes.
-    MSG msg;
-    while (window.frames == before && GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    if (list->GetVScroll()->SetPosition(pos, true, true, false) != 0) return true;
+    UpdateWindow(window.m_hWnd);
     gdk_display_sync(gdk_display_get_default());
+    // The repaint request posted with the change finds nothing left to do.
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    return window.frames != before;
   }
   CountingWindow window;
   CxListView* list = nullptr;
@@ -214,6 +180,8 @@ struct GtkSide {
     scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
                                    GTK_POLICY_AUTOMATIC);
+    // A plain bar, as the library's: no fading overlay that would animate on its own.
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     window = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_window_move(GTK_WINDOW(window), 400, 0);
@@ -233,12 +201,19 @@ struct GtkSide {
     return static_cast<int>(gtk_adjustment_get_upper(adjustment) -
                             gtk_adjustment_get_page_size(adjustment));
   }
-  void Show(int pos) {
+  // Paints the position now; false when no frame was drawn.
+  bool Show(int pos) {
     const long before = frames;
-    if (static_cast<int>(gtk_adjustment_get_value(adjustment)) == pos) return;
+    if (static_cast<int>(gtk_adjustment_get_value(adjustment)) == pos) return true;
     gtk_adjustment_set_value(adjustment, pos);
-    while (frames == before) g_main_context_iteration(nullptr, TRUE);
+    // GTK's own synchronous repaint, not waiting for the frame clock.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(gtk_widget_get_window(window), TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     gdk_display_sync(gdk_display_get_default());
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    return frames != before;
   }
   GtkWidget* window = nullptr;
   GtkWidget* scrolled = nullptr;
@@ -247,14 +222,15 @@ struct GtkSide {
   long frames = 0;
 };
 
+// Frames that did not draw are counted as missed; a fair run misses none.
 template <class Side>
-Sample Run(Side& side, const std::vector<int>& path, int server) {
+Sample Run(Side& side, const std::vector<int>& path, int server, long* missed) {
   side.Show(0);
-  const double cpu0 = ProcessCpuSeconds() + ServerCpuSeconds(server);
+  const double cpu0 = bench::CpuSeconds(server);
   const auto t0 = Clock::now();
-  for (int pos : path) side.Show(pos);
+  for (int pos : path) *missed += side.Show(pos) ? 0 : 1;
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  const double cpu = ProcessCpuSeconds() + ServerCpuSeconds(server) - cpu0;
+  const double cpu = bench::CpuSeconds(server) - cpu0;
   const double frames = static_cast<double>(path.size());
   return {frames / wall, cpu * 1000.0 / frames};
 }
@@ -279,15 +255,27 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<int> path = ScrollPath(extent);
-  const int server = ServerPid();
+  const int server = bench::ServerPid();
   std::vector<double> ourFps, ourCpu, gtkFps, gtkCpu;
+  long ourMissed = 0, gtkMissed = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const Sample a = Run(library, path, server);
-    const Sample b = Run(gtk, path, server);
+    Sample a{}, b{};
+    if (round % 2 == 0) {
+      a = Run(library, path, server, &ourMissed);
+      b = Run(gtk, path, server, &gtkMissed);
+    } else {
+      b = Run(gtk, path, server, &gtkMissed);
+      a = Run(library, path, server, &ourMissed);
+    }
     ourFps.push_back(a.fps);
     ourCpu.push_back(a.cpuMsPerFrame);
     gtkFps.push_back(b.fps);
     gtkCpu.push_back(b.cpuMsPerFrame);
+  }
+  if (ourMissed != 0 || gtkMissed != 0) {
+    std::fprintf(stderr, "positions painted no frame: library %ld, GTK %ld\n", ourMissed,
+                 gtkMissed);
+    return 1;
   }
   std::printf(
       "Smooth scrolling, %d rows, %d x %d, %zu frames per round (%d px each way), %d rounds%s\n",
@@ -295,6 +283,8 @@ int main(int argc, char** argv) {
       server == 0 ? " (X server CPU not found: process CPU only)" : "");
   Print("frames per second", Summarise(ourFps), Summarise(gtkFps), "fps");
   Print("CPU per frame", Summarise(ourCpu), Summarise(gtkCpu), "ms ");
-  std::printf("goal: fps ratio >= 1.00 and CPU-per-frame ratio <= 1.00\n");
+  std::printf(
+      "goal: fps ratio >= 1.00; CPU-per-frame ratio <= 1.00 (<= 0.60 for the windows-layer "
+      "review)\n");
   return 0;
 }

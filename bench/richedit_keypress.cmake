@@ -1,4 +1,4 @@
-# Rich edit: the time from an XTest key press to the repainted character in a CxRichEdit holding
+# Rich edit: CPU per XTest key press (this process and the X server) in a CxRichEdit holding
 # 10,000 characters and 20 pictures, against a GtkTextView holding the same. Needs an X display
 # with XTest (run it under xvfb-run).
 add_executable(richedit_keypress_bench ${CMAKE_CURRENT_LIST_DIR}/richedit_keypress_bench.cpp)

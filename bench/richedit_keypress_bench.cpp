@@ -3,12 +3,15 @@
 // Side by side in one process and one display: a library window holding a CxRichEdit and a
 // GTK 3 window holding a GtkTextView, both 520 x 360, both holding the same 10,000-character
 // document with 20 pictures (the demo's PNG and its GIF, alternately; GTK shows the GIF's first
-// frame). The caret sits on the document's empty first line. One sample presses a key through
-// XTest and times until the screen just right of the caret changes (read back from the X server
-// with XGetImage, the same way on both sides); a BackSpace then restores the line, untimed.
-// Rounds alternate which side goes first; each round keeps the median of its samples. Printed:
-// the medians over the rounds and their spread (10th to 90th percentile), and the ratio ours
-// over GTK taken round by round, beside the goal (at most 1.0).
+// frame). The caret sits on the document's empty first line; both carets blink (each side's
+// default). A round types "x" and BackSpace through XTest a number of times on one side; each key
+// waits until that side has the change in its text and has painted it, and the X server has
+// handled what it was sent (both sides paint on their own schedule, as a user's key would make
+// them). Measured: CPU per key, this process plus the X server, over the whole round (waits
+// block and cost nothing). Latency to the screen is not measured: both sides meet the next
+// refresh. Rounds alternate which side goes first. Printed: the medians over the rounds and their
+// spread (10th to 90th percentile), and the ratio ours over GTK taken round by round, beside the
+// goal (at most 1.0).
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -16,9 +19,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "bench/interleave.h"
 #include "platform/win/win.h"
 #include "tests/uilib/richedit/demo/demo_window.h"
@@ -27,7 +30,6 @@
 
 // After the library's headers: Xlib's macros (Status, None...) would rename their names.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -39,8 +41,8 @@ constexpr int kHeight = RichEditDemoWindow::kHeight;
 constexpr int kInset = RichEditDemoWindow::kEditInset;
 constexpr int kCharacters = 10000;
 constexpr int kPictures = 20;
-constexpr int kRounds = 15;
-constexpr int kSamplesPerRound = 5;
+constexpr int kRounds = 11;
+constexpr int kKeyPairsPerRound = 10;
 constexpr double kGoal = 1.0;
 const std::string kFixtures = RICH_EDIT_DEMO_FIXTURES;
 
@@ -72,16 +74,15 @@ std::string Picture(int index) {
   return kFixtures + (index % 2 == 0 ? "/green_square.png" : "/three_colours.gif");
 }
 
-// Reads screen rectangles back from the X server and makes key events through XTest, over one
-// connection. Keys are sent without waiting, so the time counts from the press itself.
-class ScreenProbe {
+// Makes key events through XTest over a connection of its own.
+class KeyMaker {
  public:
-  ScreenProbe() : display_(XOpenDisplay(nullptr)) {}
-  ~ScreenProbe() {
+  KeyMaker() : display_(XOpenDisplay(nullptr)) {}
+  ~KeyMaker() {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
-  ScreenProbe(const ScreenProbe&) = delete;
-  ScreenProbe& operator=(const ScreenProbe&) = delete;
+  KeyMaker(const KeyMaker&) = delete;
+  KeyMaker& operator=(const KeyMaker&) = delete;
 
   bool ok() const {
     int event = 0, error = 0, major = 0, minor = 0;
@@ -92,86 +93,70 @@ class ScreenProbe {
                       CurrentTime);
     XFlush(display_);
   }
-  // The pixels of the rectangle, row by row; empty when it could not be read.
-  std::vector<uint32_t> Read(const RECT& r) {
-    std::vector<uint32_t> pixels;
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, AllPlanes, ZPixmap);
-    if (image == nullptr) return pixels;
-    for (int y = 0; y < r.bottom - r.top; ++y) {
-      for (int x = 0; x < r.right - r.left; ++x) {
-        pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
-      }
-    }
-    XDestroyImage(image);
-    return pixels;
-  }
 
  private:
   Display* display_;
 };
 
-// Runs both loops (the library's messages and GLib's, which GTK uses) until done() or 5 s.
+// Turns both loops (the library's messages and GLib's, which GTK uses), blocking while nothing
+// is due, until done() or 5 s.
 bool Spin(const std::function<bool()>& done) {
   const auto deadline = Clock::now() + std::chrono::seconds(5);
+  // Bounds each blocking turn so that the deadline is seen.
+  const guint tick = g_timeout_add(
+      50, [](gpointer) -> gboolean { return TRUE; }, nullptr);
+  bool met = false;
   for (;;) {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     }
-    while (g_main_context_iteration(nullptr, FALSE)) {
+    if (done()) {
+      met = true;
+      break;
     }
-    if (done()) return true;
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (Clock::now() > deadline) break;
+    g_main_context_iteration(nullptr, TRUE);
   }
+  g_source_remove(tick);
+  return met;
 }
 
-// One side: the screen rectangle right of its caret, how to give it the keyboard, and whether
-// its text now starts with the typed character (so a change on the screen was the character).
+// One side: how to give it the keyboard, whether its text now starts with the typed character,
+// and whether it has painted everything since a given moment.
 struct Side {
-  RECT probe{};
   std::function<void()> focus;
   std::function<bool()> typed;
-  std::vector<uint32_t> rest;  // the probe while the first line is empty
+  std::function<long()> frames;     // frames drawn so far
+  std::function<bool()> unpainted;  // something invalidated is not drawn yet
 };
 
-// Milliseconds from the key press until the probe changes, then restores the line; negative
-// when the change or the restore was never seen.
-double PressToScreenMs(ScreenProbe& screen, Side& side) {
+// Presses and releases `key`, then waits until the text shows `typed` and the change is painted
+// and handled by the X server. False when that never happened.
+bool Key(KeyMaker& screen, Side& side, KeySym key, bool typed) {
+  screen.Key(key, true);
+  screen.Key(key, false);
+  long before = -1;
+  const bool done = Spin([&] {
+    if (side.typed() != typed) return false;
+    if (before < 0) before = side.frames();
+    return side.frames() > before && !side.unpainted();
+  });
+  gdk_display_sync(gdk_display_get_default());
+  return done;
+}
+
+// CPU milliseconds per key over a round of "x" and BackSpace pairs; negative on failure.
+double RoundCpuPerKey(KeyMaker& screen, Side& side, int server) {
   side.focus();
-  if (!Spin([&] { return screen.Read(side.probe) == side.rest; })) return -1;
-  const auto start = Clock::now();
-  // Released at once: a key held while the screen is read would repeat.
-  screen.Key(XK_x, true);
-  screen.Key(XK_x, false);
-  Clock::time_point seen;
-  const bool changed = Spin([&] {
-                         if (screen.Read(side.probe) == side.rest) return false;
-                         seen = Clock::now();
-                         return true;
-                       }) &&
-                       side.typed();
-  screen.Key(XK_BackSpace, true);
-  screen.Key(XK_BackSpace, false);
-  if (!changed || !Spin([&] { return screen.Read(side.probe) == side.rest; })) return -1;
-  return std::chrono::duration<double, std::milli>(seen - start).count();
-}
-
-// The median of a round's samples; negative when one failed.
-double RoundMedian(ScreenProbe& screen, Side& side) {
-  std::vector<double> samples;
-  for (int i = 0; i < kSamplesPerRound; ++i) {
-    const double ms = PressToScreenMs(screen, side);
-    if (ms < 0) return -1;
-    samples.push_back(ms);
+  if (!Spin([&] { return !side.unpainted(); })) return -1;
+  const double start = bench::CpuSeconds(server);
+  for (int i = 0; i < kKeyPairsPerRound; ++i) {
+    if (!Key(screen, side, XK_x, true) || !Key(screen, side, XK_BackSpace, false)) return -1;
   }
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
+  return (bench::CpuSeconds(server) - start) * 1000 / (2 * kKeyPairsPerRound);
 }
-
-RECT ProbeRight(int x, int y) { return RECT{x + 3, y + 2, x + 40, y + 14}; }
 
 bool FillOurs(RichEditDemoWindow& window) {
   CxRichEdit& edit = window.edit();
@@ -225,40 +210,32 @@ GtkWidget* BuildGtk(int x, int y, GtkWidget** view) {
   return window;
 }
 
-bool GtkTextStartsWithX(GtkWidget* view) {
-  GtkTextIter start;
-  gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), &start);
-  return gtk_text_iter_get_char(&start) == 'x';
-}
+// The library's demo window, counting the frames it paints.
+class CountingDemoWindow : public RichEditDemoWindow {
+ public:
+  void OnPaintBeforeControls(CxGraphics& g) override {
+    RichEditDemoWindow::OnPaintBeforeControls(g);
+    ++frames;
+  }
+  long frames = 0;
+};
 
-// The GTK caret's screen position (its line's top left).
-POINT GtkCaret(GtkWidget* view) {
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-  GtkTextIter start;
-  gtk_text_buffer_get_start_iter(buffer, &start);
-  GdkRectangle location;
-  gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view), &start, &location);
-  int x = 0, y = 0;
-  gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(view), GTK_TEXT_WINDOW_TEXT, location.x,
-                                        location.y, &x, &y);
-  int originX = 0, originY = 0;
-  gdk_window_get_origin(gtk_text_view_get_window(GTK_TEXT_VIEW(view), GTK_TEXT_WINDOW_TEXT),
-                        &originX, &originY);
-  return POINT{originX + x, originY + y};
+gboolean CountDraw(GtkWidget*, cairo_t*, gpointer frames) {
+  ++*static_cast<long*>(frames);
+  return FALSE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  ScreenProbe screen;
+  KeyMaker screen;
   if (!screen.ok()) {
     std::fprintf(stderr, "needs an X display with XTest\n");
     return 1;
   }
-  g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
   SetScreenDpiForTesting(96);
-  RichEditDemoWindow ours;
+  CountingDemoWindow ours;
   if (!ours.Open(40, 40, false) || !FillOurs(ours)) {
     std::fprintf(stderr, "cannot open the library window with its document\n");
     return 1;
@@ -271,40 +248,38 @@ int main(int argc, char** argv) {
   }
   Spin([] { return false; });  // both windows mapped and painted (5 s)
 
-  RECT window{};
-  GetWindowRect(ours.m_hWnd, &window);
-  const POINT caret = ours.edit().PosFromChar(0);
-  Side ourSide{ProbeRight(window.left + caret.x, window.top + caret.y),
-               [&] { ours.FocusEdit(); },
-               [&] { return ours.edit().GetText().starts_with(L'x'); },
-               {}};
-  const POINT gtkCaret = GtkCaret(view);
-  Side gtkSide{ProbeRight(gtkCaret.x, gtkCaret.y),
+  long gtkFrames = 0;
+  g_signal_connect_after(view, "draw", G_CALLBACK(CountDraw), &gtkFrames);
+  const int ourLength = ours.edit().GetTextLength();
+  Side ourSide{[&] { ours.FocusEdit(); },
+               [&] { return ours.edit().GetTextLength() == ourLength + 1; },
+               [&] { return ours.frames; },
                [&] {
+                 RECT pending;
+                 return GetUpdateRect(ours.m_hWnd, &pending, FALSE) != FALSE;
+               }};
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  const int gtkLength = gtk_text_buffer_get_char_count(buffer);
+  Side gtkSide{[&] {
                  gdk_window_focus(gtk_widget_get_window(gtkWindow), GDK_CURRENT_TIME);
                  gtk_widget_grab_focus(view);
                },
-               [&] { return GtkTextStartsWithX(view); },
-               {}};
-  for (Side* side : {&ourSide, &gtkSide}) {
-    side->focus();
-    Spin([] { return false; });
-    side->rest = screen.Read(side->probe);
-  }
+               [&] { return gtk_text_buffer_get_char_count(buffer) == gtkLength + 1; },
+               [&] { return gtkFrames; }, [] { return false; }};
 
+  const int server = bench::ServerPid();
   bench::Comparison result;
   for (int round = -1; round < kRounds; ++round) {  // round -1 warms both sides up
     double a = 0, b = 0;
     if (round % 2 == 0) {
-      a = RoundMedian(screen, ourSide);
-      b = RoundMedian(screen, gtkSide);
+      a = RoundCpuPerKey(screen, ourSide, server);
+      b = RoundCpuPerKey(screen, gtkSide, server);
     } else {
-      b = RoundMedian(screen, gtkSide);
-      a = RoundMedian(screen, ourSide);
+      b = RoundCpuPerKey(screen, gtkSide, server);
+      a = RoundCpuPerKey(screen, ourSide, server);
     }
     if (a < 0 || b < 0) {
-      std::fprintf(stderr, "a key press never reached the screen (%s)\n",
-                   a < 0 ? "library" : "GTK");
+      std::fprintf(stderr, "a key was never typed and painted (%s)\n", a < 0 ? "library" : "GTK");
       return 1;
     }
     if (round < 0) continue;
@@ -315,9 +290,10 @@ int main(int argc, char** argv) {
   gtk_widget_destroy(gtkWindow);
 
   std::printf(
-      "key press to the repainted character, %d characters and %d pictures, %d rounds "
-      "of %d presses\n",
-      kCharacters, kPictures, kRounds, kSamplesPerRound);
+      "CPU per key (this process + X server%s), %d characters and %d pictures, %d rounds of %d "
+      "keys\n",
+      server == 0 ? " not found: process only" : "", kCharacters, kPictures, kRounds,
+      2 * kKeyPairsPerRound);
   bench::PrintTime("library CxRichEdit", result.ours);
   bench::PrintTime("GTK GtkTextView", result.reference);
   bench::PrintRatio(result.ratio, kGoal);

@@ -1,21 +1,23 @@
 // Timed harness, run by hand under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/window_paint_bench
 // Side by side in one process and one display: a library window (a popup host, painted through
-// WM_PAINT into its back buffer) holding 30 tiles, and a plain GTK 3 window holding 30
-// GtkButtons, both 298 x 423. Reports
-//   1. full repaints per second: the whole window painted into its buffer, synchronously (the
-//      library: invalidate + UpdateWindow; GTK: gtk_widget_draw of the window into an image
-//      surface); putting the buffer on the screen is left out on both sides;
-//   2. the time from an XTest pointer motion onto a control until the screen shows its hover
+// WM_PAINT into its back buffer) holding 30 tiles, and a GTK 3 window holding 30 drawing areas
+// that draw what the tiles draw (a filled rectangle, a one-pixel border, a centred caption in the
+// same face and size), both 298 x 423 on the same light background. Reports
+//   1. full repaints per second, each pushed to the X server and waited for: the library
+//      invalidates and calls UpdateWindow; GTK invalidates and processes its window's updates at
+//      once (its own synchronous repaint, no frame clock on either side);
+//   2. the time from an XTest pointer motion onto a tile until the screen shows its hover
 //      colour (the pixel is read back from the X server on both sides).
-// Rounds of the two sides alternate; medians and spreads are printed beside the goal (the
-// library at least as fast as GTK on both).
+// Rounds of the two sides alternate (who goes first changes every round); medians and spreads
+// are printed beside the goal (the library at least as fast as GTK on both).
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,29 +59,81 @@ uint32_t ScreenPixel(int x, int y) {
   return pixel & 0xFFFFFF;
 }
 
-struct GtkSide {
-  GtkWidget* window = nullptr;
-  std::vector<GtkWidget*> buttons;
+// What DemoTile draws, in GTK: its colours, border and caption.
+struct GtkTile {
+  std::string caption;
+  bool hover = false;
 };
 
-void BuildGtk(GtkSide& side, int x, int y) {
+void SetSource(cairo_t* cr, uint32_t rgb) {
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                       (rgb & 0xFF) / 255.0);
+}
+
+gboolean DrawTile(GtkWidget* widget, cairo_t* cr, gpointer data) {
+  const auto* tile = static_cast<const GtkTile*>(data);
+  const int w = gtk_widget_get_allocated_width(widget);
+  const int h = gtk_widget_get_allocated_height(widget);
+  SetSource(cr, tile->hover ? 0xC9DBF5 : 0xE8ECF2);
+  cairo_paint(cr);
+  SetSource(cr, 0x6D7B8F);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
+  cairo_stroke(cr);
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, tile->caption.c_str());
+  PangoFontDescription* font = pango_font_description_from_string("Sans");
+  pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  int tw = 0, th = 0;
+  pango_layout_get_pixel_size(layout, &tw, &th);
+  SetSource(cr, 0x181818);
+  cairo_move_to(cr, (w - tw) / 2, (h - th) / 2);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+  return TRUE;
+}
+
+gboolean CrossTile(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
+  static_cast<GtkTile*>(data)->hover = event->type == GDK_ENTER_NOTIFY;
+  gtk_widget_queue_draw(widget);
+  return FALSE;
+}
+
+gboolean DrawBackground(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_set_source_rgb(cr, 250 / 255.0, 250 / 255.0, 250 / 255.0);
+  cairo_paint(cr);
+  return FALSE;
+}
+
+struct GtkSide {
+  GtkWidget* window = nullptr;
+  std::vector<GtkWidget*> tiles;
+  std::vector<std::unique_ptr<GtkTile>> state;
+};
+
+// The tiles at the places AddTileGrid gives the library's.
+void BuildGtk(GtkSide& side, const std::vector<CxRect>& places, int x, int y) {
   side.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(side.window), FALSE);
+  gtk_widget_set_app_paintable(side.window, TRUE);
   gtk_window_set_default_size(GTK_WINDOW(side.window), kWidth, kHeight);
   gtk_window_move(GTK_WINDOW(side.window), x, y);
-  GtkWidget* grid = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 6);
-  gtk_grid_set_row_homogeneous(GTK_GRID(grid), TRUE);
-  gtk_grid_set_column_homogeneous(GTK_GRID(grid), TRUE);
-  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
-  for (int i = 0; i < kControls; ++i) {
-    const std::string label = "按钮 " + std::to_string(i + 1);
-    GtkWidget* button = gtk_button_new_with_label(label.c_str());
-    gtk_grid_attach(GTK_GRID(grid), button, i % kColumns, i / kColumns, 1, 1);
-    side.buttons.push_back(button);
+  g_signal_connect(side.window, "draw", G_CALLBACK(DrawBackground), nullptr);
+  GtkWidget* fixed = gtk_fixed_new();
+  for (size_t i = 0; i < places.size(); ++i) {
+    side.state.push_back(std::make_unique<GtkTile>());
+    side.state.back()->caption = "按钮 " + std::to_string(i + 1);
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, places[i].Width(), places[i].Height());
+    gtk_widget_add_events(area, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+    g_signal_connect(area, "draw", G_CALLBACK(DrawTile), side.state.back().get());
+    g_signal_connect(area, "enter-notify-event", G_CALLBACK(CrossTile), side.state.back().get());
+    g_signal_connect(area, "leave-notify-event", G_CALLBACK(CrossTile), side.state.back().get());
+    gtk_fixed_put(GTK_FIXED(fixed), area, places[i].left, places[i].top);
+    side.tiles.push_back(area);
   }
-  gtk_container_add(GTK_CONTAINER(side.window), grid);
+  gtk_container_add(GTK_CONTAINER(side.window), fixed);
   gtk_widget_show_all(side.window);
 }
 
@@ -135,31 +189,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create the library window\n");
     return 1;
   }
+  // The tiles have their places once the window has laid them out.
+  PumpFor(std::chrono::milliseconds(300));
+  std::vector<CxRect> places;
+  for (const auto& tile : tiles) places.push_back(*tile->GetRect());
   GtkSide gtk;
-  BuildGtk(gtk, 450, 50);
+  BuildGtk(gtk, places, 450, 50);
   PumpFor(std::chrono::milliseconds(500));
 
-  // 1. Full repaints, rounds alternating.
+  // 1. Full repaints pushed to the X server, rounds alternating.
   std::vector<double> ours, theirs, ratios;
-  cairo_surface_t* offscreen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  GdkDisplay* display = gdk_display_get_default();
+  const auto ourRepaint = [&] {
+    InvalidateRect(host.m_hWnd, nullptr, FALSE);
+    UpdateWindow(host.m_hWnd);
+    gdk_display_sync(display);
+  };
+  const auto gtkRepaint = [&] {
+    gtk_widget_queue_draw(gtk.window);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(gtk_widget_get_window(gtk.window), TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_display_sync(display);
+  };
   for (int round = 0; round < kRounds; ++round) {
-    ours.push_back(RepaintRate(
-        [&] {
-          InvalidateRect(host.m_hWnd, nullptr, FALSE);
-          UpdateWindow(host.m_hWnd);
-        },
-        0.4));
-    theirs.push_back(RepaintRate(
-        [&] {
-          cairo_t* cr = cairo_create(offscreen);
-          gtk_widget_draw(gtk.window, cr);
-          cairo_destroy(cr);
-        },
-        0.4));
+    if (round % 2 == 0) {
+      ours.push_back(RepaintRate(ourRepaint, 0.4));
+      theirs.push_back(RepaintRate(gtkRepaint, 0.4));
+    } else {
+      theirs.push_back(RepaintRate(gtkRepaint, 0.4));
+      ours.push_back(RepaintRate(ourRepaint, 0.4));
+    }
     ratios.push_back(ours.back() / theirs.back());
     PumpFor(std::chrono::milliseconds(50));
   }
-  cairo_surface_destroy(offscreen);
   const Stats ourRate = Summarise(ours), gtkRate = Summarise(theirs);
   const Stats rateRatio = Summarise(ratios);
 
@@ -180,10 +243,10 @@ int main(int argc, char** argv) {
     if (ourMs >= 0) ourHover.push_back(ourMs);
 
     GtkAllocation a;
-    gtk_widget_get_allocation(gtk.buttons[index], &a);
+    gtk_widget_get_allocation(gtk.tiles[index], &a);
     const double gtkMs = HoverLatencyMs(POINT{gtkX + 4, gtkY + 4},
                                         POINT{gtkX + a.x + a.width / 2, gtkY + a.y + a.height / 2},
-                                        POINT{gtkX + a.x + 5, gtkY + a.y + a.height / 2});
+                                        POINT{gtkX + a.x + 5, gtkY + a.y + 5});
     if (gtkMs >= 0) gtkHover.push_back(gtkMs);
   }
   gtk_widget_destroy(gtk.window);

@@ -236,9 +236,11 @@ void TextEngine::ReleaseRemovedObjects(const std::vector<PlacedObject>& removed)
 void TextEngine::ReplaceFragment(int from, int to, const Fragment& fragment, EditKind kind,
                                  bool undoable) {
   ParagraphChange change;
+  const int old_height = layout_.height();
   Fragment removed = doc_.Replace(from, to, fragment, &change);
   layout_.OnReplace(change);
   changed_ = true;
+  InvalidateChangedParagraphs(change, old_height);
   // The callback below may call back in: the edit is complete and recorded first.
   const std::vector<PlacedObject> released = removed.objects;
   if (undoable) {
@@ -247,7 +249,19 @@ void TextEngine::ReplaceFragment(int from, int to, const Fragment& fragment, Edi
     undo_.Clear();
   }
   ReleaseRemovedObjects(released);
-  Invalidate();
+}
+
+void TextEngine::InvalidateChangedParagraphs(const ParagraphChange& change, int old_height) {
+  // The paragraphs above the change keep their place; those below keep their heights, so only
+  // the changed ones are redrawn, down to the view's bottom when what follows them moved.
+  const int new_height = layout_.height();
+  const int top = layout_.ParagraphTop(change.first);
+  const int bottom = layout_.ParagraphTop(change.first + change.inserted);
+  const RECT view = ViewRect();
+  RECT area{view.left, ContentToClient(0, top).y, view.right, view.bottom};
+  if (new_height == old_height) area.bottom = std::min(area.bottom, ContentToClient(0, bottom).y);
+  area.top = std::max(area.top, view.top);
+  if (area.bottom > area.top) host_->TxInvalidateRect(&area, FALSE);
 }
 
 int TextEngine::ReplaceText(int from, int to, std::wstring text, EditKind kind, bool undoable,

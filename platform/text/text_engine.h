@@ -101,6 +101,9 @@ class TextEngine final : public ITextServices {
   // the characters inserted; `cut` is set when the limit cut the text.
   int ReplaceText(int from, int to, std::wstring text, EditKind kind, bool undoable, bool* cut);
   void ReplaceFragment(int from, int to, const Fragment& fragment, EditKind kind, bool undoable);
+  // Asks the host to redraw what an edit changed on the screen; old_height is the layout's
+  // height before it.
+  void InvalidateChangedParagraphs(const ParagraphChange& change, int old_height);
   void ReleaseRemovedObjects(const std::vector<PlacedObject>& removed);
   void SetAllText(const std::wstring& text);
   bool Undo();

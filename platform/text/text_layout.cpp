@@ -78,7 +78,14 @@ TextLayout::~TextLayout() = default;
 
 void TextLayout::SetParams(const LayoutParams& params) {
   if (params == params_) return;
+  LayoutParams same_but_width = params;
+  same_but_width.width = params_.width;
+  const bool width_only = params_.wrap && same_but_width == params_;
   params_ = params;
+  if (width_only) {
+    InvalidateWrapped();
+    return;
+  }
   pango_cairo_context_set_resolution(context_.get(), params_.dpi);
   gfx::FontDescriptionPtr desc = Describe(params_.base);
   PangoFontMetrics* metrics = pango_context_get_metrics(context_.get(), desc.get(), nullptr);
@@ -99,6 +106,21 @@ void TextLayout::OnReplace(const ParagraphChange& change) {
 void TextLayout::InvalidateParagraph(int paragraph) {
   if (paragraph < 0 || paragraph >= static_cast<int>(paras_.size())) return;
   paras_[paragraph].dirty = true;
+  geometry_dirty_ = true;
+}
+
+void TextLayout::InvalidateWrapped() {
+  // A left-aligned paragraph on one line that fits the new width lays out as before (a scroll
+  // bar appearing after a large paste must not lay the whole document out a second time).
+  for (size_t i = 0; i < paras_.size(); ++i) {
+    Para& para = paras_[i];
+    if (para.dirty) continue;
+    const ParaFormat& f = doc_.paragraphs()[i].format;
+    if (para.lines.size() != 1 || para.width > params_.width || f.alignment == PFA_RIGHT ||
+        f.alignment == PFA_CENTER) {
+      para.dirty = true;
+    }
+  }
   geometry_dirty_ = true;
 }
 
@@ -249,6 +271,7 @@ void TextLayout::LayoutParagraph(int index) {
   para.height = std::max(para.lines.back().top + para.lines.back().height, logical.height);
   para.width = para.x + logical.x + logical.width + right;
   para.dirty = false;
+  ++layout_runs_;
 }
 
 void TextLayout::Ensure() {
@@ -338,6 +361,12 @@ int TextLayout::LineLength(int line) {
   if (line < 0 || line >= lines_) return 0;
   const int index = ParaOfLine(paras_, line);
   return paras_[index].lines[line - paras_[index].first_line].length;
+}
+
+int TextLayout::ParagraphTop(int paragraph) {
+  Ensure();
+  if (paragraph >= static_cast<int>(paras_.size())) return height_;
+  return paras_[std::max(paragraph, 0)].y;
 }
 
 int TextLayout::LineTop(int line) {

@@ -58,12 +58,19 @@ class TextLayout {
   void OnReplace(const ParagraphChange& change);
   void InvalidateParagraph(int paragraph);
   void InvalidateAll();
+  // After a change of the wrap width alone: only paragraphs the width can change.
+  void InvalidateWrapped();
 
   // Lays out what changed; every query below calls it.
   void Ensure();
+  // How many paragraph layouts were made so far: the cost of what changed.
+  long layout_runs() const { return layout_runs_; }
   int height();
   int width();
   int line_count();
+
+  // Top of the paragraph in content pixels; the layout's height for the one past the last.
+  int ParagraphTop(int paragraph);
 
   int LineFromCp(int cp);
   int LineStart(int line);   // -1 beyond the last line
@@ -105,6 +112,7 @@ class TextLayout {
   int width_ = 0;
   int lines_ = 0;
   int descent_ = 0;  // of the default font, in pixels
+  long layout_runs_ = 0;
 };
 
 }  // namespace rtx

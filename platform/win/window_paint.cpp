@@ -34,6 +34,46 @@ void QueueDraw(HostWindow& host, const cairo_region_t* region) {
   }
 }
 
+// Pushes `area` (client coordinates) of what the window shows, its layered frame or its back
+// buffer, to the X server now, outside the toolkit's frame clock: "repaint now" must reach the
+// screen before it returns, even while the caller keeps the loop from running. Child windows'
+// areas are left alone (they draw themselves). False when the window is not on the screen; its
+// next expose then draws it.
+bool DrawOnScreenNow(HostWindow& host, const cairo_region_t* area) {
+  GdkWindow* window = host.gdk_window();
+  if (window == nullptr || host.in_paint_ || host.is_child() || !gdk_window_is_viewable(window)) {
+    return false;
+  }
+  const cairo_rectangle_int_t bounds = ClientBounds(host);
+  RegionHolder shown(area != nullptr ? cairo_region_copy(area)
+                                     : cairo_region_create_rectangle(&bounds));
+  cairo_region_intersect_rectangle(shown.get(), &bounds);
+  for (HWND child : host.children_) {
+    std::shared_ptr<HostWindow> inner = HostWindow::Local(child);
+    if (!inner || inner->widget() == nullptr || !gtk_widget_get_visible(inner->widget())) continue;
+    const RECT r = inner->rect();
+    const cairo_rectangle_int_t covered{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    cairo_region_subtract_rectangle(shown.get(), &covered);
+  }
+  if (cairo_region_is_empty(shown.get())) return true;
+  cairo_surface_t* source = host.layered() ? host.layered_frame_.get() : host.back_buffer_.get();
+  if (source == nullptr) return false;
+  cairo_surface_flush(source);
+  GdkDrawingContext* context = gdk_window_begin_draw_frame(window, shown.get());
+  if (context == nullptr) return false;
+  cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, source, 0, 0);
+  if (host.layered()) {
+    cairo_paint_with_alpha(cr, host.layered_alpha_ / 255.0);
+  } else {
+    cairo_paint(cr);
+  }
+  gdk_window_end_draw_frame(window, context);
+  gdk_display_flush(gdk_window_get_display(window));
+  return true;
+}
+
 bool ScreenHasRgbaVisual(const HostWindow& host) {
   if (host.widget() == nullptr) return false;
   GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(host.widget()));
@@ -97,7 +137,8 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
 BOOL UpdateWindow(HWND hwnd) {
   std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
   if (!host) return FALSE;
-  if (!host->layered() && host->update_ && !cairo_region_is_empty(host->update_.get())) {
+  // A layered window gets it too: its procedure pushes its frame now instead of later.
+  if (host->update_ && !cairo_region_is_empty(host->update_.get())) {
     SendMessage(hwnd, WM_PAINT, 0, 0);
   }
   return TRUE;
@@ -141,8 +182,11 @@ cairo_region_t* TakeHostUpdateRegion(HWND hwnd, BOOL* erase) {
 
 void PresentHostBackBuffer(HWND hwnd, const cairo_region_t* painted) {
   std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
-  // Inside the toolkit's draw the buffer goes out right after WM_PAINT returns.
-  if (host && !host->layered()) QueueDraw(*host, painted);
+  // Inside the toolkit's draw the buffer goes out right after WM_PAINT returns; a paint asked
+  // for outside it (UpdateWindow) goes out now.
+  if (host && !host->layered() && !host->in_paint_ && !DrawOnScreenNow(*host, painted)) {
+    QueueDraw(*host, painted);
+  }
 }
 
 gboolean DrawHostWindow(HWND hwnd, cairo_t* cr) {
@@ -254,7 +298,11 @@ BOOL PresentLayeredFrame(HWND hwnd, cairo_surface_t* frame, const POINT* positio
       height != window_rect.bottom - window_rect.top) {
     SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (host->widget() != nullptr) gtk_widget_queue_draw(host->widget());
+  // The frame is the whole content: on the screen before the call returns, as the platform's
+  // layered update is.
+  if (host->widget() != nullptr && !DrawOnScreenNow(*host, nullptr)) {
+    gtk_widget_queue_draw(host->widget());
+  }
   return TRUE;
 }
 

@@ -5,8 +5,8 @@
 // have run (the toolkit's draw). WM_PAINT's handler draws with BeginPaint / EndPaint
 // (platform/gfx/window_dc.h) into the window's back buffer, which is put on the screen in one
 // piece afterwards. A layered window (WS_EX_LAYERED) shows only what UpdateLayeredWindow gave
-// it and gets no WM_PAINT. UI thread only; erase flags are kept for the platform's signature
-// (WM_ERASEBKGND is sent from BeginPaint when one was set).
+// it and gets WM_PAINT only from UpdateWindow. UI thread only; erase flags are kept for the
+// platform's signature (WM_ERASEBKGND is sent from BeginPaint when one was set).
 
 #include "platform/win/win_types.h"
 
@@ -26,7 +26,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 // Bounds of the update region in client coordinates; FALSE (and an empty rect) when it is empty.
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
-// Sends WM_PAINT at once when the update region is not empty. TRUE.
+// Sends WM_PAINT at once when the update region is not empty; what it paints is on the X
+// server (sent, not waited for) when this returns. TRUE.
 BOOL UpdateWindow(HWND hwnd);
 
 // SetLayeredWindowAttributes stores a constant alpha (LWA_ALPHA) or colour key (LWA_COLORKEY)

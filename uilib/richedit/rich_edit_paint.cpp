@@ -52,7 +52,14 @@ int CxRichEdit::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT&
   const CxRect rect = *CalcLayout(&paintRect);
   CxRect visible = rect;
   if (!core->ClipRect(rect, &visible, core->IsLayered())) return 0;
-  const CxRect clip = Intersect(visible, CxRect(dirty, true));
+  CxRect clip = Intersect(visible, CxRect(dirty, true));
+  // A window that paints only its update region clips the context: the text outside it is
+  // neither laid out nor drawn.
+  Gdiplus::Rect bounds;
+  if (graphics->GetClipBounds(&bounds) == Gdiplus::Ok) {
+    clip = Intersect(
+        clip, CxRect(bounds.X, bounds.Y, bounds.X + bounds.Width, bounds.Y + bounds.Height, true));
+  }
   if (!HasArea(clip)) return 0;
   ClipToShape(clip.ToRect(), rect.ToRect(), 0, 0, guard, false);
 

@@ -127,6 +127,8 @@ void CxCoreDlg::Invalidate() {
 
 void CxCoreDlg::RequestPaint() {
   if (m_hWnd == nullptr || SetRepaintPending(true)) return;
+  // Marked dirty for UpdateWindow too, which then paints at once instead of waiting.
+  if (GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED) ::InvalidateRect(m_hWnd, nullptr, FALSE);
   PostMessageW(m_hWnd, WM_CXPAINT, 0, 0);
 }
 
@@ -175,6 +177,13 @@ LRESULT CxCoreDlg::SubclassDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       dialog->Invalidate();
       return dialog->CallPrevious(msg, wParam, lParam);
     case WM_PAINT: {
+      if (dialog->core_.IsLayered() && (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED)) {
+        // Only UpdateWindow sends it to a layered window: the requested repaint goes out now.
+        ValidateRect(hwnd, nullptr);
+        bool handled = true;
+        if (dialog->IsRepaintPending()) dialog->OnDeferredPaint(WM_CXPAINT, 0, 0, handled);
+        return 1;
+      }
       RECT update{};
       GetUpdateRect(hwnd, &update, FALSE);
       dialog->core_.SetPaintRect(CxRect(update, true));
@@ -341,6 +350,8 @@ LRESULT CxCoreDlg::OnDeferredPaint(UINT, WPARAM, LPARAM, bool&) {
     return 1;
   }
   if (!SetRepaintPending(false)) return 1;
+  // This frame covers whatever RequestPaint marked dirty.
+  ValidateRect(m_hWnd, nullptr);
   PaintLayered();
   return 1;
 }

@@ -167,6 +167,8 @@ void CxCoreUi::Invalidate() {
 
 void CxCoreUi::RequestPaint() {
   if (m_hWnd == nullptr || SetRepaintPending(true)) return;
+  // Marked dirty for UpdateWindow too, which then paints at once instead of waiting.
+  if (GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED) ::InvalidateRect(m_hWnd, nullptr, FALSE);
   PostMessageW(m_hWnd, WM_CXPAINT, 0, 0);
 }
 
@@ -237,9 +239,9 @@ LRESULT CxCoreUi::SubclassWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       return window->CallPrevious(msg, wParam, lParam);
     case WM_PAINT: {
       if (IsIconic(hwnd) || window->core_.IsLayered()) {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
+        ValidateRect(hwnd, nullptr);
+        // Only UpdateWindow sends it to a layered window: the requested repaint goes out now.
+        if (window->IsRepaintPending()) window->PaintNow();
         return 1;
       }
       RECT paint{};
@@ -485,6 +487,8 @@ LRESULT CxCoreUi::OnDeferredPaint(UINT, WPARAM, LPARAM, bool& handled) {
     return 1;
   }
   if (!SetRepaintPending(false) || IsIconic(m_hWnd)) return 1;
+  // This frame covers whatever RequestPaint marked dirty.
+  ValidateRect(m_hWnd, nullptr);
   if (core_.IsLayered()) ApplyLayeredStyle();
   RECT client{};
   GetClientRect(m_hWnd, &client);

@@ -84,7 +84,7 @@ LRESULT CxDlgHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
   if (dc != nullptr) {
     RECT client{};
     GetClientRect(m_hWnd, &client);
-    PaintHost(dc, client, GetBkImage(), GetBkColor(), *this, *this);
+    PaintHost(dc, client, GetBkImage(), GetBkColor(), *this, *this, &ps.rcPaint);
   }
   EndPaint(m_hWnd, &ps);
   return 1;

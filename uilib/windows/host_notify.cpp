@@ -1,5 +1,7 @@
 #include "uilib/windows/host_notify.h"
 
+#include <algorithm>
+
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
@@ -42,11 +44,17 @@ void CxHostNotify::NotifyMouseMove(HWND host) {
   }
 }
 
-void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client,
-                                        const std::function<void(HDC)>& draw) {
+void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client, const RECT* update,
+                                        const std::function<void(HDC, const RECT&)>& draw) {
   const int w = client.right - client.left;
   const int h = client.bottom - client.top;
   if (w <= 0 || h <= 0) return;
+  RECT area = client;
+  if (update != nullptr) {
+    area = RECT{std::max(client.left, update->left), std::max(client.top, update->top),
+                std::min(client.right, update->right), std::min(client.bottom, update->bottom)};
+    if (area.right <= area.left || area.bottom <= area.top) return;
+  }
   HDC memory = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
   if (memory == nullptr || bitmap == nullptr) {
@@ -55,9 +63,10 @@ void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client,
     return;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
-  FillSolidRect(memory, client, 0xFFFFFF);
-  draw(memory);
-  BitBlt(target, client.left, client.top, w, h, memory, 0, 0, SRCCOPY);
+  FillSolidRect(memory, area, 0xFFFFFF);
+  draw(memory, area);
+  BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, memory,
+         area.left - client.left, area.top - client.top, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
   DeleteObject(bitmap);
@@ -65,16 +74,21 @@ void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client,
 
 void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
                              const Gdiplus::Color& bk_color, CxContainer& controls,
-                             CxCorner& corner) {
-  PaintThroughMemoryDC(target, client, [&](HDC memory) {
+                             CxCorner& corner, const RECT* update) {
+  PaintThroughMemoryDC(target, client, update, [&](HDC memory, const RECT& area) {
     CxGraphics g(memory, client);
+    // Controls keep laying out against the client rectangle; drawing outside the update is
+    // left out, as the platform's paint DC would clip it.
+    if (update != nullptr) {
+      g.SetClip(Gdiplus::Rect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+    }
     const CxRect rect(client, true);
     const bool image = bk_image.IsLoaded();
     if (image) {
       DrawImageNineGridAuto(g, client.left, client.top, client.right, client.bottom, true,
                             &bk_image, nullptr);
     } else {
-      FillRectAlphaColor(memory, client, bk_color);
+      FillRectAlphaColor(memory, area, bk_color);
     }
     OnPaintBeforeControlsDC(memory);
     OnPaintBeforeControls(g);
@@ -83,4 +97,5 @@ void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
     OnPaintAfterControls(g);
     if (!image) corner.PaintBorder(g, rect);
   });
+}
 }

@@ -33,14 +33,16 @@ class CxHostNotify {
   void NotifyMouseMove(HWND host);
 
   // Background (image, else colour), hooks, controls and (without an image) the border, drawn
-  // into a memory DC and copied to target over client. Nothing when client is empty.
+  // into a memory DC and copied to target over client. Nothing when client is empty. With an
+  // update rect only what lies in it is drawn and copied: the rest of the window is still valid.
   void PaintHost(HDC target, const RECT& client, CxImg& bk_image, const Gdiplus::Color& bk_color,
-                 CxContainer& controls, CxCorner& corner);
+                 CxContainer& controls, CxCorner& corner, const RECT* update = nullptr);
 
-  // Runs draw on a memory DC over client filled white, then copies it to target over client.
-  // Nothing when client is empty or no memory DC can be made.
-  static void PaintThroughMemoryDC(HDC target, const RECT& client,
-                                   const std::function<void(HDC)>& draw);
+  // Runs draw on a memory DC over client, whose part in update (all of client without one) is
+  // filled white first and then copied to target; draw gets that part. Nothing when it is empty
+  // or no memory DC can be made.
+  static void PaintThroughMemoryDC(HDC target, const RECT& client, const RECT* update,
+                                   const std::function<void(HDC, const RECT&)>& draw);
 
   HWND notify_window_ = nullptr;
 

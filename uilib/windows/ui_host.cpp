@@ -102,13 +102,13 @@ LRESULT CxUiHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
     RECT client{};
     GetClientRect(m_hWnd, &client);
     if (IsDirect2D()) {
-      PaintThroughMemoryDC(dc, client, [&](HDC memory) {
+      PaintThroughMemoryDC(dc, client, &ps.rcPaint, [&](HDC memory, const RECT&) {
         CxGraphics g(memory, client);
         g.AttachD2DTarget(&d2d_);
         PaintThroughDevice(g);
       });
     } else {
-      PaintHost(dc, client);
+      PaintHost(dc, client, &ps.rcPaint);
     }
   }
   EndPaint(m_hWnd, &ps);

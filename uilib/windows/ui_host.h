@@ -39,8 +39,8 @@ class CxUiHost : public CxCoreUi, public CxHostNotify {
   // attached to g.
   void PaintThroughDevice(CxGraphics& g);
   // The non-layered paint into a memory DC over the client rectangle.
-  void PaintHost(HDC target, const RECT& client) {
-    CxHostNotify::PaintHost(target, client, GetBkImage(), GetBkColor(), *this, *this);
+  void PaintHost(HDC target, const RECT& client, const RECT* update = nullptr) {
+    CxHostNotify::PaintHost(target, client, GetBkImage(), GetBkColor(), *this, *this, update);
   }
 
  private:

@@ -60,7 +60,10 @@ class FakeTextHost : public ITextHost {
     scroll_pos[bar & 1] = pos;
     return TRUE;
   }
-  void TxInvalidateRect(const RECT*, BOOL) override { ++invalidations; }
+  void TxInvalidateRect(const RECT* rect, BOOL) override {
+    ++invalidations;
+    invalidated.push_back(rect != nullptr ? *rect : client);
+  }
   void TxViewChange(BOOL) override {}
   BOOL TxCreateCaret(HBITMAP_CARET, int w, int h) override {
     caret_w = w;
@@ -183,6 +186,7 @@ class FakeTextHost : public ITextHost {
   ENLINK last_link;
   std::function<void(DWORD)> on_notify;
   int invalidations = 0;
+  std::vector<RECT> invalidated;  // null (the whole client) recorded as the client
   int host_timers = 0;
   int caret_w = 0, caret_h = 0;
   BOOL caret_visible = FALSE;

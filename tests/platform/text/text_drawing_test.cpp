@@ -194,3 +194,51 @@ TEST_F(TextDrawing, ObjectsDrawAtClientRelativeBounds) {
 
 }  // namespace
 }  // namespace rtx::testing
+
+namespace rtx::testing {
+namespace {
+
+class TextInvalidation : public EngineTest {};
+
+TEST_F(TextInvalidation, AnEditRedrawsTheLinesItTouchedAndBelowOnlyWhenTheyMoved) {
+  // Five one-line paragraphs; the edit lands in the third. Typing and deleting on that line
+  // redraws that line; a new paragraph moves what follows, so it redraws down to the bottom.
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM key;
+    bool moves_below;
+  };
+  const Case cases[] = {
+      {"a character", WM_CHAR, L'x', false},
+      {"a backspace", WM_KEYDOWN, VK_BACK, false},
+      {"a paragraph mark", WM_KEYDOWN, VK_RETURN, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    Send(EM_SETEVENTMASK, 0, 0);
+    SetText(L"aa\rbb\rcc\rdd\ree");
+    const LONG line_top = PosFromChar(6).y;
+    const LONG next_top = PosFromChar(9).y;
+    ASSERT_GT(next_top, line_top);
+    Select(7, 7);
+    host_.invalidated.clear();
+    Send(c.message, c.key);
+    ASSERT_FALSE(host_.invalidated.empty());
+    RECT bounds = host_.invalidated.front();
+    for (const RECT& r : host_.invalidated) {
+      bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                    std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
+    }
+    EXPECT_GE(bounds.top, line_top);
+    if (c.moves_below) {
+      EXPECT_EQ(bounds.bottom, host_.client.bottom);
+    } else {
+      EXPECT_LE(bounds.bottom, next_top);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rtx::testing

@@ -1,4 +1,5 @@
 #include "tests/platform/text/engine_fixture.h"
+#include "platform/text/text_layout.h"
 
 #include <set>
 
@@ -159,6 +160,39 @@ TEST_F(TextGeometry, NaturalHeightGrowsAsTheWidthShrinks) {
   LONG none = 0;
   EXPECT_TRUE(FAILED(services_->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr,
                                                  TXTNS_FITTOCONTENT, &extent, &none, &wide_h)));
+}
+
+}  // namespace
+}  // namespace rtx::testing
+
+namespace rtx::testing {
+namespace {
+
+TEST(TextLayoutWidth, ANarrowerWrapWidthLaysOutAgainOnlyWhatItCanChange) {
+  // As when a scroll bar appears after a large paste: short lines stay as they were laid out,
+  // a line that no longer fits wraps, and widening again lets it go back onto one line.
+  TextDocument doc;
+  Fragment text;
+  text.text = L"ab\rcd\ref\r";
+  const std::wstring long_line = L"alpha beta gamma delta epsilon";
+  text.text += long_line;
+  ParagraphChange change;
+  doc.Replace(0, 0, text, &change);
+  TextLayout layout(doc);
+  LayoutParams params;
+  params.base.height = 200;  // 10 points
+  params.base.face = L"Sans";
+  params.width = 1000;
+  layout.SetParams(params);
+  ASSERT_EQ(layout.line_count(), 4);
+  const long first = layout.layout_runs();
+  params.width = 60;
+  layout.SetParams(params);
+  EXPECT_GT(layout.line_count(), 4);
+  EXPECT_EQ(layout.layout_runs(), first + 1);  // the long line alone
+  params.width = 1000;
+  layout.SetParams(params);
+  EXPECT_EQ(layout.line_count(), 4);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/win.h"
@@ -14,6 +16,10 @@
 #include "uilib/controls/list_item.h"
 #include "uilib/controls/list_view.h"
 #include "uilib/windows/wnd_messages.h"
+
+// After the library's headers: Xlib's macros would rename their names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace std::chrono_literals;
 
@@ -102,6 +108,57 @@ class ListWindowTest : public ::testing::Test {
   ListWindow* window_ = nullptr;
   CxListView* list_ = nullptr;
 };
+
+// Reads one screen pixel over and over on a connection of its own, as a person watching would,
+// and keeps the greenest colour it saw (green minus red).
+class GreenWatch {
+ public:
+  explicit GreenWatch(POINT at)
+      : thread_([this, at] {
+          Display* display = XOpenDisplay(nullptr);
+          if (display == nullptr) return;
+          while (!stop_) {
+            if (XImage* image = XGetImage(display, DefaultRootWindow(display), at.x, at.y, 1, 1,
+                                          AllPlanes, ZPixmap)) {
+              const unsigned long pixel = XGetPixel(image, 0, 0);
+              const int green = static_cast<int>((pixel >> 8) & 0xFF);
+              const int red = static_cast<int>((pixel >> 16) & 0xFF);
+              if (green - red > greenest_) greenest_ = green - red;
+              XDestroyImage(image);
+            }
+            std::this_thread::sleep_for(1ms);
+          }
+          XCloseDisplay(display);
+        }) {}
+  int Stop() {
+    stop_ = true;
+    thread_.join();
+    return greenest_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> greenest_{-255};
+  std::thread thread_;
+};
+
+TEST_F(ListWindowTest, AFlashDrawnWithoutTurningTheLoopReachesTheScreen) {
+  // As the device list flashes an item: each step repaints the window at once and sleeps, the
+  // loop never runs in between; every step must be on the screen all the same.
+  CxAncestor* item = list_->GetItem(0);
+  const POINT centre = ScreenCentreOf(item);
+  GreenWatch watch(POINT{centre.x + 40, centre.y});
+  for (int i = 0; i <= 40; ++i) {
+    const uint32_t alpha = static_cast<uint32_t>((i < 20 ? i : 40 - i) * 100 / 20);
+    const uint32_t colour = alpha << 24 | 0x0000FF00u;
+    item->SetBkColors(colour, colour, colour, colour);
+    InvalidateRect(window_->m_hWnd, nullptr, FALSE);
+    UpdateWindow(window_->m_hWnd);
+    std::this_thread::sleep_for(5ms);
+  }
+  // Alpha 100 of 255 green over white shows about (155, 255, 155).
+  EXPECT_GT(watch.Stop(), 60);
+}
 
 TEST_F(ListWindowTest, HoverAndClickSelectAnItemAndTheOwnerHearsTheClick) {
   CxAncestor* item = list_->GetItem(2);

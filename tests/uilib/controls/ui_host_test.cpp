@@ -46,6 +46,19 @@ class NotifyWindow : public Probe<CxCoreUi> {
   std::vector<CxAncestor*> taken;
 };
 
+// Records the area the window let it draw into.
+class ClipProbe : public RecordingControl {
+ public:
+  int Paint(CxGraphics* g, const CxRect&, const RECT&, CxSize* size) override {
+    if (size != nullptr || g == nullptr) return 0;
+    g->GetClipBounds(&clip);
+    ++paints;
+    return 0;
+  }
+  Gdiplus::Rect clip;
+  int paints = 0;
+};
+
 class UiHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,6 +83,7 @@ class UiHostTest : public ::testing::Test {
     return *swatches_.back();
   }
   std::vector<std::unique_ptr<Swatch>> swatches_;
+  ClipProbe probe;
   NotifyWindow owner;
   Probe<CxUiHost> host;
 };
@@ -251,6 +265,26 @@ TEST_F(UiHostTest, PaintsItsControlsThroughDirect3DOrDirect2D) {
     DestroyWindow(drawn.m_hWnd);
     PumpFor(50ms);
   }
+}
+
+TEST_F(UiHostTest, ARepaintOfPartOfTheWindowDrawsOnlyThatPart) {
+  // What lies outside the update region is still on the screen: a control filling the window
+  // is asked to draw only the invalidated part (an edit's changed line, not the whole edit).
+  const CxRect everywhere(0, 0, 100, 80, true);
+  probe.SetPos(&everywhere, false);
+  host.AddControl(&probe, false);
+  CreateHost();
+  ASSERT_TRUE(PumpUntil([&] { return probe.paints > 0; }));
+  PumpFor(100ms);
+  const int before = probe.paints;
+  const RECT part{10, 20, 40, 30};
+  InvalidateRect(host.m_hWnd, &part, FALSE);
+  UpdateWindow(host.m_hWnd);
+  ASSERT_EQ(probe.paints, before + 1);
+  EXPECT_EQ(probe.clip.X, 10);
+  EXPECT_EQ(probe.clip.Y, 20);
+  EXPECT_EQ(probe.clip.Width, 30);
+  EXPECT_EQ(probe.clip.Height, 10);
 }
 
 TEST_F(UiHostTest, LayeredHostHiddenAndShownAgainShowsItsControlsAndTakesClicks) {

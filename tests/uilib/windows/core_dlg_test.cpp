@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include <gdk/gdk.h>
+
 #include "platform/win/host_surface.h"
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
@@ -170,6 +172,31 @@ TEST_F(CoreDlgTest, DpiChangeKeepsThePixelSize) {
   EXPECT_EQ(rect.right - rect.left, 400);
   EXPECT_EQ(rect.bottom - rect.top, 300);
   EXPECT_FLOAT_EQ(dialog.GetDpiFactor(), 1.5f);
+  DestroyWindow(dialog.m_hWnd);
+}
+
+TEST_F(CoreDlgTest, UpdateWindowPutsALayeredDialogsRepaintOnTheScreenAtOnce) {
+  CxCoreDlg dialog;
+  dialog.SetWindowSize(CxSize(160, 100), false);
+  Swatch swatch(Gdiplus::Color(255, 200, 0, 0), Gdiplus::Color(255, 0, 0, 200));
+  swatch.PlaceAt(0, 0, 160, 100);
+  dialog.AddControl(&swatch, false);
+  ASSERT_NE(dialog.CreateModeless(owner.m_hWnd), nullptr);
+  dialog.SetLayered(true);
+  ShowWindow(dialog.m_hWnd, SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(PumpUntil([&] { return swatch.paints > 0; }));
+  PumpFor(100ms);
+  RECT rect{};
+  GetWindowRect(dialog.m_hWnd, &rect);
+  // Repainted and pushed without the loop turning, as a caller blocking the loop would.
+  swatch.SetHover(true);
+  swatch.Invalidate();
+  UpdateWindow(dialog.m_hWnd);
+  gdk_display_sync(gdk_display_get_default());
+  cairo_surface_t* shot = CaptureScreenArea(rect.left + 80, rect.top + 50, 1, 1);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(SurfacePixel(shot, 0, 0) & 0xFFFFFF, 0x0000C8u);
+  cairo_surface_destroy(shot);
   DestroyWindow(dialog.m_hWnd);
 }
 

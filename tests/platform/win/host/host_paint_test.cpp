@@ -1,6 +1,7 @@
 // Painting through the back buffer, window regions, and the frames layered windows show.
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 
 #include <cstring>
 
@@ -65,6 +66,55 @@ TEST_F(HostPaintTest, PaintedBackBufferReachesTheScreenAndInvalidationNarrowsThe
   ASSERT_TRUE(PumpUntil([] { return ScreenPixel(330, 240) == 0x00FFFF; }));
   EXPECT_EQ(ScreenPixel(400, 300), 0x0000FFu);  // outside the invalidated part
   EXPECT_FALSE(SaveWindowArtifact(hwnd, "platform_win/painted_window").empty());
+}
+
+TEST_F(HostPaintTest, RepaintNowIsOnTheScreenBeforeTheLoopRunsAgain) {
+  // Plain windows through UpdateWindow, layered ones through UpdateLayeredWindow: neither may
+  // wait for the toolkit's next frame.
+  struct Case {
+    const char* name;
+    DWORD exStyle;
+  };
+  for (const Case& c : {Case{"plain", 0u}, Case{"layered", DWORD{WS_EX_LAYERED}}}) {
+    SCOPED_TRACE(c.name);
+    double green = 0;
+    Answering() = [&](HWND h, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (message != WM_PAINT || c.exStyle != 0) return std::nullopt;
+      PaintSolid(h, 0, green, 1, nullptr);
+      return 0;
+    };
+    const HWND hwnd = Keep(ShowWindowAt(300, 200, 160, 120, WS_POPUP, c.exStyle));
+    PumpFor(milliseconds(200));
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(memory, 160, 120);
+    SelectObject(memory, bitmap);
+    const auto show = [&](double g) {
+      green = g;
+      if (c.exStyle == 0) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        ASSERT_TRUE(UpdateWindow(hwnd));
+        return;
+      }
+      cairo_t* cr = cairo_create(GetDCSurface(memory));
+      cairo_set_source_rgb(cr, 0, g, 1);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      SIZE size{160, 120};
+      POINT source{0, 0};
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      ASSERT_TRUE(UpdateLayeredWindow(hwnd, nullptr, nullptr, &size, memory, &source, 0, &blend,
+                                      ULW_ALPHA));
+    };
+    show(0);
+    ASSERT_TRUE(PumpUntil([] { return ScreenPixel(380, 260) == 0x0000FF; }));
+    show(1);
+    // Waits for the X server to have handled what was sent, without turning the loop.
+    gdk_display_sync(gdk_display_get_default());
+    EXPECT_EQ(ScreenPixel(380, 260), 0x00FFFFu);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    DestroyWindow(hwnd);
+  }
 }
 
 TEST_F(HostPaintTest, WindowRegionShapesInputAndIsKept) {
