@@ -98,4 +98,3 @@ void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
     if (!image) corner.PaintBorder(g, rect);
   });
 }
-}
