@@ -15,7 +15,7 @@
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/draw_primitives.h"
 #include "uilib/render/image_prefetch.h"
-#include "uilib/controls/wnd_task.h"
+#include "uilib/windows/wnd_task.h"
 
 namespace {
 
