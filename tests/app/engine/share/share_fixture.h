@@ -23,7 +23,7 @@ template <class Base = ::testing::Test>
 class ShareFixture : public Base {
  protected:
   using Side = testsupport::NetnsPair::Side;
-  static constexpr char kGuid[] = "receiver-sim-0001";
+  static constexpr const char* kGuid = kReceiverGuid;
   // The receiver's picture size.
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 720;
@@ -68,8 +68,7 @@ class ShareFixture : public Base {
     ASSERT_TRUE(receiver_) << error;
     engine_ = EngineHost::Start(*pair_, Side::kA, &error);
     ASSERT_TRUE(engine_) << error;
-    engine_->RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
-    ASSERT_TRUE(engine_->window().WaitFor(std::string("found ") + kGuid, std::chrono::seconds(15)));
+    ASSERT_TRUE(engine_->FindReceiver()) << "the receiver was not found";
   }
 
   // The user's share with the receiver.
