@@ -42,9 +42,7 @@
 #include <vector>
 
 #include "app/engine/conductor.h"
-#include "app/base/language_table.h"
-#include "tests/app/engine/share/share_harness.h"
-#include "tests/support/netns.h"
+#include "bench/share_stage.h"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -57,13 +55,13 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
+using bench::Seconds;
 using sharetest::Clock;
 using sharetest::EngineHost;
+using sharetest::kReceiverGuid;
 using sharetest::ReceiverProcess;
-using sharetest::XvfbScreen;
 using Side = testsupport::NetnsPair::Side;
 
-constexpr char kGuid[] = "receiver-sim-0001";
 constexpr auto kMeasure = 20s;
 // One measuring window of one side, and how often each side is measured per screen.
 constexpr auto kWindow = 6s;
@@ -122,8 +120,6 @@ int ThreadCount() {
     ++count;
   return count;
 }
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 bool ProbeShows(const ReceiverProcess::Status& status, int colour) {
   if (status.samples.empty() || status.samples[0].size() != 3) return false;
@@ -397,18 +393,11 @@ void Report(const char* what, double value, const char* unit, const char* goal, 
 }
 
 int Run() {
+  bench::ShareStage stage;
+  if (int status = bench::SetUpShareStage("share_bench", &stage)) return status;
+  const auto& pair = stage.pair;
+  const auto& screen = stage.screen;
   std::string error;
-  std::string reason = sharetest::ShareUnavailableReason();
-  if (!reason.empty()) {
-    std::fprintf(stderr, "share_bench: %s\n", reason.c_str());
-    return 2;
-  }
-  g_LanguageTable.Load("#532", "assistant");
-  auto pair = testsupport::NetnsPair::Create(&error);
-  if (!pair) return std::fprintf(stderr, "share_bench: %s\n", error.c_str()), 1;
-  auto screen = XvfbScreen::Start(*pair, Side::kA, &error);
-  if (!screen) return std::fprintf(stderr, "share_bench: %s\n", error.c_str()), 1;
-  setenv("DISPLAY", screen->display().c_str(), 1);
   std::string probe =
       std::to_string(kProbeX + kProbeSize / 2) + "," + std::to_string(kProbeY + kProbeSize / 2);
   auto receiver = ReceiverProcess::Start(
@@ -418,8 +407,7 @@ int Run() {
   if (!receiver) return std::fprintf(stderr, "share_bench: %s\n", error.c_str()), 1;
   auto engine = EngineHost::Start(*pair, Side::kA, &error);
   if (!engine) return std::fprintf(stderr, "share_bench: %s\n", error.c_str()), 1;
-  engine->RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
-  if (!engine->window().WaitFor(std::string("found ") + kGuid, 15s))
+  if (!engine->FindReceiver())
     return std::fprintf(stderr, "share_bench: the receiver was not found\n"), 1;
 
   // (2) and (4), first cycle: request to first decoded frame.
@@ -432,7 +420,7 @@ int Run() {
     int sessions_before = receiver->ReadStatus().sessions;
     size_t events = engine->window().EventCount();
     auto asked = Clock::now();
-    engine->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
+    engine->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kReceiverGuid, false); });
     auto status = receiver->WaitForStatus(
         [&](const ReceiverProcess::Status& s) { return s.sessions > sessions_before; }, 30s, 5ms);
     if (status.sessions <= sessions_before)

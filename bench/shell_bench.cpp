@@ -39,11 +39,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/language_table.h"
 #include "app/engine/conductor.h"
 #include "bench/interleave.h"
-#include "tests/app/engine/share/share_harness.h"
-#include "tests/support/netns.h"
+#include "bench/share_stage.h"
 #include "tests/support/xtest_input.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
@@ -53,20 +51,19 @@
 namespace {
 
 using namespace std::chrono_literals;
+using bench::Seconds;
 using sharetest::Clock;
 using sharetest::EngineHost;
+using sharetest::kReceiverGuid;
 using sharetest::ReceiverProcess;
 using sharetest::XvfbScreen;
 using Side = testsupport::NetnsPair::Side;
 namespace fs = std::filesystem;
 
-constexpr char kGuid[] = "receiver-sim-0001";
 constexpr int kMainWidth = 298, kMainHeight = 423;
 constexpr int kFloatingSize = 46;
 constexpr int kStartupRounds = 20;
 constexpr int kShareRounds = 6;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -437,12 +434,11 @@ bool TimeEngineShare(const testsupport::NetnsPair& pair, ReceiverProcess& receiv
   std::string error;
   std::unique_ptr<EngineHost> engine = EngineHost::Start(pair, Side::kA, &error);
   if (!engine) return false;
-  engine->RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
-  if (!engine->window().WaitFor(std::string("found ") + kGuid, 15s)) return false;
+  if (!engine->FindReceiver()) return false;
   const int sessions_before = receiver.ReadStatus().sessions;
   const size_t events = engine->window().EventCount();
   const auto asked = Clock::now();
-  engine->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
+  engine->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kReceiverGuid, false); });
   const ReceiverProcess::Status status = receiver.WaitForStatus(
       [&](const ReceiverProcess::Status& s) { return s.sessions > sessions_before; }, 30s, 2ms);
   if (status.sessions <= sessions_before) return false;
@@ -522,21 +518,20 @@ bool MeasureShareMemory(const testsupport::NetnsPair& pair, MapWatcher& watcher,
 
 int Run(bool startup_only) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty()) {
-    std::fprintf(stderr, "shell_bench: %s\n", reason.c_str());
-    return 2;
-  }
-  g_LanguageTable.Load("#532", "assistant");
-  std::string error;
-  auto pair = testsupport::NetnsPair::Create(&error);
-  if (!pair) return Fail(error.c_str());
   std::string pattern = (fs::temp_directory_path() / "shell-bench-XXXXXX").string();
   const fs::path folders = mkdtemp(pattern.data());
   const fs::path screen_folder = folders / "screen";
   fs::create_directories(screen_folder);
-  auto screen = XvfbScreen::Start(*pair, Side::kA, &error, {"-fbdir", screen_folder.string()});
-  if (!screen) return Fail(error.c_str());
-  setenv("DISPLAY", screen->display().c_str(), 1);
+  bench::ShareStage stage;
+  if (int status =
+          bench::SetUpShareStage("shell_bench", &stage, {"-fbdir", screen_folder.string()})) {
+    std::error_code ignored;
+    fs::remove_all(folders, ignored);
+    return status;
+  }
+  const auto& pair = stage.pair;
+  auto& screen = stage.screen;
+  std::string error;
   auto watching = std::make_unique<MapWatcher>(screen->display());
   MapWatcher& watcher = *watching;
   if (!watcher.ok() || !test_input::Available()) return Fail("no display with XTest");

@@ -24,11 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/language_table.h"
 #include "app/engine/conductor.h"
 #include "app/engine/session_media.h"
-#include "tests/app/engine/share/share_harness.h"
-#include "tests/support/netns.h"
+#include "bench/share_stage.h"
 #include "webrtc/video_formats.h"
 #include "webrtc/video_send_chain.h"
 #include "webrtc/video_track.h"
@@ -40,13 +38,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using bench::Seconds;
 using sharetest::Clock;
 using sharetest::EngineHost;
 using sharetest::ReceiverProcess;
-using sharetest::XvfbScreen;
 using Side = testsupport::NetnsPair::Side;
-
-constexpr char kGuid[] = "receiver-sim-0001";
 constexpr auto kWindow = 30s;
 constexpr auto kSettle = 2s;
 constexpr int kRepeats = 2;
@@ -68,8 +64,6 @@ double CpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A 128x128 block at the top-left changing colour every 30 ms, over a connection of its own:
 // every capture finds a changed screen, as on a screen with a video or a moving window.
@@ -153,10 +147,10 @@ bool RunStorm(const testsupport::NetnsPair& pair, const char* option, const char
   if (!receiver) return std::fprintf(stderr, "storm_bench: %s\n", error.c_str()), false;
   auto engine = EngineHost::Start(pair, Side::kA, &error);
   if (!engine) return std::fprintf(stderr, "storm_bench: %s\n", error.c_str()), false;
-  engine->RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
-  if (!engine->window().WaitFor(std::string("found ") + kGuid, 15s))
+  if (!engine->FindReceiver())
     return std::fprintf(stderr, "storm_bench: the receiver was not found\n"), false;
-  engine->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
+  engine->RunOnUi(
+      [](Conductor& conductor) { conductor.ConnectToPeer(sharetest::kReceiverGuid, false); });
   if (!engine->window().WaitFor("streaming ", 40s) ||
       receiver->WaitForStatus([](const auto& s) { return s.frames >= 30; }, 40s).frames < 30)
     return std::fprintf(stderr, "storm_bench: the share did not start\n"), false;
@@ -273,23 +267,16 @@ bool RunLadder() {
 }
 
 int Run() {
-  std::string error;
-  std::string reason = sharetest::ShareUnavailableReason();
-  if (!reason.empty()) return std::fprintf(stderr, "storm_bench: %s\n", reason.c_str()), 2;
-  g_LanguageTable.Load("#532", "assistant");
-  auto pair = testsupport::NetnsPair::Create(&error);
-  if (!pair) return std::fprintf(stderr, "storm_bench: %s\n", error.c_str()), 1;
-  auto screen = XvfbScreen::Start(*pair, Side::kA, &error);
-  if (!screen) return std::fprintf(stderr, "storm_bench: %s\n", error.c_str()), 1;
-  setenv("DISPLAY", screen->display().c_str(), 1);
-  FastMotion motion(screen->display());
+  bench::ShareStage stage;
+  if (int status = bench::SetUpShareStage("storm_bench", &stage)) return status;
+  FastMotion motion(stage.screen->display());
 
   const char* only = std::getenv("STORM_BENCH_ONLY");  // "pli", "nack" or "ladder"
   auto wanted = [only](const char* part) { return !only || std::string(only) == part; };
   std::printf("(1) %d rounds of %.0f s per side, 1,000 requests/s from the receiver\n", kRepeats,
               Seconds(kWindow));
-  if (wanted("pli") && !RunStorm(*pair, "--pli-storm", "(1) PLI storm")) return 1;
-  if (wanted("nack") && !RunStorm(*pair, "--nack-storm", "(1) NACK storm")) return 1;
+  if (wanted("pli") && !RunStorm(*stage.pair, "--pli-storm", "(1) PLI storm")) return 1;
+  if (wanted("nack") && !RunStorm(*stage.pair, "--nack-storm", "(1) NACK storm")) return 1;
   if (wanted("ladder") && !RunLadder()) return 1;
   return 0;
 }

@@ -19,12 +19,7 @@ class DataSnapshot : public ComObjectRoot, public IDataObject {
     const std::vector<uint8_t>* bytes = nullptr;
     HRESULT hr = Find(format, &bytes);
     if (FAILED(hr)) return hr;
-    HGLOBAL block = GlobalFromBytes(*bytes);
-    if (!block) return E_OUTOFMEMORY;
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = block;
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
+    return PutGlobalMedium(*bytes, medium);
   }
   HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
   HRESULT QueryGetData(FORMATETC* format) override {
@@ -48,16 +43,14 @@ class DataSnapshot : public ComObjectRoot, public IDataObject {
   }
 
   HRESULT Find(const FORMATETC* format, const std::vector<uint8_t>** bytes) const {
-    if (!format) return E_INVALIDARG;
-    if (format->ptd) return DV_E_DVTARGETDEVICE;
-    if (format->dwAspect != DVASPECT_CONTENT) return DV_E_FORMATETC;
-    for (const auto& [stored, data] : formats_) {
-      if (stored != format->cfFormat) continue;
-      if (!(format->tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
-      *bytes = &data;
-      return S_OK;
-    }
-    return DV_E_FORMATETC;
+    return CheckReadableRequest(format, [&](CLIPFORMAT wanted) {
+      for (const auto& [stored, data] : formats_) {
+        if (stored != wanted) continue;
+        *bytes = &data;
+        return true;
+      }
+      return false;
+    });
   }
 
   FormatBytes formats_;

@@ -1,5 +1,6 @@
 #include "platform/com/format_enumerator.h"
 
+#include "platform/com/clipboard_formats.h"
 #include "platform/com/com_object.h"
 
 namespace {
@@ -58,4 +59,21 @@ HRESULT EnumerateReadableFormats(const std::vector<CLIPFORMAT>& formats, DWORD d
   for (CLIPFORMAT format : formats)
     list.push_back({format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
   return CreateFormatEnumerator(std::move(list), out);
+}
+
+HRESULT CheckReadableRequest(const FORMATETC* format,
+                             const std::function<bool(CLIPFORMAT)>& offered) {
+  if (!format) return E_INVALIDARG;
+  if (format->ptd) return DV_E_DVTARGETDEVICE;
+  if (format->dwAspect != DVASPECT_CONTENT || !offered(format->cfFormat)) return DV_E_FORMATETC;
+  return (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
+}
+
+HRESULT PutGlobalMedium(std::span<const uint8_t> bytes, STGMEDIUM* medium) {
+  HGLOBAL block = GlobalFromBytes(bytes);
+  if (!block) return E_OUTOFMEMORY;
+  medium->tymed = TYMED_HGLOBAL;
+  medium->hGlobal = block;
+  medium->pUnkForRelease = nullptr;
+  return S_OK;
 }

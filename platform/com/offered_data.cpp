@@ -29,12 +29,7 @@ class OfferedData : public ComObjectRoot, public IDataObject {
         kept->second = ImportFormatBytes(offer->format, offer->target, *bytes);
     }
     if (!kept->second) return E_FAIL;
-    HGLOBAL block = GlobalFromBytes(*kept->second);
-    if (!block) return E_OUTOFMEMORY;
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = block;
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
+    return PutGlobalMedium(*kept->second, medium);
   }
   HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
   HRESULT QueryGetData(FORMATETC* format) override {
@@ -58,16 +53,12 @@ class OfferedData : public ComObjectRoot, public IDataObject {
   }
 
   HRESULT Find(const FORMATETC* format, const Offer** offer) const {
-    if (!format) return E_INVALIDARG;
-    if (format->ptd) return DV_E_DVTARGETDEVICE;
-    if (format->dwAspect != DVASPECT_CONTENT) return DV_E_FORMATETC;
-    for (const auto& o : offers_) {
-      if (o.format != format->cfFormat) continue;
-      if (!(format->tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
-      *offer = &o;
-      return S_OK;
-    }
-    return DV_E_FORMATETC;
+    return CheckReadableRequest(format, [&](CLIPFORMAT wanted) {
+      auto found = std::find_if(offers_.begin(), offers_.end(),
+                                [wanted](const Offer& o) { return o.format == wanted; });
+      if (found != offers_.end()) *offer = &*found;
+      return found != offers_.end();
+    });
   }
 
   std::vector<Offer> offers_;

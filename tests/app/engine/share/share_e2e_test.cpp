@@ -12,93 +12,25 @@
 #include <gtest/gtest.h>
 
 #include "app/engine/conductor.h"
-#include "app/base/language_table.h"
-#include "tests/app/engine/share/share_harness.h"
+#include "tests/app/engine/share/share_fixture.h"
 #include "tests/support/netns.h"
-#include "webrtc/base/logging.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using sharetest::EngineHost;
 using sharetest::ReceiverProcess;
 using sharetest::XvfbScreen;
-using Side = testsupport::NetnsPair::Side;
 
-constexpr char kGuid[] = "receiver-sim-0001";
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-
-// The quadrant centres at the receiver's size, as --sample options.
-std::vector<std::string> SampleOptions() {
-  std::vector<std::string> options;
-  for (const XvfbScreen::Region& region : XvfbScreen::Regions()) {
-    options.push_back("--sample");
-    options.push_back(std::to_string(region.x * kWidth / XvfbScreen::kWidth) + "," +
-                      std::to_string(region.y * kHeight / XvfbScreen::kHeight));
-  }
-  return options;
-}
-
-class ShareEndToEndTest : public ::testing::Test {
+class ShareEndToEndTest : public sharetest::ShareFixture<> {
  protected:
-  void SetUp() override {
-    std::string reason = sharetest::ShareUnavailableReason();
-    if (!reason.empty()) GTEST_SKIP() << reason;
-    g_LanguageTable.Load("#532", "assistant");
-    // SHARE_E2E_LOG=1 shows the engine's log on standard error.
-    if (const char* log = std::getenv("SHARE_E2E_LOG"); log && std::string(log) == "1")
-      rtc::LogMessage::LogToDebug(rtc::LS_INFO);
-    std::string error;
-    pair_ = testsupport::NetnsPair::Create(&error);
-    ASSERT_TRUE(pair_) << error;
-    screen_ = XvfbScreen::Start(*pair_, Side::kA, &error);
-    ASSERT_TRUE(screen_) << error;
-    setenv("DISPLAY", screen_->display().c_str(), 1);
-    motion_ = std::make_unique<sharetest::ScreenMotion>(screen_.get());
-  }
-
-  void TearDown() override {
-    motion_.reset();
-    engine_.reset();
-    receiver_.reset();
-    screen_.reset();
-    pair_.reset();
-  }
-
+  // Also samples the receiver's picture at the quadrant centres.
   void StartBoth(std::vector<std::string> options) {
-    options.insert(options.end(),
-                   {"--width", std::to_string(kWidth), "--height", std::to_string(kHeight)});
-    std::vector<std::string> samples = SampleOptions();
-    options.insert(options.end(), samples.begin(), samples.end());
-    std::string error;
-    receiver_ = ReceiverProcess::Start(*pair_, Side::kB, pair_->link(0).address_b, options, &error);
-    ASSERT_TRUE(receiver_) << error;
-    engine_ = EngineHost::Start(*pair_, Side::kA, &error);
-    ASSERT_TRUE(engine_) << error;
-    engine_->RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
-    ASSERT_TRUE(engine_->window().WaitFor(std::string("found ") + kGuid, 15s));
-  }
-
-  void Share() {
-    shared_at_ = sharetest::Clock::now();
-    engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
-  }
-
-  void ExpectConnectedAndDecoding() {
-    ASSERT_TRUE(engine_->window().WaitFor("streaming ", 40s)) << "the share did not connect";
-    ReceiverProcess::Status status =
-        receiver_->WaitForStatus([](const auto& s) { return s.frames >= 10; }, 40s);
-    ASSERT_GE(status.frames, 10) << "the receiver decoded no video";
-    EXPECT_EQ(status.width, kWidth);
-    EXPECT_EQ(status.height, kHeight);
-  }
-
-  void Nft(Side side, std::vector<std::string> args) {
-    std::vector<std::string> argv = {"ip", "netns", "exec", pair_->name(side), "nft"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand(argv, &output), 0) << output;
+    for (const XvfbScreen::Region& region : XvfbScreen::Regions()) {
+      options.push_back("--sample");
+      options.push_back(std::to_string(region.x * kWidth / XvfbScreen::kWidth) + "," +
+                        std::to_string(region.y * kHeight / XvfbScreen::kHeight));
+    }
+    ShareFixture::StartBoth(std::move(options));
   }
 
   // Drops one in ten packets arriving in the namespace.
@@ -109,23 +41,6 @@ class ShareEndToEndTest : public ::testing::Test {
     Nft(side,
         {"add", "rule", "inet", "t", "c", "numgen", "random", "mod", "10", "0", "counter", "drop"});
   }
-
-  // Packets the loss rule of the namespace has dropped so far.
-  long Dropped(Side side) {
-    std::string output;
-    testsupport::RunCommand(
-        {"ip", "netns", "exec", pair_->name(side), "nft", "list", "chain", "inet", "t", "c"},
-        &output);
-    size_t at = output.find("packets ");
-    return at == std::string::npos ? -1 : std::atol(output.c_str() + at + 8);
-  }
-
-  std::unique_ptr<testsupport::NetnsPair> pair_;
-  std::unique_ptr<XvfbScreen> screen_;
-  std::unique_ptr<sharetest::ScreenMotion> motion_;
-  std::unique_ptr<ReceiverProcess> receiver_;
-  std::unique_ptr<EngineHost> engine_;
-  sharetest::Clock::time_point shared_at_;
 };
 
 TEST_F(ShareEndToEndTest, ShareShowsTheScreenAndStopEndsItOnBothSides) {

@@ -14,20 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/language_table.h"
 #include "app/engine/conductor.h"
-#include "tests/app/engine/share/share_harness.h"
-#include "tests/support/netns.h"
+#include "tests/app/engine/share/share_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using sharetest::EngineHost;
-using sharetest::ReceiverProcess;
-using sharetest::XvfbScreen;
-using Side = testsupport::NetnsPair::Side;
-
-constexpr char kGuid[] = "receiver-sim-0001";
 // How long an end may keep the UI thread: generous for a loaded machine, far below "for ever".
 constexpr auto kEndBound = 10s;
 
@@ -42,53 +34,19 @@ struct EndCase {
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class ShareEndTest : public ::testing::TestWithParam<EndCase> {
+// The screen stays still.
+class ShareEndTest : public sharetest::ShareFixture<::testing::TestWithParam<EndCase>> {
  protected:
-  void SetUp() override {
-    std::string reason = sharetest::ShareUnavailableReason();
-    if (!reason.empty()) GTEST_SKIP() << reason;
-    g_LanguageTable.Load("#532", "assistant");
-    std::string error;
-    pair_ = testsupport::NetnsPair::Create(&error);
-    ASSERT_TRUE(pair_) << error;
-    screen_ = XvfbScreen::Start(*pair_, Side::kA, &error);
-    ASSERT_TRUE(screen_) << error;
-    setenv("DISPLAY", screen_->display().c_str(), 1);
-  }
-
-  void TearDown() override {
-    engine_.reset();
-    receiver_.reset();
-    screen_.reset();
-    pair_.reset();
-  }
-
-  void StartBoth(std::vector<std::string> options) {
-    options.insert(options.end(), {"--width", "1280", "--height", "720"});
-    std::string error;
-    receiver_ = ReceiverProcess::Start(*pair_, Side::kB, pair_->link(0).address_b, options, &error);
-    ASSERT_TRUE(receiver_) << error;
-    engine_ = EngineHost::Start(*pair_, Side::kA, &error);
-    ASSERT_TRUE(engine_) << error;
-    engine_->RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
-    ASSERT_TRUE(engine_->window().WaitFor(std::string("found ") + kGuid, 15s));
-  }
-
-  void Nft(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"ip", "netns", "exec", pair_->name(Side::kB), "nft"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string output;
-    ASSERT_EQ(testsupport::RunCommand(argv, &output), 0) << output;
-  }
+  ShareEndTest() : ShareFixture(0, 0) {}
 
   // The receiver hears and says nothing but signalling: ICE and DTLS can never complete.
   void BlockMedia() {
-    Nft({"add", "table", "inet", "t"});
+    Nft(Side::kB, {"add", "table", "inet", "t"});
     for (const char* hook : {"input", "output"}) {
-      Nft({"add", "chain", "inet", "t", hook, "{", "type", "filter", "hook", hook, "priority", "0",
-           ";", "}"});
-      Nft({"add", "rule", "inet", "t", hook, "udp", "dport", "!=", "30001", "udp", "sport",
-           "!=", "30001", "drop"});
+      Nft(Side::kB, {"add", "chain", "inet", "t", hook, "{", "type", "filter", "hook", hook,
+                     "priority", "0", ";", "}"});
+      Nft(Side::kB, {"add", "rule", "inet", "t", hook, "udp", "dport", "!=", "30001", "udp",
+                     "sport", "!=", "30001", "drop"});
     }
   }
 
@@ -98,11 +56,6 @@ class ShareEndTest : public ::testing::TestWithParam<EndCase> {
     std::fprintf(stderr, "%s: the UI thread is stuck in the end of the share\n", GetParam().name);
     std::_Exit(1);
   }
-
-  std::unique_ptr<testsupport::NetnsPair> pair_;
-  std::unique_ptr<XvfbScreen> screen_;
-  std::unique_ptr<ReceiverProcess> receiver_;
-  std::unique_ptr<EngineHost> engine_;
 };
 
 TEST_P(ShareEndTest, EndsPromptly) {
@@ -118,7 +71,7 @@ TEST_P(ShareEndTest, EndsPromptly) {
   if (c.state == MediaState::kAnsweredNotConnected) {
     ASSERT_NO_FATAL_FAILURE(BlockMedia());
   }
-  engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
+  Share();
 
   switch (c.state) {
     case MediaState::kBeforeAnswer:
@@ -184,7 +137,7 @@ using ShareEndWithoutUiTest = ShareEndTest;
 
 TEST_F(ShareEndWithoutUiTest, DeviceIsToldWhileTheUiThreadCannotRun) {
   ASSERT_NO_FATAL_FAILURE(StartBoth({}));
-  engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
+  Share();
   ASSERT_TRUE(engine_->window().WaitFor("streaming ", 40s)) << "the share did not connect";
   Conductor* conductor = nullptr;
   engine_->RunOnUi([&conductor](Conductor& running) { conductor = &running; });

@@ -235,6 +235,12 @@ std::unique_ptr<EngineHost> EngineHost::Start(const testsupport::NetnsPair& pair
   return host;
 }
 
+bool EngineHost::FindReceiver() {
+  RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
+  return window_.WaitFor(std::string("found ") + kReceiverGuid, std::chrono::seconds(15))
+      .has_value();
+}
+
 void EngineHost::Loop(const testsupport::NetnsPair* pair, testsupport::NetnsPair::Side side) {
   auto fail = [this] {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -28,6 +28,9 @@ namespace sharetest {
 
 using Clock = std::chrono::steady_clock;
 
+// The device id the simulated receiver reports.
+inline constexpr char kReceiverGuid[] = "receiver-sim-0001";
+
 // An Xvfb of 1920x1080 showing four coloured quadrants (red, green / blue, white).
 class XvfbScreen {
  public:
@@ -136,6 +139,8 @@ class EngineHost {
   ~EngineHost();
 
   TestMainWindow& window() { return window_; }
+  // Starts the search and waits up to 15 s until the simulated receiver is found.
+  bool FindReceiver();
   // Runs fn on the UI thread and waits for it.
   void RunOnUi(const std::function<void(Conductor&)>& fn);
   // Runs fn on the UI thread; false when it has not run and returned within timeout (a UI

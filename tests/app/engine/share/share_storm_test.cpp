@@ -12,20 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/language_table.h"
-#include "app/engine/conductor.h"
-#include "tests/app/engine/share/share_harness.h"
-#include "tests/support/netns.h"
+#include "tests/app/engine/share/share_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using sharetest::EngineHost;
 using sharetest::ReceiverProcess;
-using sharetest::XvfbScreen;
-using Side = testsupport::NetnsPair::Side;
-
-constexpr char kGuid[] = "receiver-sim-0001";
 
 // This process's resident memory in kB: the engine runs in it.
 long ResidentKb() {
@@ -36,54 +28,19 @@ long ResidentKb() {
   return -1;
 }
 
-class ShareStormTest : public ::testing::Test {
+// The picture changes ten times a second.
+class ShareStormTest : public sharetest::ShareFixture<> {
  protected:
-  void SetUp() override {
-    std::string reason = sharetest::ShareUnavailableReason();
-    if (!reason.empty()) GTEST_SKIP() << reason;
-    g_LanguageTable.Load("#532", "assistant");
-    std::string error;
-    pair_ = testsupport::NetnsPair::Create(&error);
-    ASSERT_TRUE(pair_) << error;
-    screen_ = XvfbScreen::Start(*pair_, Side::kA, &error);
-    ASSERT_TRUE(screen_) << error;
-    setenv("DISPLAY", screen_->display().c_str(), 1);
-    // The picture changes ten times a second.
-    motion_ = std::make_unique<sharetest::ScreenMotion>(screen_.get());
-  }
-
-  void TearDown() override {
-    motion_.reset();
-    engine_.reset();
-    receiver_.reset();
-    screen_.reset();
-    pair_.reset();
-  }
-
-  void StartBoth(std::vector<std::string> options) {
-    options.insert(options.end(), {"--width", "1280", "--height", "720"});
-    std::string error;
-    receiver_ = ReceiverProcess::Start(*pair_, Side::kB, pair_->link(0).address_b, options, &error);
-    ASSERT_TRUE(receiver_) << error;
-    engine_ = EngineHost::Start(*pair_, Side::kA, &error);
-    ASSERT_TRUE(engine_) << error;
-    engine_->RunOnUi([](Conductor& conductor) { conductor.StartSearch(); });
-    ASSERT_TRUE(engine_->window().WaitFor(std::string("found ") + kGuid, 15s));
-    engine_->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kGuid, false); });
-  }
-
-  void ExpectDecoding() {
-    ASSERT_TRUE(engine_->window().WaitFor("streaming ", 40s)) << "the share did not connect";
-    ASSERT_GE(receiver_->WaitForStatus([](const auto& s) { return s.frames >= 10; }, 40s).frames,
-              10)
-        << "the receiver decoded no video";
+  void StartSharing(std::vector<std::string> options) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth(std::move(options)));
+    Share();
   }
 
   // Under the storm, which runs from the first frame on: the receiver's picture keeps changing
   // (a frozen share changes nothing), and the sender's memory stays within bounds meanwhile.
   void ExpectMovingPictureAndBoundedMemory(ReceiverProcess::Status* before,
                                            ReceiverProcess::Status* after) {
-    ASSERT_NO_FATAL_FAILURE(ExpectDecoding());
+    ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
     *before = receiver_->ReadStatus();
     const long rss_before = ResidentKb();
     const int wanted = before->pictures_changed + 60;
@@ -94,16 +51,10 @@ class ShareStormTest : public ::testing::Test {
     EXPECT_GE(after->pictures_changed, wanted) << "the picture froze under the storm";
     EXPECT_LT(growth_kb, 40 * 1024) << "the sender's memory grew under the storm";
   }
-
-  std::unique_ptr<testsupport::NetnsPair> pair_;
-  std::unique_ptr<XvfbScreen> screen_;
-  std::unique_ptr<sharetest::ScreenMotion> motion_;
-  std::unique_ptr<ReceiverProcess> receiver_;
-  std::unique_ptr<EngineHost> engine_;
 };
 
 TEST_F(ShareStormTest, KeyFrameRequestStormGetsAFewKeyFramesASecondAndThePictureMoves) {
-  ASSERT_NO_FATAL_FAILURE(StartBoth({"--pli-storm", "1000"}));
+  ASSERT_NO_FATAL_FAILURE(StartSharing({"--pli-storm", "1000"}));
   const auto start = sharetest::Clock::now();
   ReceiverProcess::Status before, after;
   ASSERT_NO_FATAL_FAILURE(ExpectMovingPictureAndBoundedMemory(&before, &after));
@@ -116,7 +67,7 @@ TEST_F(ShareStormTest, KeyFrameRequestStormGetsAFewKeyFramesASecondAndThePicture
 }
 
 TEST_F(ShareStormTest, NackStormResendsAtMostABudgetAndLeavesThePictureMoving) {
-  ASSERT_NO_FATAL_FAILURE(StartBoth({"--nack-storm", "1000"}));
+  ASSERT_NO_FATAL_FAILURE(StartSharing({"--nack-storm", "1000"}));
   const auto start = sharetest::Clock::now();
   ReceiverProcess::Status before, after;
   ASSERT_NO_FATAL_FAILURE(ExpectMovingPictureAndBoundedMemory(&before, &after));
@@ -134,7 +85,7 @@ TEST_F(ShareStormTest, NackStormResendsAtMostABudgetAndLeavesThePictureMoving) {
 TEST_F(ShareStormTest, AnswerTheSenderCannotSendAsAnsweredEndsTheSetUp) {
   for (const char* edit : {"recodec", "duplicate-rtpmap", "unoffered"}) {
     SCOPED_TRACE(edit);
-    ASSERT_NO_FATAL_FAILURE(StartBoth({"--answer-edit", edit}));
+    ASSERT_NO_FATAL_FAILURE(StartSharing({"--answer-edit", edit}));
     auto ended = engine_->window().WaitFor(std::string("ended ") + kGuid, 40s);
     EXPECT_TRUE(ended) << "the share went on without video";
     EXPECT_FALSE(engine_->window().WaitFor("streaming ", 0s));
