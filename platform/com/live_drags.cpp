@@ -66,3 +66,10 @@ LiveDrag* FindLiveDrag(GdkDragContext* context) {
   }
   return nullptr;
 }
+
+bool IsLiveDragData(const IDataObject* data) {
+  if (!data) return false;
+  for (const auto& [name, drag] : Drags())
+    if (drag.data == data) return true;
+  return false;
+}

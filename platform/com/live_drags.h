@@ -26,3 +26,5 @@ void EndLiveDrag(const std::string& target_name);
 LiveDrag* FindLiveDrag(GdkDragContext* context);
 // The drag of that target name, or null.
 LiveDrag* FindLiveDragByName(const std::string& target_name);
+// Whether data is the object of a drag of this process under way (outside offers never are).
+bool IsLiveDragData(const IDataObject* data);

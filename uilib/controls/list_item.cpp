@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "uilib/base/delay_delete.h"
+#include "uilib/base/posted_items.h"
+#include "uilib/controls/child_drag.h"
 #include "uilib/base/dpi.h"
 #include "uilib/windows/item_message.h"
 #include "uilib/windows/mouse_point.h"
@@ -98,6 +100,15 @@ void CxListItem::DropChild(CxAncestor* dragged, CxAncestor* container, int x, in
     AddChild(dragged, true);
   }
   SetNeedLayout(true, false);
+}
+
+bool CxListItem::DealDropDrag(void* dataObject, DWORD, int x, int y) {
+  const ChildDragNames names = ReadChildDrag(static_cast<IDataObject*>(dataObject));
+  // The addresses are compared before anything is used: a pointer no drag of ours keeps live
+  // is never followed.
+  if (names.container != this || !IsPostedItemPinned(names.dragged)) return false;
+  DropChild(static_cast<CxAncestor*>(const_cast<void*>(names.dragged)), this, x, y);
+  return false;
 }
 
 int CxListItem::CalcContentHeight(const CxRect& rect) {

@@ -29,6 +29,10 @@ class CxListItem : public CxButton {
   // A control dragged from container and dropped at (x, y): it moves before the child there, or
   // to the end. Nothing unless container is this item.
   void DropChild(CxAncestor* dragged, CxAncestor* container, int x, int y);
+  // A control drag (CxChildDrag) dropped on the item: DropChild when it comes from this item and
+  // names a control a drag of ours keeps live; anything else is left untouched. Always false,
+  // so the window goes on with its own drop handling.
+  bool DealDropDrag(void* dataObject, DWORD keyState, int x, int y) override;
   int GetChildCount() const { return static_cast<int>(children_.size()); }
   int GetMenuTag() const { return menuTag_; }
 

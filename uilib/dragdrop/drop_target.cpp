@@ -1,6 +1,7 @@
 #include "uilib/dragdrop/drop_target.h"
 
 #include "platform/com/clipboard_formats.h"
+#include "platform/com/live_drags.h"
 
 #include <algorithm>
 
@@ -8,6 +9,11 @@ namespace {
 
 FORMATETC GlobalFormat(CLIPFORMAT format) {
   return {format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+}
+
+// Whether the format may be taken from data: control drags only from drags of this process.
+bool Deliverable(CLIPFORMAT format, IDataObject* data) {
+  return format != kControlDragFormat || IsLiveDragData(data);
 }
 
 }  // namespace
@@ -60,6 +66,7 @@ void CxIDropTargetImpl::ForgetData() {
 CLIPFORMAT CxIDropTargetImpl::OfferedFormat(IDataObject* data) const {
   if (!data) return 0;
   for (CLIPFORMAT format : accepted_) {
+    if (!Deliverable(format, data)) continue;
     FORMATETC wanted = GlobalFormat(format);
     if (data->QueryGetData(&wanted) == S_OK) return format;
   }
@@ -103,6 +110,7 @@ HRESULT CxIDropTargetImpl::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect)
   // format whose data cannot be had gives way to the next.
   for (size_t i = 0; source && receiver_ && !handled && i < accepted_.size(); ++i) {
     const CLIPFORMAT format = accepted_[i];
+    if (!Deliverable(format, source)) continue;
     FORMATETC wanted = GlobalFormat(format);
     STGMEDIUM medium{};
     if (source->QueryGetData(&wanted) != S_OK || source->GetData(&wanted, &medium) != S_OK)

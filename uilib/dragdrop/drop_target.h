@@ -18,6 +18,10 @@ class IDropDataToDeal {
   ~IDropDataToDeal() = default;
 };
 
+// A control dragged within this process: its bytes name controls by address, so a drop takes
+// it only from a drag of this process, never from an outside program's offer.
+inline constexpr CLIPFORMAT kControlDragFormat = 0xEB67;
+
 // The first of the accepted formats [first, last) equal to `format`, or `last`.
 std::vector<CLIPFORMAT>::const_iterator FindClipFormat(
     std::vector<CLIPFORMAT>::const_iterator first, std::vector<CLIPFORMAT>::const_iterator last,

@@ -9,7 +9,11 @@
 
 #include "platform/win/message_loop.h"
 #include "tests/uilib/controls/list_fixtures.h"
+#include "uilib/controls/child_drag.h"
 #include "uilib/controls/list_view.h"
+#include "uilib/dragdrop/drag_drop_source.h"
+#include "uilib/dragdrop/drop_target.h"
+#include "platform/com/clipboard_formats.h"
 #include "uilib/windows/wnd_messages.h"
 
 namespace {
@@ -25,6 +29,17 @@ std::vector<UINT> DrainListMessages(HWND hwnd) {
     posted.push_back(msg.message);
   }
   return posted;
+}
+
+// The bytes of a control drag, without any drag keeping the control live.
+void PutControlDrag(IDataObject* data, const void* dragged, const void* container) {
+  const uintptr_t words[2] = {reinterpret_cast<uintptr_t>(dragged),
+                              reinterpret_cast<uintptr_t>(container)};
+  FORMATETC format{kControlDragFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = GlobalFromBytes({reinterpret_cast<const uint8_t*>(words), sizeof words});
+  ASSERT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
 }
 
 class ListItemTest : public ::testing::Test {
@@ -113,6 +128,47 @@ TEST_F(ListItemTest, ADroppedChildMovesInsteadOfBeingListedTwice) {
   EXPECT_EQ(item_->GetChild(1), second) << "from another container: nothing here";
   item_->AddChild(first, true);
   EXPECT_EQ(item_->GetChildCount(), 3);
+}
+
+TEST_F(ListItemTest, AControlDragOfOursMovesTheChildAndAnythingElseIsLeftUntouched) {
+  CxAncestor* first = AddChildAt(CxRect(0, 0, 50, 40));
+  AddChildAt(CxRect(50, 0, 100, 40));
+  CxAncestor* third = AddChildAt(CxRect(100, 0, 150, 40));
+  {
+    CComObjectStack2<CxDragDropSource> data;
+    CxChildDrag drag(data.DataObject(), owner_, third, item_.get());
+    ASSERT_TRUE(drag.Ready());
+    EXPECT_FALSE(item_->DealDropDrag(data.DataObject(), 0, 10, 20)) << "the window goes on";
+    ASSERT_EQ(item_->GetChildCount(), 3);
+    EXPECT_EQ(item_->GetChild(0), third) << "dropped before the child under the point";
+    EXPECT_EQ(item_->GetChild(1), first);
+  }
+  // Addresses that no drag of ours keeps live: a stale one would crash if it were followed.
+  alignas(CxButton) static unsigned char notAControl[sizeof(CxButton)];
+  CxAncestor* stale = reinterpret_cast<CxAncestor*>(notAControl);
+  CComObjectStack2<CxDragDropSource> ended;
+  { CxChildDrag drag(ended.DataObject(), owner_, first, item_.get()); }
+  struct Case {
+    const char* name;
+    IDataObject* data;
+  };
+  CComObjectStack2<CxDragDropSource> staleData, otherContainer, empty;
+  PutControlDrag(staleData.DataObject(), stale, item_.get());
+  CxChildDrag elsewhere(otherContainer.DataObject(), owner_, third, &parent_);
+  const Case cases[] = {
+      {"the drag has ended", ended.DataObject()},
+      {"not a live control", staleData.DataObject()},
+      {"from another container", otherContainer.DataObject()},
+      {"no control drag in the data", empty.DataObject()},
+      {"no data", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(item_->DealDropDrag(c.data, 0, 180, 20));
+    ASSERT_EQ(item_->GetChildCount(), 3);
+    EXPECT_EQ(item_->GetChild(0), third);
+    EXPECT_EQ(item_->GetChild(1), first);
+  }
 }
 
 TEST_F(ListItemTest, RemovedChildLeavesAliveAndDeletedChildrenGoLater) {

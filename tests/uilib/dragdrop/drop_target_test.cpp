@@ -2,6 +2,7 @@
 #include "platform/com/data_snapshot.h"
 #include "uilib/dragdrop/drop_target.h"
 #include "platform/com/html_clipboard.h"
+#include "platform/com/live_drags.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,31 @@ TEST(CxIDropTargetImpl, DropDeliversHtmlFirstThenAcceptedFormats) {
       EXPECT_TRUE(receiver.got.empty());
     }
     EXPECT_EQ(offered->Release(), 0u);
+  }
+}
+
+TEST(CxIDropTargetImpl, ControlDragsAreTakenOnlyFromDragsOfThisProcess) {
+  const std::string words(16, '\x01');
+  struct Case {
+    const char* name;
+    bool ours;  // the data is the object of a drag this process runs
+  } cases[] = {{"a drag of ours", true}, {"an outside offer", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TargetRef target;
+    target->AcceptFormat(kControlDragFormat);
+    Receiver receiver;
+    target->SetReceiver(&receiver);
+    IDataObject* data = Offer({{kControlDragFormat, Bytes(words)}});
+    const std::string name = c.ours ? BeginLiveDrag(data, nullptr) : std::string();
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, 0, {0, 0}, &effect);
+    EXPECT_EQ(effect, c.ours ? DROPEFFECT_COPY : DROPEFFECT_NONE);
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target->Drop(data, 0, {0, 0}, &effect), c.ours ? S_OK : E_INVALIDARG);
+    EXPECT_EQ(receiver.got.size(), c.ours ? 1u : 0u);
+    if (c.ours) EndLiveDrag(name);
+    EXPECT_EQ(data->Release(), 0u);
   }
 }
 

@@ -126,6 +126,27 @@ TEST_F(AncestorPaintTest, StateImageFallsBackToNormalAndModeSevenDrawsNothing) {
   EXPECT_EQ(none.At(32, 16), 0u);
 }
 
+TEST_F(AncestorPaintTest, SelectedImageOnlyWithFocusOrSelection) {
+  control_.SetImageMode(2);
+  control_.SetBkImages(111, L"PNG", -1, L"", -1, L"", -1, L"");
+  control_.SetSelectedImage(118, L"PNG");
+  control_.SetFocusable(true);
+  auto painted = [&](bool focused, bool selected) {
+    control_.SetFocusFlag(focused);
+    control_.SetSelected(selected);
+    Canvas canvas;
+    control_.PaintStateImage(&canvas.g, kStateNormal);
+    return canvas.At(32, 16);
+  };
+  const ARGB plain = painted(false, false);
+  const ARGB chosen = painted(false, true);
+  ASSERT_NE(plain, chosen) << "the two images must differ where they are compared";
+  EXPECT_EQ(painted(true, false), chosen) << "focused";
+  EXPECT_EQ(painted(true, true), chosen);
+  control_.SetSelectedImage(-1, L"");
+  EXPECT_EQ(painted(false, true), plain) << "selected without a selected image";
+}
+
 TEST_F(AncestorPaintTest, ImageAlphaMakesEmptyStateImagesThatDrawNothing) {
   control_.SetBkImageAlpha(0.5f, 0.5f, 0.5f, 0.5f);
   for (int state = 0; state < 4; ++state) ASSERT_NE(control_.GetStateImage(state), nullptr);

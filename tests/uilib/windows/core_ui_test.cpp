@@ -224,6 +224,27 @@ TEST_F(CoreUiTest, DragOnMoveStartsOutsideThePressSquareOnly) {
   EXPECT_EQ(window.Count(WM_NCLBUTTONDOWN), 1);
 }
 
+TEST_F(CoreUiTest, AMinimisedLayeredWindowSkipsItsRepaint) {
+  WindowManager wm;
+  if (!wm.running()) GTEST_SKIP() << "no window manager";
+  window.SetLayered(true);
+  ASSERT_NE(CreatePopup(100, 100, 120, 80), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return GetLayeredWindowFrame(window.m_hWnd) != nullptr; }));
+  ShowWindow(window.m_hWnd, SW_MINIMIZE);
+  ASSERT_TRUE(PumpUntil([&] { return IsIconic(window.m_hWnd) != FALSE; }));
+  PumpFor(100ms);
+  cairo_surface_t* before = GetLayeredWindowFrame(window.m_hWnd);
+  window.log.clear();
+  window.GetWndCore()->InvalidateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_CXPAINT) > 0; }));
+  PumpFor(50ms);
+  cairo_surface_t* after = GetLayeredWindowFrame(window.m_hWnd);
+  EXPECT_EQ(before, after) << "no frame is drawn while minimised";
+  EXPECT_FALSE(window.IsRepaintPending());
+  cairo_surface_destroy(before);
+  cairo_surface_destroy(after);
+}
+
 TEST_F(CoreUiTest, DoubleClickOnEmptySpaceTogglesMaximizeOnlyWhenResizable) {
   WindowManager wm;
   ASSERT_NE(CreatePopup(100, 100, 200, 100), nullptr);
