@@ -379,6 +379,29 @@ bool FirstFrameAfter(ReceiverProcess& receiver, int sessions_before, Clock::time
   return true;
 }
 
+// One share as a user makes it: start clicked until the receiver is asked, video decoded, the
+// floating button clicked, the device told and the main window back. seconds, when given, gets
+// the time from the click to the first decoded frame.
+bool ShareOnceByClicks(MapWatcher& watcher, ReceiverProcess& receiver, int x, int y,
+                       double* seconds = nullptr) {
+  Clock::time_point clicked, at;
+  const int sessions = receiver.ReadStatus().sessions;
+  double first_frame = 0;
+  if (!ClickStart(receiver, x, y, &clicked) ||
+      !FirstFrameAfter(receiver, sessions, clicked, seconds ? seconds : &first_frame))
+    return false;
+  Window floating = 0, main = 0;
+  if (!watcher.WaitForMap(kFloatingSize, kFloatingSize, 10s, &floating, &at)) return false;
+  int fx = 0, fy = 0;
+  watcher.Origin(floating, &fx, &fy);
+  const size_t before_stop = receiver.ReadLog().size();
+  if (!test_input::Click(fx + kFloatingSize / 2, fy + kFloatingSize / 2)) return false;
+  if (!receiver.WaitForRecord("session", "ended", 10s, before_stop)) return false;
+  if (!watcher.WaitForMap(kMainWidth, kMainHeight, 10s, &main, &at)) return false;
+  SettleAfterShare();
+  return true;
+}
+
 // The program started, the receiver listed and shared to once and stopped from the floating
 // button, so the program's media pieces are loaded as the engine's are in this process; then
 // start is clicked again as a user: seconds from the click that asked for the share to the
@@ -393,7 +416,7 @@ bool TimeProgramShare(const testsupport::NetnsPair& pair, MapWatcher& watcher,
   const size_t log_start = receiver.ReadLog().size();
   std::unique_ptr<testsupport::ChildProcess> program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
   if (!program) return false;
-  Window main = 0, floating = 0;
+  Window main = 0;
   Clock::time_point at, clicked;
   if (!watcher.WaitForMap(kMainWidth, kMainHeight, 30s, &main, &at)) return false;
   // The search after the splash reaches the receiver; its report lists and selects it.
@@ -402,20 +425,9 @@ bool TimeProgramShare(const testsupport::NetnsPair& pair, MapWatcher& watcher,
   int x = 0, y = 0;
   watcher.Origin(main, &x, &y);
 
-  int sessions = receiver.ReadStatus().sessions;
-  if (!ClickStart(receiver, x, y, &clicked) ||
-      !FirstFrameAfter(receiver, sessions, clicked, first_share))
-    return false;
-  if (!watcher.WaitForMap(kFloatingSize, kFloatingSize, 10s, &floating, &at)) return false;
-  int fx = 0, fy = 0;
-  watcher.Origin(floating, &fx, &fy);
-  const size_t before_stop = receiver.ReadLog().size();
-  if (!test_input::Click(fx + kFloatingSize / 2, fy + kFloatingSize / 2)) return false;
-  if (!receiver.WaitForRecord("session", "ended", 10s, before_stop)) return false;
-  if (!watcher.WaitForMap(kMainWidth, kMainHeight, 10s, &main, &at)) return false;
-  SettleAfterShare();
+  if (!ShareOnceByClicks(watcher, receiver, x, y, first_share)) return false;
 
-  sessions = receiver.ReadStatus().sessions;
+  const int sessions = receiver.ReadStatus().sessions;
   if (!ClickStart(receiver, x, y, &clicked) ||
       !FirstFrameAfter(receiver, sessions, clicked, seconds))
     return false;
@@ -460,27 +472,6 @@ void PrintMs(const char* name, const bench::Series& series) {
 int Fail(const char* what) {
   std::fprintf(stderr, "shell_bench: %s\n", what);
   return 1;
-}
-
-// One share as a user makes it: start clicked until the receiver is asked, video decoded, the
-// floating button clicked, the device told and the main window back.
-bool ShareOnceByClicks(MapWatcher& watcher, ReceiverProcess& receiver, int x, int y) {
-  Clock::time_point clicked, at;
-  const int sessions = receiver.ReadStatus().sessions;
-  double seconds = 0;
-  if (!ClickStart(receiver, x, y, &clicked) ||
-      !FirstFrameAfter(receiver, sessions, clicked, &seconds))
-    return false;
-  Window floating = 0, main = 0;
-  if (!watcher.WaitForMap(kFloatingSize, kFloatingSize, 10s, &floating, &at)) return false;
-  int fx = 0, fy = 0;
-  watcher.Origin(floating, &fx, &fy);
-  const size_t before_stop = receiver.ReadLog().size();
-  if (!test_input::Click(fx + kFloatingSize / 2, fy + kFloatingSize / 2)) return false;
-  if (!receiver.WaitForRecord("session", "ended", 10s, before_stop)) return false;
-  if (!watcher.WaitForMap(kMainWidth, kMainHeight, 10s, &main, &at)) return false;
-  SettleAfterShare();
-  return true;
 }
 
 // The program's resident size after its first share and after ten.
