@@ -3,10 +3,13 @@
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_region.h"
 #include "platform/win/host_surface.h"
+#include "platform/win/host_window.h"
 #include "platform/win/input_constants.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/monitors.h"
 #include "platform/win/win_messages.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +67,43 @@ int ReleaseDC(HWND, HDC dc) { return dc != nullptr && DeleteDC(dc) ? 1 : 0; }
 
 BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
   return InvalidateHostRegion(hwnd, region != nullptr ? GetRgnCairo(region) : nullptr, erase);
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL) {
+  if (region == nullptr) return RGN_ERROR;
+  gfx::CairoRegionPtr update(CopyHostUpdateRegion(hwnd));
+  if (!update) return RGN_ERROR;
+  HRGN copy = CreateRgnFromCairo(update.get());
+  const int kind = CombineRgn(region, copy, nullptr, RGN_COPY);
+  DeleteObject(copy);
+  return kind;
+}
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                   RECT* updateRect, UINT flags) {
+  RECT client{};
+  if (!GetClientRect(hwnd, &client)) return RGN_ERROR;
+  auto rectangle = [](const RECT& r) {
+    return cairo_rectangle_int_t{r.left, r.top, std::max(0, static_cast<int>(r.right - r.left)),
+                                 std::max(0, static_cast<int>(r.bottom - r.top))};
+  };
+  gfx::CairoRegionPtr uncovered(cairo_region_create());
+  if (!ScrollHostBackBuffer(hwnd, dx, dy, rectangle(scroll != nullptr ? *scroll : client),
+                            rectangle(clip != nullptr ? *clip : client), uncovered.get())) {
+    return RGN_ERROR;
+  }
+  if ((flags & SW_INVALIDATE) != 0 && !cairo_region_is_empty(uncovered.get())) {
+    InvalidateHostRegion(hwnd, uncovered.get(), (flags & SW_ERASE) != 0 ? TRUE : FALSE);
+  }
+  cairo_rectangle_int_t extents{0, 0, 0, 0};
+  cairo_region_get_extents(uncovered.get(), &extents);
+  if (updateRect != nullptr) {
+    *updateRect = RECT{extents.x, extents.y, extents.x + extents.width, extents.y + extents.height};
+  }
+  HRGN copy = CreateRgnFromCairo(uncovered.get());
+  const int kind = CombineRgn(update != nullptr ? update : copy, copy, nullptr, RGN_COPY);
+  DeleteObject(copy);
+  return kind;
 }
 
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {

@@ -23,6 +23,23 @@ int ReleaseDC(HWND hwnd, HDC dc);
 
 // Adds the region (client coordinates; null = the whole client area) to the update region.
 BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase);
+// Copies the update region (client coordinates) into `region`, an existing region of the
+// caller; answers its complexity, or RGN_ERROR when hwnd is not a host window of this thread.
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
+
+inline constexpr UINT SW_SCROLLCHILDREN = 0x1;
+inline constexpr UINT SW_INVALIDATE = 0x2;
+inline constexpr UINT SW_ERASE = 0x4;
+
+// Moves the pixels of `scroll` (null = the client area) by (dx, dy), kept within `clip` (null =
+// the client area), and the invalid area there with them. The area no moved pixel covers is
+// copied into `update` and its bounds into `updateRect` (either may be null) and, with
+// SW_INVALIDATE, added to the update region (to be erased with SW_ERASE). A window that is
+// hidden, layered or has no back buffer moves nothing: its whole scrolled area is uncovered.
+// Native child windows stay where they are. Answers the uncovered area's complexity, or
+// RGN_ERROR when hwnd is not a host window of this thread.
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                   RECT* updateRect, UINT flags);
 
 // The window takes ownership of `region` (it is deleted by the window, at the next call or when
 // the window is destroyed; the caller must not use it afterwards, even on failure). It becomes

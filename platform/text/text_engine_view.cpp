@@ -42,9 +42,16 @@ void TextEngine::ScrollTo(int x, int y, bool notify_v, bool notify_h) {
   x = std::clamp(x, 0, MaxScrollX());
   y = std::clamp(y, 0, MaxScrollY());
   if (x != scroll_x_ || y != scroll_y_) {
+    const int dx = scroll_x_ - x, dy = scroll_y_ - y;
     scroll_x_ = x;
     scroll_y_ = y;
-    Invalidate();
+    // The view's pixels move with the text; only what comes into sight is drawn anew.
+    const RECT view = ViewRect();
+    if (in_place_active_) {
+      host_->TxScrollWindowEx(dx, dy, &view, &view, nullptr, nullptr, SW_INVALIDATE);
+    } else {
+      Invalidate();
+    }
   }
   UpdateScrollBars();
   UpdateCaret();

@@ -79,6 +79,11 @@ inline constexpr DWORD ENM_SELCHANGE = 0x00080000;
 inline constexpr DWORD ENM_LINK = 0x04000000;
 
 // Scroll-bar codes and identifiers.
+// ScrollWindowEx flags.
+inline constexpr UINT SW_SCROLLCHILDREN = 0x1;
+inline constexpr UINT SW_INVALIDATE = 0x2;
+inline constexpr UINT SW_ERASE = 0x4;
+
 inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;
 inline constexpr int SB_LINEUP = 0;

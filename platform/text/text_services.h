@@ -27,6 +27,11 @@ struct ITextHost : IUnknown {
   virtual BOOL TxSetCaretPos(int x, int y) = 0;
   virtual BOOL TxSetTimer(UINT id, UINT timeout) = 0;
   virtual void TxKillTimer(UINT id) = 0;
+  // Moves the pixels of `scroll` by (dx, dy), kept within `clip`, and reports the uncovered
+  // area in `update_region` and `update_rect` (either may be null); SW_INVALIDATE asks the host
+  // to repaint that area. Answers the update area's complexity, or RGN_ERROR.
+  virtual INT TxScrollWindowEx(INT dx, INT dy, const RECT* scroll, const RECT* clip,
+                               HRGN update_region, RECT* update_rect, UINT flags) = 0;
   virtual void TxSetCapture(BOOL capture) = 0;
   virtual void TxSetFocus() = 0;
   virtual void TxSetCursor(HCURSOR cursor, BOOL text) = 0;

@@ -19,6 +19,17 @@ cairo_region_t* TakeHostUpdateRegion(HWND hwnd, BOOL* erase);
 void PresentHostBackBuffer(HWND hwnd, const cairo_region_t* painted);
 // Adds to the update region (null = all), as InvalidateRect does.
 BOOL InvalidateHostRegion(HWND hwnd, const cairo_region_t* region, BOOL erase);
+// A copy of the update region (client coordinates, owned by the caller; may be empty). Null
+// when hwnd is not a host window of this thread.
+cairo_region_t* CopyHostUpdateRegion(HWND hwnd);
+// Moves the back buffer's pixels of `scroll` by (dx, dy), kept within `clip` (client
+// coordinates, both cut to the client area), and the update region's part there with them; the
+// moved pixels reach the screen with the next frame or present. `uncovered` receives the part
+// of scroll ∩ clip that no moved pixel covers. A window that is hidden, layered, painting or
+// without a back buffer of its size keeps its pixels: all of scroll ∩ clip is uncovered then.
+// FALSE when hwnd is not a host window of this thread.
+BOOL ScrollHostBackBuffer(HWND hwnd, int dx, int dy, const cairo_rectangle_int_t& scroll,
+                          const cairo_rectangle_int_t& clip, cairo_region_t* uncovered);
 
 // The window region (client = window coordinates): it becomes the window's bounding and input
 // shape and limits painting; null removes it. The window keeps its own copy. With redraw the

@@ -107,6 +107,7 @@ class HostWindow : public WindowRecord {
   bool erase_ = false;
   bool in_paint_ = false;     // inside the toolkit's draw, sending WM_PAINT
   bool paint_taken_ = false;  // BeginPaint took the update region during that WM_PAINT
+  RegionHolder moved_;        // scrolled in the back buffer, valid, not on the screen yet
   RegionHolder shape_;
   SurfaceHolder layered_frame_;
   BYTE layered_alpha_ = 255;

@@ -4,6 +4,7 @@
 #include "platform/win/window_paint.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/win/host_surface.h"
 #include "platform/win/host_window.h"
@@ -74,6 +75,24 @@ bool DrawOnScreenNow(HostWindow& host, const cairo_region_t* area) {
   return true;
 }
 
+// Copies the pixels of `to` moved back by (dx, dy) onto `to`, within one 32-bit image surface;
+// the two areas may overlap.
+void MovePixels(cairo_surface_t* surface, const cairo_rectangle_int_t& to, int dx, int dy) {
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const size_t bytes = static_cast<size_t>(to.width) * 4;
+  // Rows go in the order that never reads a row already written.
+  for (int i = 0; i < to.height; ++i) {
+    const int row = dy > 0 ? to.y + to.height - 1 - i : to.y + i;
+    unsigned char* target = data + static_cast<std::ptrdiff_t>(row) * stride + to.x * 4;
+    const unsigned char* source =
+        data + static_cast<std::ptrdiff_t>(row - dy) * stride + (to.x - dx) * 4;
+    std::memmove(target, source, bytes);
+  }
+  cairo_surface_mark_dirty_rectangle(surface, to.x, to.y, to.width, to.height);
+}
+
 bool ScreenHasRgbaVisual(const HostWindow& host) {
   if (host.widget() == nullptr) return false;
   GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(host.widget()));
@@ -93,6 +112,60 @@ BOOL InvalidateHostRegion(HWND hwnd, const cairo_region_t* region, BOOL erase) {
   cairo_region_union(UpdateRegion(*host), added.get());
   if (erase) host->erase_ = true;
   if (!host->layered()) QueueDraw(*host, added.get());
+  return TRUE;
+}
+
+cairo_region_t* CopyHostUpdateRegion(HWND hwnd) {
+  std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
+  if (!host) return nullptr;
+  cairo_region_t* copy =
+      host->update_ ? cairo_region_copy(host->update_.get()) : cairo_region_create();
+  const cairo_rectangle_int_t bounds = ClientBounds(*host);
+  cairo_region_intersect_rectangle(copy, &bounds);
+  return copy;
+}
+
+BOOL ScrollHostBackBuffer(HWND hwnd, int dx, int dy, const cairo_rectangle_int_t& scroll,
+                          const cairo_rectangle_int_t& clip, cairo_region_t* uncovered) {
+  std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
+  if (!host || uncovered == nullptr) return FALSE;
+  const cairo_rectangle_int_t bounds = ClientBounds(*host);
+  RegionHolder source(cairo_region_create_rectangle(&scroll));
+  cairo_region_intersect_rectangle(source.get(), &bounds);
+  RegionHolder area(cairo_region_copy(source.get()));
+  cairo_region_intersect_rectangle(area.get(), &clip);
+  // Where moved pixels land: one rectangle, as source, clip and bounds are.
+  RegionHolder target(cairo_region_copy(source.get()));
+  cairo_region_translate(target.get(), dx, dy);
+  cairo_region_intersect_rectangle(target.get(), &clip);
+  cairo_region_intersect_rectangle(target.get(), &bounds);
+  cairo_surface_t* buffer = host->back_buffer_.get();
+  GdkWindow* window = host->gdk_window();
+  const bool movable = buffer != nullptr && !host->layered() && !host->in_paint_ &&
+                       window != nullptr && gdk_window_is_viewable(window) &&
+                       cairo_image_surface_get_width(buffer) == bounds.width &&
+                       cairo_image_surface_get_height(buffer) == bounds.height &&
+                       !cairo_region_is_empty(target.get()) && (dx != 0 || dy != 0);
+  if (!movable) {
+    cairo_region_union(uncovered, area.get());
+    return TRUE;
+  }
+  cairo_rectangle_int_t to;
+  cairo_region_get_extents(target.get(), &to);
+  MovePixels(buffer, to, dx, dy);
+  // What was invalid moves with its pixels.
+  if (host->update_ && !cairo_region_is_empty(host->update_.get())) {
+    RegionHolder carried(cairo_region_copy(host->update_.get()));
+    cairo_region_translate(carried.get(), dx, dy);
+    cairo_region_intersect(carried.get(), target.get());
+    cairo_region_subtract(host->update_.get(), target.get());
+    cairo_region_union(host->update_.get(), carried.get());
+  }
+  if (!host->moved_) host->moved_.reset(cairo_region_create());
+  cairo_region_union(host->moved_.get(), target.get());
+  QueueDraw(*host, target.get());
+  cairo_region_subtract(area.get(), target.get());
+  cairo_region_union(uncovered, area.get());
   return TRUE;
 }
 
@@ -183,9 +256,14 @@ cairo_region_t* TakeHostUpdateRegion(HWND hwnd, BOOL* erase) {
 void PresentHostBackBuffer(HWND hwnd, const cairo_region_t* painted) {
   std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
   // Inside the toolkit's draw the buffer goes out right after WM_PAINT returns; a paint asked
-  // for outside it (UpdateWindow) goes out now.
-  if (host && !host->layered() && !host->in_paint_ && !DrawOnScreenNow(*host, painted)) {
-    QueueDraw(*host, painted);
+  // for outside it (UpdateWindow) goes out now, with what a scroll moved.
+  if (!host || host->layered() || host->in_paint_) return;
+  RegionHolder shown(painted != nullptr ? cairo_region_copy(painted) : cairo_region_create());
+  if (host->moved_) cairo_region_union(shown.get(), host->moved_.get());
+  if (DrawOnScreenNow(*host, shown.get())) {
+    host->moved_.reset();
+  } else {
+    QueueDraw(*host, shown.get());
   }
 }
 
@@ -205,7 +283,9 @@ gboolean DrawHostWindow(HWND hwnd, cairo_t* cr) {
     cairo_restore(cr);
     return FALSE;
   }
-  // What the toolkit asks to draw is invalid too (first map, uncovered areas).
+  // What the toolkit asks to draw is invalid too (first map, uncovered areas), except what a
+  // scroll moved in the buffer, which only has to reach the screen.
+  RegionHolder asked(cairo_region_create());
   cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
   if (clip->status == CAIRO_STATUS_SUCCESS) {
     for (int i = 0; i < clip->num_rectangles; ++i) {
@@ -213,10 +293,18 @@ gboolean DrawHostWindow(HWND hwnd, cairo_t* cr) {
       const cairo_rectangle_int_t area{static_cast<int>(r.x), static_cast<int>(r.y),
                                        static_cast<int>(r.width + 0.999),
                                        static_cast<int>(r.height + 0.999)};
-      cairo_region_union_rectangle(UpdateRegion(*host), &area);
+      cairo_region_union_rectangle(asked.get(), &area);
     }
   }
   cairo_rectangle_list_destroy(clip);
+  if (host->moved_) {
+    RegionHolder invalid(cairo_region_copy(asked.get()));
+    cairo_region_subtract(invalid.get(), host->moved_.get());
+    cairo_region_union(UpdateRegion(*host), invalid.get());
+    cairo_region_subtract(host->moved_.get(), asked.get());
+  } else {
+    cairo_region_union(UpdateRegion(*host), asked.get());
+  }
   const cairo_rectangle_int_t bounds = ClientBounds(*host);
   cairo_region_intersect_rectangle(UpdateRegion(*host), &bounds);
   if (!host->in_paint_ && !cairo_region_is_empty(UpdateRegion(*host))) {

@@ -62,6 +62,9 @@ class FuzzHost final : public ITextHost {
   BOOL TxSetScrollPos(int, int, BOOL) override { return TRUE; }
   void TxInvalidateRect(const RECT*, BOOL) override {}
   void TxViewChange(BOOL) override {}
+  INT TxScrollWindowEx(INT, INT, const RECT*, const RECT*, HRGN, RECT*, UINT) override {
+    return SIMPLEREGION;
+  }
   BOOL TxCreateCaret(HBITMAP_CARET, int, int) override { return TRUE; }
   BOOL TxShowCaret(BOOL) override { return TRUE; }
   BOOL TxSetCaretPos(int, int) override { return TRUE; }

@@ -276,7 +276,16 @@ class CxRichEdit : public CxAncestor,
   void LayoutScrollBars();
   void RefreshItems(bool show, bool noBatch);
   void ScrollToEndLater();
+  // The host's ScrollWindowEx: the view's pixels move with the text through the window, with
+  // the caret, the bubbles and the pictures kept right; what they cannot follow (a picture or
+  // image behind the text, bubbles going sideways) is repainted instead.
+  int ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                     RECT* updateRect, UINT flags);
 
+ private:
+  void MoveBar(CxScroll* scroll, int pos);
+
+ public:
  private:
   // What the wheel turned short of a whole notch, kept for its next turn the same way.
   int wheelRemainder_ = 0;
@@ -337,6 +346,9 @@ class CxRichEdit : public CxAncestor,
   void RelayoutObjects(bool noBatch);
   void DrawObjects(CxGraphics* graphics, const RECT& clip);
   void ClearObjectRects();
+  // Repaints the pictures whose place lies in `area`: a picture keeps where it was last drawn
+  // (its animation repaints there), which a move of the pixels leaves behind.
+  void RepaintPicturesIn(const RECT& area);
   rtx::IUnknown* GetHoverObject() const { return hoverObject_; }
   void GetObjectMargins(int* left, int* right) const {
     *left = objectMarginLeft_;

@@ -193,3 +193,26 @@ void CxRichEdit::ClearObjectRects() {
   if (!IsLayered()) return;
   ForEachPicture(this, [](CxRichImageObject* picture) { picture->GetControl()->ClearRect(0); });
 }
+
+void CxRichEdit::RepaintPicturesIn(const RECT& area) {
+  rtx::IRichEditOle* raw = GetRichEditOle();
+  if (raw == nullptr) return;
+  HeldRef<rtx::IRichEditOle> ole(raw);
+  const LONG count = ole->GetObjectCount();
+  const int perInchX = ScreenPixelsPerInch(LOGPIXELSX);
+  const int perInchY = ScreenPixelsPerInch(LOGPIXELSY);
+  for (LONG i = 0; i < count; ++i) {
+    rtx::REOBJECT record;
+    if (FAILED(ole->GetObject(i, &record, 0))) continue;
+    const POINT at = PosFromChar(record.cp);
+    if (at.y >= area.bottom) continue;
+    // The picture sits on its line's bottom: from the line's top down to the next line's.
+    const int width = PixelsFromHimetric(record.sizel.cx, perInchX);
+    int bottom = at.y + PixelsFromHimetric(record.sizel.cy, perInchY);
+    const LONG next = LineIndex(LineFromChar(record.cp) + 1);
+    if (next > record.cp) bottom = std::max<int>(bottom, PosFromChar(next).y);
+    const RECT place{std::max<LONG>(at.x, area.left), std::max<LONG>(at.y, area.top),
+                     std::min<LONG>(at.x + width, area.right), std::min<LONG>(bottom, area.bottom)};
+    if (place.right > place.left && place.bottom > place.top) InvalidateRect(CxRect(place, true));
+  }
+}

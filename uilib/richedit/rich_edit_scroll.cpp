@@ -1,9 +1,14 @@
 // The rich edit's scroll bars as the text services drive them, their feedback, and the wheel.
 
+#include "platform/gfx/window_dc.h"
 #include "uilib/base/dpi.h"
+#include "uilib/render/image_slots.h"
 #include "uilib/windows/wnd_core.h"
 #include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/rich_ex.h"
 #include "uilib/richedit/txt_win_host.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -87,10 +92,20 @@ int CxRichEdit::SetScrollRange(int bar, int min, int max) {
   return bar;
 }
 
+void CxRichEdit::MoveBar(CxScroll* scroll, int pos) {
+  // The bar's layout request would repaint the whole control, whose text the scroll has moved
+  // already: the new position repaints the bar alone.
+  {
+    CxInvalidateSuspend quiet(GetWndCore());
+    scroll->ScrollTo(pos, false, false, true);
+  }
+  scroll->Invalidate();
+}
+
 void CxRichEdit::SetScrollPos(int bar, int pos) {
   if (IsUpdateSuspended()) return;
   if (bar == rtx::SB_HORZ) {
-    if (!CxWndCore::IsCaptured(&hScroll_)) hScroll_.ScrollTo(pos, false, false, true);
+    if (!CxWndCore::IsCaptured(&hScroll_)) MoveBar(&hScroll_, pos);
     return;
   }
   if (bar != rtx::SB_VERT) return;
@@ -103,7 +118,7 @@ void CxRichEdit::SetScrollPos(int bar, int pos) {
   vScroll_.GetInfo(&info);
   const bool atEnd = pos > info.max - info.page;
   const int before = vScroll_.GetScrollPos();
-  vScroll_.ScrollTo(pos, false, false, true);
+  MoveBar(&vScroll_, pos);
   const int after = vScroll_.GetScrollPos();
   // Past the end the bar stops short and the text follows it; a bar that took the position
   // as it came has nothing to hand back (and the text services' answer would come round again).
@@ -133,6 +148,52 @@ void CxRichEdit::OnScrollChanged(uint32_t orientation, uint32_t) {
   if ((SendTextMessage(rtx::EM_GETEVENTMASK, 0, 0) & rtx::ENM_SCROLL) != 0) {
     host_->TxNotify(vertical ? rtx::EN_VSCROLL : rtx::EN_HSCROLL, nullptr);
   }
+}
+
+int CxRichEdit::ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                               RECT* updateRect, UINT flags) {
+  const RECT client = GetClientRect();
+  const RECT from = scroll != nullptr ? *scroll : client;
+  const RECT within = clip != nullptr ? *clip : client;
+  const RECT area{std::max(from.left, within.left), std::max(from.top, within.top),
+                  std::min(from.right, within.right), std::min(from.bottom, within.bottom)};
+  CxWndCore* core = GetWndCore();
+  bool stateImage = false;
+  for (CxStateImage* image : stateImages_) {
+    if (image != nullptr && image->image() != nullptr && image->image()->IsLoaded()) {
+      stateImage = true;
+    }
+  }
+  // Right-aligned bubbles keep to the view's right edge: they do not go sideways with the text.
+  const bool bubbles = richEx_ && !richEx_->GetItems()->empty();
+  if (core == nullptr || !IsShown() || stateImage || (bubbles && dx != 0)) {
+    const int kind = ReportScrolledArea(area, update, updateRect);
+    if (kind != NULLREGION && (flags & SW_INVALIDATE) != 0) InvalidateRect(CxRect(area, true));
+    return kind;
+  }
+  // The caret is drawn over the text, not in it: its old place moves with the pixels as a part
+  // still to repaint, so no copy of it stays behind.
+  if (caret_.enabled && caret_.visible && caret_.height > 0) {
+    CxRect caret(caret_.x, caret_.y, caret_.x + caret_.width, caret_.y + caret_.height, true);
+    caret.Inflate(1, 1);
+    InvalidateRect(caret);
+  }
+  const int kind = core->ScrollWindowEx(dx, dy, &from, &within, update, updateRect, flags);
+  RepaintPicturesIn(area);
+  if (bubbles) {
+    // A bubble reaches past the text into the control's margins, which stay where they are.
+    const CxRect& rect = *GetRect();
+    const RECT margins[] = {{rect.left, rect.top, rect.right, area.top},
+                            {rect.left, area.bottom, rect.right, rect.bottom},
+                            {rect.left, area.top, area.left, area.bottom},
+                            {area.right, area.top, rect.right, area.bottom}};
+    for (const RECT& margin : margins) {
+      if (margin.right > margin.left && margin.bottom > margin.top) {
+        InvalidateRect(CxRect(margin, true));
+      }
+    }
+  }
+  return kind;
 }
 
 int CxRichEdit::OnMouseWheel(WPARAM wParam, LPARAM lParam, int* handled) {

@@ -175,6 +175,15 @@ void CTxtWinHost::TxInvalidateRect(const RECT* rect, BOOL erase) {
 
 void CTxtWinHost::TxViewChange(BOOL) {}
 
+// The owning control moves the pixels through its window, as it invalidates through it.
+int CTxtWinHost::TxScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                                  RECT* updateRect, UINT flags) {
+  if (owner_ != nullptr) {
+    return owner_->GetControl()->ScrollWindowEx(dx, dy, scroll, clip, update, updateRect, flags);
+  }
+  return ScrollWindowEx(window_, dx, dy, scroll, clip, update, updateRect, flags);
+}
+
 // The control draws its own caret; there is no system caret to keep.
 BOOL CTxtWinHost::TxCreateCaret(HBITMAP_CARET bitmap, int width, int height) {
   if (owner_ != nullptr) owner_->CreateCaret(bitmap, width, height);

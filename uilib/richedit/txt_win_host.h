@@ -130,6 +130,8 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   BOOL TxSetCaretPos(int x, int y) override;
   BOOL TxSetTimer(UINT id, UINT timeout) override;
   void TxKillTimer(UINT id) override;
+  int TxScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                       RECT* updateRect, UINT flags) override;
   void TxSetCapture(BOOL capture) override;
   void TxSetFocus() override;
   void TxSetCursor(rtx::HCURSOR cursor, BOOL text) override;

@@ -165,6 +165,14 @@ void CxCoreUi::Invalidate() {
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
+int CxCoreUi::ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                             RECT* updateRect, UINT flags) {
+  if (m_hWnd == nullptr || core_.IsLayered() || !IsWindowVisible(m_hWnd) || bk_image_.IsLoaded()) {
+    return CxWndInterface::ScrollWindowEx(dx, dy, scroll, clip, update, updateRect, flags);
+  }
+  return ::ScrollWindowEx(m_hWnd, dx, dy, scroll, clip, update, updateRect, flags);
+}
+
 void CxCoreUi::RequestPaint() {
   if (m_hWnd == nullptr || SetRepaintPending(true)) return;
   // Marked dirty for UpdateWindow too, which then paints at once instead of waiting.

@@ -67,6 +67,10 @@ class CxCoreUi : public CxWindowImpl,
   void InvalidateRect(const RECT* rect) override;
   HWND GetHwnd() override { return m_hWnd; }
   void Invalidate() override;
+  // Moves the back buffer's pixels of a plain window; a layered window, a hidden one or one
+  // whose background image stays put under its controls repaints the area instead.
+  int ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                     RECT* updateRect, UINT flags) override;
   CxD3D9Device* GetD3D9Device() override { return &d3d9_; }
   CxD2DTarget* GetD2DTarget() override { return &d2d_; }
   CxWndCore* GetWndCore() override { return &core_; }

@@ -79,12 +79,14 @@ LRESULT CxDlgHost::OnHostMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT CxDlgHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
+  const std::vector<RECT> areas = UpdateAreas(m_hWnd);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(m_hWnd, &ps);
   if (dc != nullptr) {
     RECT client{};
     GetClientRect(m_hWnd, &client);
-    PaintHost(dc, client, GetBkImage(), GetBkColor(), *this, *this, &ps.rcPaint);
+    PaintHost(dc, client, GetBkImage(), GetBkColor(), *this, *this,
+              areas.empty() ? std::vector<RECT>{ps.rcPaint} : areas);
   }
   EndPaint(m_hWnd, &ps);
   return 1;

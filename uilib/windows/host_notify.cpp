@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/gdi_dc.h"
+#include "platform/gfx/gdi_region.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
 #include "uilib/windows/item_message.h"
@@ -44,17 +45,49 @@ void CxHostNotify::NotifyMouseMove(HWND host) {
   }
 }
 
+std::vector<RECT> CxHostNotify::UpdateAreas(HWND hwnd) {
+  constexpr int kMostAreas = 8;
+  std::vector<RECT> areas;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  if (region == nullptr) return areas;
+  if (GetUpdateRgn(hwnd, region, FALSE) != RGN_ERROR) {
+    const cairo_region_t* shape = GetRgnCairo(region);
+    const int count = shape != nullptr ? cairo_region_num_rectangles(shape) : 0;
+    if (count <= kMostAreas) {
+      for (int i = 0; i < count; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(shape, i, &r);
+        areas.push_back(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+      }
+    } else {
+      RECT box{};
+      GetRgnBox(region, &box);
+      areas.push_back(box);
+    }
+  }
+  DeleteObject(region);
+  return areas;
+}
+
 void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client, const RECT* update,
+                                        const std::function<void(HDC, const RECT&)>& draw) {
+  PaintThroughMemoryDC(target, client, std::vector<RECT>{update != nullptr ? *update : client},
+                       draw);
+}
+
+void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client,
+                                        const std::vector<RECT>& areas,
                                         const std::function<void(HDC, const RECT&)>& draw) {
   const int w = client.right - client.left;
   const int h = client.bottom - client.top;
   if (w <= 0 || h <= 0) return;
-  RECT area = client;
-  if (update != nullptr) {
-    area = RECT{std::max(client.left, update->left), std::max(client.top, update->top),
-                std::min(client.right, update->right), std::min(client.bottom, update->bottom)};
-    if (area.right <= area.left || area.bottom <= area.top) return;
+  std::vector<RECT> parts;
+  for (const RECT& update : areas) {
+    const RECT area{std::max(client.left, update.left), std::max(client.top, update.top),
+                    std::min(client.right, update.right), std::min(client.bottom, update.bottom)};
+    if (area.right > area.left && area.bottom > area.top) parts.push_back(area);
   }
+  if (parts.empty()) return;
   HDC memory = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
   if (memory == nullptr || bitmap == nullptr) {
@@ -63,10 +96,12 @@ void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client, const RE
     return;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
-  FillSolidRect(memory, area, 0xFFFFFF);
-  draw(memory, area);
-  BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, memory,
-         area.left - client.left, area.top - client.top, SRCCOPY);
+  for (const RECT& area : parts) {
+    FillSolidRect(memory, area, 0xFFFFFF);
+    draw(memory, area);
+    BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, memory,
+           area.left - client.left, area.top - client.top, SRCCOPY);
+  }
   SelectObject(memory, old);
   DeleteDC(memory);
   DeleteObject(bitmap);
@@ -75,11 +110,18 @@ void CxHostNotify::PaintThroughMemoryDC(HDC target, const RECT& client, const RE
 void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
                              const Gdiplus::Color& bk_color, CxContainer& controls,
                              CxCorner& corner, const RECT* update) {
-  PaintThroughMemoryDC(target, client, update, [&](HDC memory, const RECT& area) {
+  PaintHost(target, client, bk_image, bk_color, controls, corner,
+            std::vector<RECT>{update != nullptr ? *update : client}, update != nullptr);
+}
+
+void CxHostNotify::PaintHost(HDC target, const RECT& client, CxImg& bk_image,
+                             const Gdiplus::Color& bk_color, CxContainer& controls,
+                             CxCorner& corner, const std::vector<RECT>& areas, bool clip) {
+  PaintThroughMemoryDC(target, client, areas, [&](HDC memory, const RECT& area) {
     CxGraphics g(memory, client);
     // Controls keep laying out against the client rectangle; drawing outside the update is
     // left out, as the platform's paint DC would clip it.
-    if (update != nullptr) {
+    if (clip) {
       g.SetClip(Gdiplus::Rect(area.left, area.top, area.right - area.left, area.bottom - area.top));
     }
     const CxRect rect(client, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/gfx/gdiplus.h"
 #include "platform/win/win_types.h"
@@ -37,11 +38,24 @@ class CxHostNotify {
   // update rect only what lies in it is drawn and copied: the rest of the window is still valid.
   void PaintHost(HDC target, const RECT& client, CxImg& bk_image, const Gdiplus::Color& bk_color,
                  CxContainer& controls, CxCorner& corner, const RECT* update = nullptr);
+  // As above for each of `areas` in turn, through one memory DC; `clip` limits the drawing
+  // to each area.
+  void PaintHost(HDC target, const RECT& client, CxImg& bk_image, const Gdiplus::Color& bk_color,
+                 CxContainer& controls, CxCorner& corner, const std::vector<RECT>& areas,
+                 bool clip = true);
+
+  // The window's update region as the rectangles it is made of (its bounds when it is made of
+  // many), taken before BeginPaint validates it: a scroll's strip, a caret and a scroll bar are
+  // painted each alone rather than the box around them. Empty when there is nothing to paint.
+  static std::vector<RECT> UpdateAreas(HWND hwnd);
 
   // Runs draw on a memory DC over client, whose part in update (all of client without one) is
   // filled white first and then copied to target; draw gets that part. Nothing when it is empty
   // or no memory DC can be made.
   static void PaintThroughMemoryDC(HDC target, const RECT& client, const RECT* update,
+                                   const std::function<void(HDC, const RECT&)>& draw);
+  // As above for each of `areas` in turn, through one memory DC.
+  static void PaintThroughMemoryDC(HDC target, const RECT& client, const std::vector<RECT>& areas,
                                    const std::function<void(HDC, const RECT&)>& draw);
 
   HWND notify_window_ = nullptr;

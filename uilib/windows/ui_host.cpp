@@ -83,6 +83,7 @@ LRESULT CxUiHost::OnHostTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
 }
 
 LRESULT CxUiHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
+  const std::vector<RECT> areas = UpdateAreas(m_hWnd);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(m_hWnd, &ps);
   DWORD key = 0, flags = 0;
@@ -108,7 +109,8 @@ LRESULT CxUiHost::OnPaint(UINT, WPARAM, LPARAM, bool&) {
         PaintThroughDevice(g);
       });
     } else {
-      PaintHost(dc, client, &ps.rcPaint);
+      CxHostNotify::PaintHost(dc, client, GetBkImage(), GetBkColor(), *this, *this,
+                              areas.empty() ? std::vector<RECT>{ps.rcPaint} : areas);
     }
   }
   EndPaint(m_hWnd, &ps);

@@ -2,8 +2,11 @@
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_region.h"
+#include "platform/gfx/window_dc.h"
 #include "platform/win/win.h"
 #include "uilib/windows/ancestor.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -119,6 +122,42 @@ void CxWndCore::InvalidateRect(const RECT* rect) {
     return;
   }
   if (window_ != nullptr) window_->InvalidateRect(rect);
+}
+
+int CxWndInterface::ScrollWindowEx(int, int, const RECT* scroll, const RECT* clip, HRGN update,
+                                   RECT* updateRect, UINT flags) {
+  RECT client{};
+  if (HWND hwnd = GetHwnd()) ::GetClientRect(hwnd, &client);
+  const RECT a = scroll != nullptr ? *scroll : client;
+  const RECT b = clip != nullptr ? *clip : client;
+  const RECT area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                  std::min(a.bottom, b.bottom)};
+  const int kind = ReportScrolledArea(area, update, updateRect);
+  if (kind != NULLREGION && (flags & SW_INVALIDATE) != 0) InvalidateRect(&area);
+  return kind;
+}
+
+int ReportScrolledArea(const RECT& area, HRGN update, RECT* updateRect) {
+  const bool empty = area.right <= area.left || area.bottom <= area.top;
+  const RECT reported = empty ? RECT{} : area;
+  if (updateRect != nullptr) *updateRect = reported;
+  if (update != nullptr) {
+    HRGN copy = CreateRectRgnIndirect(&reported);
+    CombineRgn(update, copy, nullptr, RGN_COPY);
+    DeleteObject(copy);
+  }
+  return empty ? NULLREGION : SIMPLEREGION;
+}
+
+int CxWndCore::ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                              RECT* updateRect, UINT flags) {
+  if (!invalidate_enabled_ || window_ == nullptr) return NULLREGION;
+  if (batching_ && region_ != nullptr) {
+    window_->InvalidateRgn(&region_);
+    DeleteObject(region_);
+    region_ = nullptr;
+  }
+  return window_->ScrollWindowEx(dx, dy, scroll, clip, update, updateRect, flags);
 }
 
 bool CxWndCore::SetBatching(bool on, const CxRect& rect) {

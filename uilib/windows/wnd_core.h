@@ -32,6 +32,12 @@ class CxWndInterface {
   virtual HWND GetHwnd() = 0;
   // The whole client area.
   virtual void Invalidate() = 0;
+  // ScrollWindowEx on the window: moves the client pixels of `scroll` by (dx, dy) within `clip`
+  // (null: the client area) and reports (and with SW_INVALIDATE repaints) what that uncovers. A
+  // window that cannot move its pixels reports and repaints all of scroll ∩ clip. Answers the
+  // uncovered area's complexity.
+  virtual int ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                             RECT* updateRect, UINT flags);
   // Not owned; null when the window has none.
   virtual CxD3D9Device* GetD3D9Device() { return nullptr; }
   virtual CxD2DTarget* GetD2DTarget() { return nullptr; }
@@ -44,6 +50,11 @@ class IWnd {
   virtual HWND GetHwnd() = 0;
   virtual CxWndCore* GetWndCore() = 0;
 };
+
+// For a scroll that moves no pixels: `area` (empty when it has none) goes into the update
+// region and rectangle a ScrollWindowEx caller gave (either may be null). Answers its
+// complexity, NULLREGION or SIMPLEREGION.
+int ReportScrolledArea(const RECT& area, HRGN update, RECT* updateRect);
 
 // The mouse message being handled was made from pen or touch input: the platform's signature
 // 0xFF5157xx in its extra information.
@@ -100,6 +111,10 @@ class CxWndCore : public CxModalState, public ITextWindow {
   void InvalidateWindow();
   void InvalidateRgn(HRGN* region);
   void InvalidateRect(const RECT* rect);
+  // ScrollWindowEx through the window interface; a batch collected so far goes to the window
+  // first, so that it moves with the pixels. Dropped (NULLREGION) while invalidation is disabled.
+  int ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                     RECT* updateRect, UINT flags);
   // Starts or ends a batch; ending flushes the collected region once. True when batching was
   // off before the call, so nested batches flush only at the outermost end.
   bool SetBatching(bool on, const CxRect& rect);

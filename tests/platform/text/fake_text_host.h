@@ -65,6 +65,12 @@ class FakeTextHost : public ITextHost {
     invalidated.push_back(rect != nullptr ? *rect : client);
   }
   void TxViewChange(BOOL) override {}
+  INT TxScrollWindowEx(INT dx, INT dy, const RECT* scroll, const RECT* clip, HRGN, RECT*,
+                       UINT flags) override {
+    scrolls.push_back(Scroll{dx, dy, scroll != nullptr ? *scroll : client,
+                             clip != nullptr ? *clip : client, flags});
+    return SIMPLEREGION;
+  }
   BOOL TxCreateCaret(HBITMAP_CARET, int w, int h) override {
     caret_w = w;
     caret_h = h;
@@ -187,6 +193,12 @@ class FakeTextHost : public ITextHost {
   std::function<void(DWORD)> on_notify;
   int invalidations = 0;
   std::vector<RECT> invalidated;  // null (the whole client) recorded as the client
+  struct Scroll {
+    int dx, dy;
+    RECT scroll, clip;  // null recorded as the client
+    UINT flags;
+  };
+  std::vector<Scroll> scrolls;
   int host_timers = 0;
   int caret_w = 0, caret_h = 0;
   BOOL caret_visible = FALSE;

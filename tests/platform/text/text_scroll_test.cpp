@@ -159,6 +159,62 @@ TEST_F(TextScroll, NoWrapScrollsSideways) {
   EXPECT_EQ(pos, 0);
 }
 
+TEST_F(TextScroll, AScrollMovesTheViewInsteadOfRedrawingIt) {
+  // Each scroll hands the host the move of the view's pixels (the text going the other way)
+  // with the view as scroll and clip rectangle; the view is not invalidated as a whole.
+  struct Case {
+    const char* name;
+    bool wrap;
+    UINT message;
+    WPARAM code;
+    int dx_sign, dy_sign;
+  };
+  const Case cases[] = {
+      {"line down", true, WM_VSCROLL, SB_LINEDOWN, 0, -1},
+      {"page down", true, WM_VSCROLL, SB_PAGEDOWN, 0, -1},
+      {"to the end", true, WM_VSCROLL, SB_BOTTOM, 0, -1},
+      {"right", false, WM_HSCROLL, SB_LINEDOWN, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.wrap) {
+      host_.bits |= TXTBIT_WORDWRAP;
+      host_.scroll_bars = WS_VSCROLL | ES_AUTOVSCROLL;
+    } else {
+      host_.bits &= ~TXTBIT_WORDWRAP;
+      host_.scroll_bars = WS_HSCROLL | ES_AUTOHSCROLL;
+    }
+    Make();
+    SetText(c.wrap ? Lines(40).c_str()
+                   : L"a long line that goes on well past the right edge of the view, and on");
+    host_.invalidated.clear();
+    host_.scrolls.clear();
+    Send(c.message, c.code);
+    ASSERT_EQ(host_.scrolls.size(), 1u);
+    const auto& scroll = host_.scrolls.front();
+    EXPECT_EQ(scroll.dx == 0 ? 0 : (scroll.dx < 0 ? -1 : 1), c.dx_sign);
+    EXPECT_EQ(scroll.dy == 0 ? 0 : (scroll.dy < 0 ? -1 : 1), c.dy_sign);
+    LONG pos = 0;
+    if (c.wrap) {
+      services_->TxGetVScroll(nullptr, nullptr, &pos, nullptr, nullptr);
+      EXPECT_EQ(-scroll.dy, pos);
+    } else {
+      services_->TxGetHScroll(nullptr, nullptr, &pos, nullptr, nullptr);
+      EXPECT_EQ(-scroll.dx, pos);
+    }
+    EXPECT_EQ(scroll.scroll.top, host_.client.top);
+    EXPECT_EQ(scroll.scroll.bottom, host_.client.bottom);
+    EXPECT_EQ(scroll.clip.left, scroll.scroll.left);
+    EXPECT_EQ(scroll.clip.bottom, scroll.scroll.bottom);
+    EXPECT_EQ(scroll.flags, SW_INVALIDATE);
+    EXPECT_TRUE(host_.invalidated.empty());
+    Send(c.message, SB_BOTTOM);
+    host_.scrolls.clear();
+    Send(c.message, SB_BOTTOM);  // already there: nothing moves
+    EXPECT_TRUE(host_.scrolls.empty());
+  }
+}
+
 TEST_F(TextScroll, PropertyChangeRereadsTheClientRectAndRewraps) {
   SetText(L"alpha beta gamma delta epsilon zeta eta theta");
   const LRESULT before = Send(EM_GETLINECOUNT);

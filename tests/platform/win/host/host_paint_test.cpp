@@ -276,5 +276,83 @@ TEST_F(HostPaintTest, HiddenLayeredWindowShownAgainShowsItsFrameAndTakesInput) {
   }
 }
 
+TEST_F(HostPaintTest, ScrollWindowExMovesThePixelsAndRepaintsOnlyWhatItUncovered) {
+  // A green band at rows 50..60 of a blue window; scrolled up by 10 with a part already invalid
+  // at rows 80..90: the band shows at rows 40..50 without a repaint, the invalid part moves to
+  // rows 70..80, and the next paint draws the strip at the bottom and that part, in red.
+  struct Case {
+    const char* name;
+    bool shown;
+    DWORD exStyle;
+    bool moves;
+  };
+  const Case cases[] = {{"plain", true, 0u, true},
+                        {"hidden", false, 0u, false},
+                        {"layered", true, DWORD{WS_EX_LAYERED}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double red = 0;
+    std::vector<RECT> paints;
+    Answering() = [&](HWND h, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (message != WM_PAINT || c.exStyle != 0) return std::nullopt;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      cairo_t* cr = cairo_create(GetDCSurface(dc));
+      cairo_set_source_rgb(cr, red, 0, 1 - red);
+      cairo_rectangle(cr, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                      ps.rcPaint.bottom - ps.rcPaint.top);
+      cairo_fill(cr);
+      if (red == 0) {
+        cairo_set_source_rgb(cr, 0, 1, 0);
+        cairo_rectangle(cr, 0, 50, 160, 10);
+        cairo_fill(cr);
+      }
+      cairo_destroy(cr);
+      paints.push_back(ps.rcPaint);
+      EndPaint(h, &ps);
+      return 0;
+    };
+    const HWND hwnd = Keep(ShowWindowAt(300, 200, 160, 120, WS_POPUP, c.exStyle));
+    if (c.shown && c.exStyle == 0) {
+      ASSERT_TRUE(PumpUntil([] { return ScreenPixel(380, 255) == 0x00FF00; }));
+    }
+    if (!c.shown) ShowWindow(hwnd, SW_HIDE);
+    red = 1;
+    paints.clear();
+    RECT invalid{20, 80, 40, 90};
+    InvalidateRect(hwnd, &invalid, FALSE);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    RECT bounds{};
+    const int kind = ScrollWindowEx(hwnd, 0, -10, nullptr, nullptr, update, &bounds, SW_INVALIDATE);
+    EXPECT_EQ(kind, SIMPLEREGION);
+    const RECT strip = c.moves ? RECT{0, 110, 160, 120} : RECT{0, 0, 160, 120};
+    EXPECT_EQ(bounds.top, strip.top);
+    EXPECT_EQ(bounds.bottom, strip.bottom);
+    HRGN expected = CreateRectRgnIndirect(&strip);
+    EXPECT_TRUE(EqualRgn(update, expected));
+    DeleteObject(expected);
+    DeleteObject(update);
+    HRGN pending = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetUpdateRgn(hwnd, pending, FALSE), RGN_ERROR);
+    if (c.moves) {
+      EXPECT_TRUE(PtInRegion(pending, 25, 75));   // the invalid part moved with its pixels
+      EXPECT_FALSE(PtInRegion(pending, 25, 85));  // and left its old place
+      EXPECT_TRUE(PtInRegion(pending, 80, 115));
+      EXPECT_FALSE(PtInRegion(pending, 80, 45));
+      ASSERT_TRUE(UpdateWindow(hwnd));
+      gdk_display_sync(gdk_display_get_default());
+      ASSERT_FALSE(paints.empty());
+      EXPECT_EQ(paints.back().top, 70);             // the moved part to the strip, not the window
+      EXPECT_EQ(ScreenPixel(380, 245), 0x00FF00u);  // the band moved up on the screen
+      EXPECT_EQ(ScreenPixel(380, 255), 0x0000FFu);
+      EXPECT_EQ(ScreenPixel(380, 315), 0xFF0000u);  // the strip painted anew
+    } else if (c.exStyle == 0) {
+      EXPECT_TRUE(PtInRegion(pending, 80, 45));  // nothing moved: all of it is to paint
+    }
+    DeleteObject(pending);
+    DestroyWindow(hwnd);
+  }
+}
+
 }  // namespace
 }  // namespace hosttest
