@@ -16,7 +16,9 @@
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
 #include "uilib/render/cx_graphics.h"
+#include "uilib/controls/tab.h"
 #include "uilib/richedit/rich_edit.h"
+#include "uilib/richedit/rich_ex.h"
 #include "uilib/richedit/txt_win_host.h"
 #include "uilib/windows/ui_host.h"
 
@@ -124,7 +126,23 @@ struct Case {
   const char* name;
   bool layered;
   bool horizontal;
+  // A bubble, a picture and the focused caret in sight, rather than a selection: each must be
+  // where a full repaint puts it (each is repainted where it is, besides the strip).
+  bool rich = false;
 };
+
+// A green picture file of the test's own.
+std::wstring PicturePath() {
+  const std::string path = ::testing::TempDir() + "rich_edit_scroll_picture.png";
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24, 20);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_rgb(cr, 0, 0.8, 0.2);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(image, path.c_str());
+  cairo_surface_destroy(image);
+  return std::wstring(path.begin(), path.end());
+}
 
 class RichEditScrollWindowTest : public ::testing::TestWithParam<Case> {
  protected:
@@ -145,7 +163,28 @@ class RichEditScrollWindowTest : public ::testing::TestWithParam<Case> {
                            style),
               1);
     edit_.SetText(Document(c.horizontal), false);
-    edit_.SetSel(8, 60);
+    if (c.rich) {
+      edit_.SetBubbleTracking(true);
+      edit_.GetRichEx()->SetItemMargins(RECT{6, 2, 6, 2});
+      const LONG at = edit_.LineIndex(3);
+      edit_.SetSel(at, at);
+      edit_.InsertText(L"A message in a bubble\r", false, true, true);
+      if (CxBubbleCtrl* bubble = edit_.GetRichEx()->GetItemControlAt(at)) {
+        const uint32_t fill = 0xFFD8ECFF;
+        bubble->SetBkColors(fill, fill, fill, fill);
+        bubble->SetBorderColor(0xFF5080C0, true);
+      }
+      const LONG picture = edit_.LineIndex(6) + 4;
+      edit_.SetSel(picture, picture);
+      ASSERT_TRUE(edit_.InsertImageFile(PicturePath(), L"picture", false, 0, L""));
+      const LONG caret = edit_.LineIndex(8) + 3;
+      edit_.SetSel(caret, caret);
+      SetFocus(window.m_hWnd);
+      edit_.SetFocus();
+      ASSERT_TRUE(PumpUntil([&] { return edit_.GetCaret().visible; }));
+    } else {
+      edit_.SetSel(8, 60);
+    }
     window.Invalidate();
     ASSERT_TRUE(PumpUntil([&] {
       RECT pending{};
@@ -179,7 +218,7 @@ TEST_P(RichEditScrollWindowTest, ALineScrollRedrawsOnlyTheUncoveredStripAndShows
   UpdateWindow(window.m_hWnd);
   ASSERT_FALSE(edit_.painted.empty());
 
-  if (!c.layered) {
+  if (!c.layered && !c.rich) {
     // The text moved up (or left) by `moved`: only the strip it uncovered at the bottom (or
     // right) of the view is drawn.
     const RECT strip = c.horizontal ? RECT{view.right - moved, view.top, view.right, view.bottom}
@@ -212,7 +251,10 @@ TEST_P(RichEditScrollWindowTest, ALineScrollRedrawsOnlyTheUncoveredStripAndShows
 INSTANTIATE_TEST_SUITE_P(
     Windows, RichEditScrollWindowTest,
     ::testing::Values(Case{"PlainVertical", false, false}, Case{"PlainHorizontal", false, true},
-                      Case{"LayeredVertical", true, false}, Case{"LayeredHorizontal", true, true}),
+                      Case{"LayeredVertical", true, false}, Case{"LayeredHorizontal", true, true},
+                      Case{"PlainVerticalRich", false, false, true},
+                      Case{"PlainHorizontalRich", false, true, true},
+                      Case{"LayeredVerticalRich", true, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
