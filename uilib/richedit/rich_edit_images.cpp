@@ -141,9 +141,9 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
   rtx::IRichEditOle* rawOle = edit->GetRichEditOle();
   if (rawOle == nullptr) return false;
   HeldRef<rtx::IRichEditOle> ole(rawOle);
-  rtx::IOleClientSite* rawSite = nullptr;
+  IOleClientSite* rawSite = nullptr;
   if (FAILED(ole->GetClientSite(&rawSite)) || rawSite == nullptr) return false;
-  HeldRef<rtx::IOleClientSite> site(rawSite);
+  HeldRef<IOleClientSite> site(rawSite);
 
   HeldRef<IActiveControl> control;
   HRESULT hr = MakePicture(edit, load, props, &control);
@@ -170,10 +170,10 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
     extent.cx = HimetricFromPixels(size.cx, ScreenPixelsPerInch(LOGPIXELSX));
     extent.cy = HimetricFromPixels(size.cy, ScreenPixelsPerInch(LOGPIXELSY));
   }
-  ::IOleObject* platformOle = nullptr;
-  if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&platformOle)))) {
-    platformOle->SetExtent(DVASPECT_CONTENT, &extent);
-    platformOle->Release();
+  IOleObject* controlOle = nullptr;
+  if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&controlOle)))) {
+    controlOle->SetExtent(DVASPECT_CONTENT, &extent);
+    controlOle->Release();
   }
   control->SetIntValue(start);
 
@@ -182,7 +182,7 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
   object->GetUserClassID(&record.clsid);
   record.poleobj = object.get();
   record.polesite = site.get();
-  record.sizel = rtx::SIZEL{0, 0};
+  record.sizel = SIZEL{0, 0};
   record.dvaspect = DVASPECT_CONTENT;
   record.dwFlags = rtx::REO_BELOWBASELINE;
   record.dwUser = static_cast<DWORD_PTR>(start);

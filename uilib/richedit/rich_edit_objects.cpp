@@ -35,7 +35,7 @@ void ForEachPicture(CxRichEdit* edit, Visit visit) {
     rtx::REOBJECT record;
     if (FAILED(ole->GetObject(i, &record, rtx::REO_GETOBJ_POLEOBJ)) || record.poleobj == nullptr)
       continue;
-    HeldRef<rtx::IOleObject> object(record.poleobj);
+    HeldRef<IOleObject> object(record.poleobj);
     HeldRef<CxRichImageObject> picture(CxRichImageObject::FromObject(object.get()));
     if (picture) visit(picture.get());
   }
@@ -69,8 +69,8 @@ bool CxRichEdit::DispatchToObject(int mode, const CxMsg& message, uint32_t code)
   record.lParam = message.lParam;
 
   bool taken = false;
-  rtx::IUnknown* under = nullptr;
-  HeldRef<rtx::IOleObject> object;
+  IUnknown* under = nullptr;
+  HeldRef<IOleObject> object;
   rtx::IRichEditOle* rawOle = GetRichEditOle();
   HeldRef<rtx::IRichEditOle> ole(rawOle);
   // Left of the first character there is no object to ask for.
@@ -120,11 +120,11 @@ bool CxRichEdit::DispatchToObject(int mode, const CxMsg& message, uint32_t code)
   return taken;
 }
 
-RECT CxRichEdit::GetObjectRect(int cp, rtx::IOleObject* object) {
+RECT CxRichEdit::GetObjectRect(int cp, IOleObject* object) {
   return CalcObjectRect(cp, GetTextLength(), object);
 }
 
-void CxRichEdit::SetHoverObject(rtx::IUnknown* object, bool over) {
+void CxRichEdit::SetHoverObject(IUnknown* object, bool over) {
   if (object == nullptr) return;
   if (over) {
     hoverObject_ = object;
@@ -133,11 +133,11 @@ void CxRichEdit::SetHoverObject(rtx::IUnknown* object, bool over) {
   }
 }
 
-RECT CxRichEdit::CalcObjectRect(int cp, int textLength, rtx::IOleObject* object) {
+RECT CxRichEdit::CalcObjectRect(int cp, int textLength, IOleObject* object) {
   // Pictures take the mouse only in a read-only control; an editable one lets the text services
   // place the caret around them.
   if (object == nullptr || (host_ != nullptr && !host_->IsReadOnly())) return RECT{};
-  rtx::SIZEL extent{0, 0};
+  SIZEL extent{0, 0};
   object->GetExtent(DVASPECT_CONTENT, &extent);
   const int width = PixelsFromHimetric(extent.cx, ScreenPixelsPerInch(LOGPIXELSX));
   const int height = PixelsFromHimetric(extent.cy, ScreenPixelsPerInch(LOGPIXELSY));
@@ -159,7 +159,7 @@ void CxRichEdit::FitObjectsToWidth() {
   // right edge, so a control away from the window's left edge fits its pictures right.
   int32_t record[4] = {0, 0, client.right - client.left, client.bottom - client.top};
   ForEachPicture(this, [&](CxRichImageObject* picture) {
-    rtx::SIZEL before{0, 0};
+    SIZEL before{0, 0};
     picture->GetExtent(DVASPECT_CONTENT, &before);
     VARIANT byref;
     VariantInit(&byref);
@@ -168,7 +168,7 @@ void CxRichEdit::FitObjectsToWidth() {
     picture->GetControl()->FitToWidth(&byref);
     // The control repaints only where it was last drawn; the text services must hear of the
     // new size even before the picture was ever drawn.
-    rtx::SIZEL after{0, 0};
+    SIZEL after{0, 0};
     picture->GetExtent(DVASPECT_CONTENT, &after);
     if (after.cx != before.cx || after.cy != before.cy) picture->ViewChanged();
   });

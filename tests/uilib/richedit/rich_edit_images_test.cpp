@@ -66,7 +66,7 @@ class RichPictureTest : public RichEditWindowTest {
   }
   Held<IActiveControl> Control(LONG index) {
     rtx::REOBJECT record = Record(index);
-    Held<rtx::IOleObject> object(record.poleobj);
+    Held<IOleObject> object(record.poleobj);
     return Held<IActiveControl>(CxRichImageObject::QueryControl(object.get()));
   }
   std::wstring Tag(LONG index) {
@@ -81,7 +81,7 @@ class RichPictureTest : public RichEditWindowTest {
   }
   RECT ObjectRect(LONG index) {
     rtx::REOBJECT record = Record(index);
-    Held<rtx::IOleObject> object(record.poleobj);
+    Held<IOleObject> object(record.poleobj);
     return edit_.GetObjectRect(record.cp, object.get());
   }
   // The text services' drawing of the whole window area, pictures included.

@@ -3,8 +3,6 @@
 #include <utility>
 
 // One counted reference to a COM-shaped object; null stays null.
-namespace rtx {
-
 template <typename T>
 class ComRef {
  public:
@@ -28,5 +26,3 @@ class ComRef {
  private:
   T* p_ = nullptr;
 };
-
-}  // namespace rtx
