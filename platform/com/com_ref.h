@@ -10,6 +10,12 @@ class ComRef {
   explicit ComRef(T* p) : p_(p) {
     if (p_) p_->AddRef();
   }
+  // Takes over the reference the caller was handed (by a factory, QueryInterface or a getter).
+  static ComRef Adopt(T* p) {
+    ComRef ref;
+    ref.p_ = p;
+    return ref;
+  }
   ComRef(const ComRef& o) : ComRef(o.p_) {}
   ComRef(ComRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   ComRef& operator=(ComRef o) noexcept {

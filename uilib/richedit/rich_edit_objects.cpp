@@ -28,15 +28,15 @@ std::wstring TakeBstr(BSTR text) {
 // Visits every picture from the last to the first.
 template <typename Visit>
 void ForEachPicture(CxRichEdit* edit, Visit visit) {
-  rtx::IRichEditOle* raw = edit->GetRichEditOle();
-  if (raw == nullptr) return;
-  HeldRef<rtx::IRichEditOle> ole(raw);
+  const auto ole = ComRef<rtx::IRichEditOle>::Adopt(edit->GetRichEditOle());
+  if (!ole) return;
   for (LONG i = ole->GetObjectCount() - 1; i >= 0; --i) {
     rtx::REOBJECT record;
     if (FAILED(ole->GetObject(i, &record, rtx::REO_GETOBJ_POLEOBJ)) || record.poleobj == nullptr)
       continue;
-    HeldRef<IOleObject> object(record.poleobj);
-    HeldRef<CxRichImageObject> picture(CxRichImageObject::FromObject(object.get()));
+    const auto object = ComRef<IOleObject>::Adopt(record.poleobj);
+    const auto picture =
+        ComRef<CxRichImageObject>::Adopt(CxRichImageObject::FromObject(object.get()));
     if (picture) visit(picture.get());
   }
 }
@@ -70,19 +70,19 @@ bool CxRichEdit::DispatchToObject(int mode, const CxMsg& message, uint32_t code)
 
   bool taken = false;
   IUnknown* under = nullptr;
-  HeldRef<IOleObject> object;
-  rtx::IRichEditOle* rawOle = GetRichEditOle();
-  HeldRef<rtx::IRichEditOle> ole(rawOle);
+  ComRef<IOleObject> object;
+  const auto ole = ComRef<rtx::IRichEditOle>::Adopt(GetRichEditOle());
   // Left of the first character there is no object to ask for.
   if (ole && cp >= 0) {
     rtx::REOBJECT found;
     found.cp = cp;
     if (SUCCEEDED(ole->GetObject(rtx::REO_IOB_USE_CP, &found, rtx::REO_GETOBJ_POLEOBJ)))
-      object.reset(found.poleobj);
+      object = ComRef<IOleObject>::Adopt(found.poleobj);
   }
   if (object && Contains(CalcObjectRect(cp, GetTextLength(), object.get()), point)) {
     under = object.get();
-    HeldRef<IActiveControl> control(CxRichImageObject::QueryControl(object.get()));
+    const auto control =
+        ComRef<IActiveControl>::Adopt(CxRichImageObject::QueryControl(object.get()));
     std::wstring tag;
     if (control) {
       BSTR text = nullptr;
@@ -110,7 +110,8 @@ bool CxRichEdit::DispatchToObject(int mode, const CxMsg& message, uint32_t code)
   }
 
   if (message.message == WM_MOUSEMOVE && hoverObject_ != nullptr && hoverObject_ != under) {
-    HeldRef<IActiveControl> hovered(CxRichImageObject::QueryControl(hoverObject_));
+    const auto hovered =
+        ComRef<IActiveControl>::Adopt(CxRichImageObject::QueryControl(hoverObject_));
     if (hovered) {
       MSG leave;
       leave.message = WM_MOUSELEAVE;

@@ -1,20 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include "platform/text/embeddable_object.h"
 #include "uilib/activex/active_control_host.h"
 #include "uilib/activex/active_control_interfaces.h"
 
 class CxRichEdit;
-
-// Holds a reference it was given and releases it.
-template <typename T>
-struct ReleaseRef {
-  void operator()(T* p) const { p->Release(); }
-};
-template <typename T>
-using HeldRef = std::unique_ptr<T, ReleaseRef<T>>;
 
 // Pixels per inch of the screen along LOGPIXELSX or LOGPIXELSY, 96 when it cannot be read.
 int ScreenPixelsPerInch(int index);

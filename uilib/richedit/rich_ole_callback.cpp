@@ -90,7 +90,7 @@ HRESULT CxRichOleCallBack::GetContextMenu(WORD seltype, IOleObject* object, rtx:
   if (menu != nullptr) *menu = nullptr;
   std::wstring tag;
   if ((seltype & rtx::SEL_OBJECT) != 0 && (seltype & rtx::SEL_MULTIOBJECT) == 0) {
-    HeldRef<IActiveControl> control(CxRichImageObject::QueryControl(object));
+    const auto control = ComRef<IActiveControl>::Adopt(CxRichImageObject::QueryControl(object));
     BSTR text = nullptr;
     if (control && SUCCEEDED(control->GetTag(&text)) && text != nullptr)
       tag.assign(text, SysStringLen(text));

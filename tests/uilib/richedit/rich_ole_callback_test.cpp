@@ -38,15 +38,15 @@ class RichOleCallBackTest : public RichEditWindowTest {
     RichEditWindowTest::SetUp();
     ASSERT_TRUE(CreateEdit(kEsMultiline | kEsReadOnly));
     edit_.SetNotifySink(&tags_);
-    callback_.reset(new CxRichOleCallBack(edit_.GetHost(), &edit_));
+    callback_ = ComRef<CxRichOleCallBack>::Adopt(new CxRichOleCallBack(edit_.GetHost(), &edit_));
   }
   void TearDown() override {
-    callback_.reset();
+    callback_ = ComRef<CxRichOleCallBack>();
     RichEditWindowTest::TearDown();
     SetHostScreenDpiForTesting(0);
   }
 
-  HeldRef<CxRichOleCallBack> callback_;
+  ComRef<CxRichOleCallBack> callback_;
   TagSink tags_;
   PictureFolder folder_;
 };
@@ -103,14 +103,14 @@ TEST_F(RichOleCallBackTest, CopyAndCutHandOverTheSelectionInANewDataObjectEachTi
   }
   edit_.SetSel(0, 5);
   ASSERT_EQ(callback_->GetClipboardData(&range, rtx::RECO_COPY, &data), S_OK);
-  HeldRef<IDataObject> first(data);
+  const auto first = ComRef<IDataObject>::Adopt(data);
   edit_.SetSel(6, 11);
   range = rtx::CHARRANGE{6, 11};
   ASSERT_EQ(callback_->GetClipboardData(&range, rtx::RECO_CUT, &data), S_OK);
-  HeldRef<IDataObject> second(data);
+  const auto second = ComRef<IDataObject>::Adopt(data);
   EXPECT_NE(first.get(), second.get());
   // Each keeps its own copy, even once the callback is gone.
-  callback_.reset();
+  callback_ = ComRef<CxRichOleCallBack>();
   EXPECT_EQ(TextOf(first.get()), L"hello");
   EXPECT_EQ(TextOf(second.get()), L"world");
   EXPECT_TRUE(OffersHtml(second.get()));
@@ -120,10 +120,10 @@ TEST_F(RichOleCallBackTest, ContextMenuCarriesTheTagOfOneSelectedPictureOnly) {
   ASSERT_TRUE(edit_.InsertImageFile(folder_.Png("p.png", 8, 8, kRed), L"pic", false, 0, L""));
   rtx::IRichEditOle* ole = edit_.GetRichEditOle();
   ASSERT_NE(ole, nullptr);
-  HeldRef<rtx::IRichEditOle> heldOle(ole);
+  const auto heldOle = ComRef<rtx::IRichEditOle>::Adopt(ole);
   rtx::REOBJECT record;
   ASSERT_EQ(ole->GetObject(0, &record, rtx::REO_GETOBJ_POLEOBJ), S_OK);
-  HeldRef<IOleObject> picture(record.poleobj);
+  const auto picture = ComRef<IOleObject>::Adopt(record.poleobj);
   struct Case {
     WORD seltype;
     IOleObject* object;
