@@ -108,17 +108,25 @@ bool Step(Side& side, int delta) {
   return done;
 }
 
-// CPU milliseconds per step over a round down and back up; negative on failure.
-double RoundCpuPerStep(Side& side, int line, int server) {
-  if (!Spin([&] { return !side.unpainted(); })) return -1;
+// CPU milliseconds per step over a round down and back up, in all and the X server's part;
+// negative on failure.
+struct Cost {
+  double all = -1;
+  double server = -1;
+};
+Cost RoundCpuPerStep(Side& side, int line, int server) {
+  if (!Spin([&] { return !side.unpainted(); })) return Cost{};
   const double start = bench::CpuSeconds(server);
+  const double serverStart = bench::ServerCpuSeconds(server);
   for (int i = 0; i < kStepsEachWay; ++i) {
-    if (!Step(side, line)) return -1;
+    if (!Step(side, line)) return Cost{};
   }
   for (int i = 0; i < kStepsEachWay; ++i) {
-    if (!Step(side, -line)) return -1;
+    if (!Step(side, -line)) return Cost{};
   }
-  return (bench::CpuSeconds(server) - start) * 1000 / (2 * kStepsEachWay);
+  constexpr double kPerStep = 1000.0 / (2 * kStepsEachWay);
+  return Cost{(bench::CpuSeconds(server) - start) * kPerStep,
+              (bench::ServerCpuSeconds(server) - serverStart) * kPerStep};
 }
 
 bool FillOurs(RichEditDemoWindow& window) {
@@ -233,8 +241,9 @@ int main(int argc, char** argv) {
 
   const int server = bench::ServerPid();
   bench::Comparison result;
+  bench::Comparison serverPart;
   for (int round = -1; round < kRounds; ++round) {  // round -1 warms both sides up
-    double a = 0, b = 0;
+    Cost a, b;
     if (round % 2 == 0) {
       a = RoundCpuPerStep(ourSide, line, server);
       b = RoundCpuPerStep(gtkSide, line, server);
@@ -242,14 +251,16 @@ int main(int argc, char** argv) {
       b = RoundCpuPerStep(gtkSide, line, server);
       a = RoundCpuPerStep(ourSide, line, server);
     }
-    if (a < 0 || b < 0) {
-      std::fprintf(stderr, "a scroll step was never painted (%s)\n", a < 0 ? "library" : "GTK");
+    if (a.all < 0 || b.all < 0) {
+      std::fprintf(stderr, "a scroll step was never painted (%s)\n", a.all < 0 ? "library" : "GTK");
       return 1;
     }
     if (round < 0) continue;
-    result.ours.values.push_back(a / 1000);
-    result.reference.values.push_back(b / 1000);
-    result.ratio.values.push_back(a / b);
+    result.ours.values.push_back(a.all / 1000);
+    result.reference.values.push_back(b.all / 1000);
+    result.ratio.values.push_back(a.all / b.all);
+    serverPart.ours.values.push_back(a.server / 1000);
+    serverPart.reference.values.push_back(b.server / 1000);
   }
   gtk_widget_destroy(gtkWindow);
 
@@ -261,5 +272,8 @@ int main(int argc, char** argv) {
   bench::PrintTime("library CxRichEdit", result.ours);
   bench::PrintTime("GTK GtkTextView", result.reference);
   bench::PrintRatio(result.ratio, kGoal);
+  std::printf("of which the X server:\n");
+  bench::PrintTime("library CxRichEdit", serverPart.ours);
+  bench::PrintTime("GTK GtkTextView", serverPart.reference);
   return 0;
 }
