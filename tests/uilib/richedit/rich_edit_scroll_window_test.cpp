@@ -2,7 +2,6 @@
 // scroll uncovered, and what the window shows then is what a full repaint shows.
 
 #include <cairo.h>
-#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include "platform/gfx/window_dc.h"
 #include "platform/win/host_surface.h"
 #include "platform/win/win.h"
-#include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
 #include "uilib/base/dpi.h"
 #include "uilib/render/cx_graphics.h"
@@ -24,8 +22,8 @@
 
 namespace {
 
-constexpr int kWindowLeft = 60;
-constexpr int kWindowTop = 60;
+constexpr int kWindowLeft = 1000;  // away from where other tests put their windows
+constexpr int kWindowTop = 620;
 constexpr int kWidth = 420;
 constexpr int kHeight = 300;
 constexpr int kInset = 10;
@@ -77,26 +75,22 @@ std::wstring Document(bool longLines) {
   return text;
 }
 
-// The window's pixels over `rect` (client coordinates): the screen for a plain window, the
-// frame it shows for a layered one. Owned by the caller.
+// The window's pixels over `rect` (client coordinates), as it puts them on the screen: its back
+// buffer for a plain window (that the moved pixels reach the screen is the window layer's own
+// test; other tests' windows may pass over this one's place on the shared display), the frame it
+// shows for a layered one. Owned by the caller.
 cairo_surface_t* Shown(HWND hwnd, bool layered, const RECT& rect) {
-  if (!layered) {
-    gdk_display_sync(gdk_display_get_default());
-    RECT window{};
-    GetWindowRect(hwnd, &window);
-    return CaptureScreenArea(window.left + rect.left, window.top + rect.top, rect.right - rect.left,
-                             rect.bottom - rect.top);
-  }
-  cairo_surface_t* frame = GetLayeredWindowFrame(hwnd);
-  if (frame == nullptr) return nullptr;
+  cairo_surface_t* source =
+      layered ? GetLayeredWindowFrame(hwnd) : cairo_surface_reference(GetHostBackBuffer(hwnd));
+  if (source == nullptr) return nullptr;
   cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rect.right - rect.left,
                                                      rect.bottom - rect.top);
   cairo_t* cr = cairo_create(part);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, frame, -rect.left, -rect.top);
+  cairo_set_source_surface(cr, source, -rect.left, -rect.top);
   cairo_paint(cr);
   cairo_destroy(cr);
-  cairo_surface_destroy(frame);
+  cairo_surface_destroy(source);
   return part;
 }
 
