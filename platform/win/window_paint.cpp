@@ -129,6 +129,7 @@ BOOL ScrollHostBackBuffer(HWND hwnd, int dx, int dy, const cairo_rectangle_int_t
                           const cairo_rectangle_int_t& clip, cairo_region_t* uncovered) {
   std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
   if (!host || uncovered == nullptr) return FALSE;
+  if (dx == 0 && dy == 0) return TRUE;  // nothing moves, nothing is uncovered
   const cairo_rectangle_int_t bounds = ClientBounds(*host);
   RegionHolder source(cairo_region_create_rectangle(&scroll));
   cairo_region_intersect_rectangle(source.get(), &bounds);
@@ -145,7 +146,7 @@ BOOL ScrollHostBackBuffer(HWND hwnd, int dx, int dy, const cairo_rectangle_int_t
                        window != nullptr && gdk_window_is_viewable(window) &&
                        cairo_image_surface_get_width(buffer) == bounds.width &&
                        cairo_image_surface_get_height(buffer) == bounds.height &&
-                       !cairo_region_is_empty(target.get()) && (dx != 0 || dy != 0);
+                       !cairo_region_is_empty(target.get());
   if (!movable) {
     cairo_region_union(uncovered, area.get());
     return TRUE;
