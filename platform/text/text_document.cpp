@@ -167,6 +167,8 @@ Fragment TextDocument::Replace(int from, int to, const Fragment& fragment,
   const int tail_end = last + 1 < static_cast<int>(paragraphs_.size())
                            ? paragraphs_[last + 1].start + delta - 1
                            : length();
+  fresh.reserve(1 + static_cast<size_t>(std::count(text_.begin() + start, text_.begin() + tail_end,
+                                                   kParagraphMark)));
   for (int i = start; i < tail_end; ++i) {
     if (text_[i] != kParagraphMark) continue;
     const ParaFormat& f = mark_index < static_cast<int>(fragment.mark_formats.size())
@@ -179,7 +181,8 @@ Fragment TextDocument::Replace(int from, int to, const Fragment& fragment,
   fresh.push_back(Paragraph{start, tail_end - start, tail_format});
   if (change) *change = ParagraphChange{first, last - first + 1, static_cast<int>(fresh.size())};
   paragraphs_.erase(paragraphs_.begin() + first, paragraphs_.begin() + last + 1);
-  paragraphs_.insert(paragraphs_.begin() + first, fresh.begin(), fresh.end());
+  paragraphs_.insert(paragraphs_.begin() + first, std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
   for (size_t p = first + fresh.size(); p < paragraphs_.size(); ++p) paragraphs_[p].start += delta;
   return removed;
 }

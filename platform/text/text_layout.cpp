@@ -112,11 +112,17 @@ void TextLayout::SetParams(const LayoutParams& params) {
 }
 
 void TextLayout::OnReplace(const ParagraphChange& change) {
-  auto first = paras_.begin() + change.first;
-  paras_.erase(first, first + change.removed);
-  std::vector<Para> fresh(static_cast<size_t>(change.inserted));
-  paras_.insert(paras_.begin() + change.first, std::make_move_iterator(fresh.begin()),
-                std::make_move_iterator(fresh.end()));
+  // In place: a large paste builds no second array of paragraphs to move in.
+  const int old_size = static_cast<int>(paras_.size());
+  const int grow = change.inserted - change.removed;
+  if (grow < 0) {
+    paras_.erase(paras_.begin() + change.first, paras_.begin() + change.first - grow);
+  } else if (grow > 0) {
+    paras_.resize(static_cast<size_t>(old_size + grow));
+    std::move_backward(paras_.begin() + change.first + change.removed, paras_.begin() + old_size,
+                       paras_.end());
+  }
+  for (int i = change.first; i < change.first + change.inserted; ++i) paras_[i] = Para{};
   first_dirty_ = std::min({first_dirty_, change.first, static_cast<int>(paras_.size())});
   geometry_dirty_ = true;
 }
