@@ -591,7 +591,10 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
     }
     case EM_SETSCROLLPOS: {
       const auto* point = As<const POINT>(lparam);
-      if (point) ScrollTo(point->x, point->y, false, false);
+      if (point) {
+        layout_.MeasureTo(point->y);
+        ScrollTo(point->x, point->y, false, false);
+      }
       *result = 1;
       return S_OK;
     }

@@ -16,6 +16,9 @@ constexpr UINT kAutoScrollMs = 50;
 // thread's timers fire only once no message waits.
 constexpr UINT kLayoutTickMs = USER_TIMER_MINIMUM;
 constexpr std::chrono::microseconds kLayoutSlice{8000};
+// What an edit leaves unlaid is laid out at once up to this many paragraphs: typing and small
+// texts never wait for the timer.
+constexpr int kLaidOutAtOnce = 64;
 
 // Window-less timers carry no data; the id leads back to the engine.
 std::map<UINT_PTR, TextEngine*>& EngineTimers() {
@@ -318,6 +321,9 @@ void TextEngine::StopAutoScroll() {
 
 void TextEngine::ScheduleLayout() {
   if (layout_timer_ || layout_.complete()) return;
+  const bool done = layout_.MeasureSome(kLayoutSlice, kLaidOutAtOnce);
+  ScrollTo(scroll_x_, scroll_y_, false, false);
+  if (done) return;
   layout_timer_ = SetTimer(nullptr, 0, kLayoutTickMs, OnLayoutTick);
   if (layout_timer_) EngineTimers()[layout_timer_] = this;
 }

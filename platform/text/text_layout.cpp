@@ -384,7 +384,7 @@ bool TextLayout::complete() {
   return first_dirty_ >= n;
 }
 
-bool TextLayout::MeasureSome(std::chrono::microseconds budget) {
+bool TextLayout::MeasureSome(std::chrono::microseconds budget, int most) {
   if (complete()) return true;
   const auto deadline = std::chrono::steady_clock::now() + budget;
   const Anchor anchor = TakeAnchor();
@@ -396,7 +396,8 @@ bool TextLayout::MeasureSome(std::chrono::microseconds budget) {
     for (int i = from; i < to; ++i) {
       if (!MeasureOne(i, false)) continue;
       lowest = std::min(lowest, i);
-      if (++made % 16 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
+      if (++made >= most) return false;
+      if (made % 16 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
     }
     return true;
   };
@@ -438,6 +439,14 @@ void TextLayout::MeasureBetween(int y, int cp) {
 }
 
 void TextLayout::MeasureAll() { Measure(0, static_cast<int>(paras_.size()) - 1, false); }
+
+void TextLayout::MeasureTo(int y) {
+  while (!complete()) {
+    const int index = ParaAtY(y);
+    if (index < first_dirty_) return;
+    Measure(first_dirty_, index, false);
+  }
+}
 
 void TextLayout::MeasureThroughLine(int line) {
   while (!complete()) {

@@ -14,6 +14,7 @@
 #include <pango/pango.h>
 
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -72,9 +73,12 @@ class TextLayout {
 
   // Whether every paragraph has its real lines.
   bool complete();
-  // Lays out paragraphs still estimated for about `budget`, those from the view's top down
-  // first; answers complete().
-  bool MeasureSome(std::chrono::microseconds budget);
+  // Lays out paragraphs still estimated for about `budget` and at most `most` of them, those
+  // from the view's top down first; answers complete().
+  bool MeasureSome(std::chrono::microseconds budget, int most = INT_MAX);
+  // Lays out every paragraph above content y and the one at it: an absolute position asked
+  // for then means what a whole layout means by it.
+  void MeasureTo(int y);
   // Lays out the paragraph holding cp and those within `above` pixels above it and `below`
   // pixels below it, so that distances in that span are real.
   void MeasureAround(int cp, int above, int below);
