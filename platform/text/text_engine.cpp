@@ -413,8 +413,9 @@ TextEngine::Operation::Operation(TextEngine* engine) : engine_(engine), host_(en
 
 TextEngine::Operation::~Operation() {
   if (engine_->depth_ == 1) {
-    engine_->Flush();
+    // Laying out may move the bars, whose host calls may call back in: Flush reports that too.
     engine_->ScheduleLayout();
+    engine_->Flush();
   }
   --engine_->depth_;
   // The host may go first: its last reference takes one of the engine's with it.
