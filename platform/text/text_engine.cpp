@@ -555,6 +555,8 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
       const RECT view = ViewRect();
       const int page = vertical ? view.bottom - view.top : view.right - view.left;
       const int line = vertical ? std::max(1, layout_.PosFromCp(active_).height) : 16;
+      // The last page gets its real heights, so that the bottom shows the text's real end.
+      if (vertical && code == SB_BOTTOM) layout_.MeasureAround(Length(), page, 0);
       int pos = vertical ? scroll_y_ : scroll_x_;
       const int max = vertical ? MaxScrollY() : MaxScrollX();
       switch (code) {

@@ -155,6 +155,11 @@ TEST_F(BackgroundLayout, AnswersBeforeTheRestIsLaidOutAreThoseOfAWholeLayout) {
          e.Send(EM_LINESCROLL, 0, 300);
          return std::vector<LONG>{LONG(e.Send(EM_GETFIRSTVISIBLELINE)), e.PosFromChar(0)[1]};
        }},
+      {"end of the text after scrolling to the bottom",
+       [](Editor& e, LONG) {
+         e.Send(WM_VSCROLL, SB_BOTTOM);
+         return e.PosFromChar(e.Length());
+       }},
       {"caret after Ctrl+End",
        [](Editor& e, LONG) {
          e.Send(WM_SETFOCUS);
