@@ -503,6 +503,7 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
       auto* point = reinterpret_cast<POINTL*>(wparam);
       if (!point) return S_OK;
       const LONG cp = static_cast<LONG>(lparam);
+      // What lies between the view and cp gets its real heights, as a whole layout has them.
       if (cp >= 0) layout_.MeasureBetween(scroll_y_, std::min<LONG>(cp, Length()));
       if (cp < 0) {
         *point = POINTL{0, 0};

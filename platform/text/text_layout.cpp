@@ -330,42 +330,48 @@ void TextLayout::UpdateGeometry() {
   geometry_dirty_ = false;
 }
 
-TextLayout::Anchor TextLayout::TakeAnchor() {
-  UpdateGeometry();
-  if (!view_top_ || paras_.empty()) return Anchor{};
-  const int para = ParaAtY(*view_top_);
-  return Anchor{para, *view_top_ - paras_[para].y};
-}
+// Lays out estimated paragraphs one after another; once done, the geometry is brought up to
+// date and the view's top put back on its text (only paragraphs at or above it move it).
+class TextLayout::Batch {
+ public:
+  explicit Batch(TextLayout* layout) : layout_(layout) {}
+  ~Batch() {
+    if (lowest_ == INT_MAX) return;
+    layout_->geometry_dirty_ = true;
+    layout_->UpdateGeometry();
+    if (anchor_ < 0 || lowest_ > anchor_) return;
+    const Para& para = layout_->paras_[anchor_];
+    *layout_->view_top_ = para.y + std::min(offset_, para.height);
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
 
-void TextLayout::RestoreAnchor(const Anchor& anchor, int lowest) {
-  geometry_dirty_ = true;
-  UpdateGeometry();
-  if (anchor.para < 0 || lowest > anchor.para) return;
-  const Para& para = paras_[anchor.para];
-  *view_top_ = para.y + std::min(anchor.offset, para.height);
-}
+  // Answers whether the paragraph was estimated; `keep` keeps its pango layout.
+  bool Measure(int index, bool keep) {
+    if (!layout_->paras_[index].dirty) return false;
+    if (lowest_ == INT_MAX && layout_->view_top_) {
+      // The geometry is still the one the view's top was set in.
+      anchor_ = layout_->ParaAtY(*layout_->view_top_);
+      offset_ = *layout_->view_top_ - layout_->paras_[anchor_].y;
+    }
+    lowest_ = std::min(lowest_, index);
+    layout_->LayoutParagraph(index);
+    if (!keep) layout_->DropLayout(index);
+    return true;
+  }
 
-bool TextLayout::MeasureOne(int index, bool keep) {
-  if (!paras_[index].dirty) return false;
-  LayoutParagraph(index);
-  if (!keep) DropLayout(index);
-  return true;
-}
+ private:
+  TextLayout* layout_;
+  int lowest_ = INT_MAX;
+  int anchor_ = -1;  // the paragraph at the view's top
+  int offset_ = 0;   // of the view's top into it
+};
 
 void TextLayout::Measure(int first, int last, bool keep) {
   first = std::max(first, first_dirty_);
   last = std::min(last, static_cast<int>(paras_.size()) - 1);
-  Anchor anchor;
-  int lowest = INT_MAX;
-  for (int i = first; i <= last; ++i) {
-    if (!paras_[i].dirty) continue;
-    if (lowest == INT_MAX) {
-      anchor = TakeAnchor();
-      lowest = i;
-    }
-    MeasureOne(i, keep);
-  }
-  if (lowest != INT_MAX) RestoreAnchor(anchor, lowest);
+  Batch batch(this);
+  for (int i = first; i <= last; ++i) batch.Measure(i, keep);
 }
 
 void TextLayout::Realize(int index) {
@@ -387,22 +393,22 @@ bool TextLayout::complete() {
 bool TextLayout::MeasureSome(std::chrono::microseconds budget, int most) {
   if (complete()) return true;
   const auto deadline = std::chrono::steady_clock::now() + budget;
-  const Anchor anchor = TakeAnchor();
   const int n = static_cast<int>(paras_.size());
-  const int start = anchor.para >= 0 ? anchor.para : first_dirty_;
-  int lowest = INT_MAX, made = 0;
-  // Answers false once the time is up (checked every few paragraphs: a clock read costs).
-  const auto run = [&](int from, int to) {
-    for (int i = from; i < to; ++i) {
-      if (!MeasureOne(i, false)) continue;
-      lowest = std::min(lowest, i);
-      if (++made >= most) return false;
-      if (made % 16 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
-    }
-    return true;
-  };
-  if (run(start, n)) run(first_dirty_, start);
-  if (lowest != INT_MAX) RestoreAnchor(anchor, lowest);
+  const int start = view_top_ ? ParaAtY(*view_top_) : first_dirty_;
+  {
+    Batch batch(this);
+    int made = 0;
+    // Answers false once the work is up (the clock is read every few paragraphs: it costs).
+    const auto run = [&](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        if (!batch.Measure(i, false)) continue;
+        if (++made >= most) return false;
+        if (made % 16 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
+      }
+      return true;
+    };
+    if (run(start, n)) run(first_dirty_, start);
+  }
   return complete();
 }
 
@@ -410,25 +416,17 @@ void TextLayout::MeasureAround(int cp, int above, int below) {
   if (paras_.empty()) return;
   UpdateGeometry();
   const int index = doc_.ParagraphAt(std::clamp(cp, 0, doc_.length()));
-  Anchor anchor;
-  int lowest = INT_MAX;
-  const auto measure = [&](int i) {
-    if (!paras_[i].dirty) return;
-    if (lowest == INT_MAX) anchor = TakeAnchor();
-    lowest = std::min(lowest, i);
-    MeasureOne(i, i == index);
-  };
-  measure(index);
+  Batch batch(this);
+  batch.Measure(index, true);
   for (int i = index - 1, span = 0; i >= 0 && span < above; --i) {
-    measure(i);
+    batch.Measure(i, false);
     span += paras_[i].height;
   }
   const int n = static_cast<int>(paras_.size());
   for (int i = index + 1, span = 0; i < n && span < below; ++i) {
-    measure(i);
+    batch.Measure(i, false);
     span += paras_[i].height;
   }
-  if (lowest != INT_MAX) RestoreAnchor(anchor, lowest);
 }
 
 void TextLayout::MeasureBetween(int y, int cp) {
@@ -561,34 +559,38 @@ int TextLayout::LineTopAway(int y, int lines) {
     if (paras_[index].y + paras_[index].lines[i].top <= y) k = static_cast<int>(i);
   const int n = static_cast<int>(paras_.size());
   int left = lines < 0 ? -lines : lines;
-  while (left > 0) {
-    const int here = static_cast<int>(paras_[index].lines.size());
-    if (lines > 0) {
-      if (k + left < here) {
-        k += left;
-        break;
-      }
-      if (index + 1 >= n) {
-        k = here - 1;
-        break;
-      }
-      left -= here - k;
-      ++index;
-      Measure(index, index, false);
-      k = 0;
-    } else {
-      if (k >= left) {
-        k -= left;
-        break;
-      }
-      if (index == 0) {
+  {
+    // One batch: the walk needs line counts, not places.
+    Batch batch(this);
+    while (left > 0) {
+      const int here = static_cast<int>(paras_[index].lines.size());
+      if (lines > 0) {
+        if (k + left < here) {
+          k += left;
+          break;
+        }
+        if (index + 1 >= n) {
+          k = here - 1;
+          break;
+        }
+        left -= here - k;
+        ++index;
+        batch.Measure(index, false);
         k = 0;
-        break;
+      } else {
+        if (k >= left) {
+          k -= left;
+          break;
+        }
+        if (index == 0) {
+          k = 0;
+          break;
+        }
+        left -= k + 1;
+        --index;
+        batch.Measure(index, false);
+        k = static_cast<int>(paras_[index].lines.size()) - 1;
       }
-      left -= k + 1;
-      --index;
-      Measure(index, index, false);
-      k = static_cast<int>(paras_[index].lines.size()) - 1;
     }
   }
   UpdateGeometry();
@@ -694,17 +696,11 @@ void TextLayout::Draw(cairo_t* cr, double ox, double oy, int y_from, int y_to, i
   const int start = ParaAtY(y_from);
   {
     // What shows is laid out first, in one go: it moves only what lies below it.
-    Anchor anchor;
-    int lowest = INT_MAX;
+    Batch batch(this);
     for (int i = start, bottom = paras_[start].y; i < n && bottom < y_to; ++i) {
-      if (paras_[i].dirty) {
-        if (lowest == INT_MAX) anchor = TakeAnchor();
-        lowest = std::min(lowest, i);
-        MeasureOne(i, true);
-      }
+      batch.Measure(i, true);
       bottom += paras_[i].height;
     }
-    if (lowest != INT_MAX) RestoreAnchor(anchor, lowest);
   }
   auto set_colour = [cr](COLORREF c) {
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);

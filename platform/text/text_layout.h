@@ -125,19 +125,10 @@ class TextLayout {
 
  private:
   struct Para;
-  // Where the view's top lies: a paragraph and the offset into it.
-  struct Anchor {
-    int para = -1;
-    int offset = 0;
-  };
+  class Batch;
   void UpdateGeometry();
-  Anchor TakeAnchor();
-  // Puts the view's top back on its text after paragraphs from `lowest` on were laid out.
-  void RestoreAnchor(const Anchor& anchor, int lowest);
   // Lays out the estimated paragraphs in [first, last]; `keep` keeps their pango layouts.
   void Measure(int first, int last, bool keep);
-  // Lays out one estimated paragraph, keeping its layout or not; answers whether it was one.
-  bool MeasureOne(int index, bool keep);
   // The paragraph with its real lines and its pango layout.
   void Realize(int index);
   void MeasureThroughLine(int line);
