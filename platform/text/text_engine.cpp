@@ -525,12 +525,16 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
     }
     case EM_LINEINDEX: {
       const LONG line = static_cast<LONG>(wparam);
-      *result = layout_.LineStart(line < 0 ? layout_.LineFromCp(active_) : line);
+      int start = 0, length = 0;
+      if (line < 0) layout_.LineAround(active_, &start, &length);
+      *result = line < 0 ? start : layout_.LineStart(line);
       return S_OK;
     }
     case EM_LINELENGTH: {
       const LONG cp = static_cast<LONG>(wparam);
-      *result = layout_.LineLength(layout_.LineFromCp(cp < 0 ? SelMin() : cp));
+      int start = 0, length = 0;
+      layout_.LineAround(cp < 0 ? SelMin() : cp, &start, &length);
+      *result = length;
       return S_OK;
     }
     case EM_GETLINECOUNT:

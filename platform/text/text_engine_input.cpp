@@ -120,9 +120,9 @@ HRESULT TextEngine::HandleKeyDown(WPARAM key, LRESULT*) {
       if (ctrl) {
         target = key == VK_HOME ? 0 : Length();
       } else {
-        const int line = layout_.LineFromCp(active_);
-        target = layout_.LineStart(line);
-        if (key == VK_END) target += layout_.LineLength(line);
+        int length = 0;
+        layout_.LineAround(active_, &target, &length);
+        if (key == VK_END) target += length;
       }
       MoveCaret(target, shift);
       return S_OK;

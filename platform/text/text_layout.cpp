@@ -550,6 +550,16 @@ int TextLayout::LineAtY(int y) {
   return para.first_line + k;
 }
 
+void TextLayout::LineAround(int cp, int* start, int* length) {
+  cp = std::clamp(cp, 0, doc_.length());
+  const int index = doc_.ParagraphAt(cp);
+  Measure(index, index, false);
+  const Para& para = paras_[index];
+  const LineInfo& line = para.lines[LineIndexIn(para, cp - doc_.paragraphs()[index].start)];
+  *start = doc_.paragraphs()[index].start + line.start;
+  *length = line.length;
+}
+
 int TextLayout::LineTopAway(int y, int lines) {
   int index = ParaAtY(y);
   Measure(index, index, false);

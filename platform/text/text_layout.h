@@ -101,6 +101,9 @@ class TextLayout {
   int LineLength(int line);  // without the mark
   int LineTop(int line);
   int LineAtY(int y);  // clamped to the lines
+  // The display line holding cp: its first character and its length (without the mark); lays
+  // out only cp's paragraph.
+  void LineAround(int cp, int* start, int* length);
   // The top of the display line `lines` lines after (before, when negative) the one at y,
   // clamped to the text; lays out only the paragraphs it passes.
   int LineTopAway(int y, int lines);

@@ -147,6 +147,13 @@ TEST_F(BackgroundLayout, AnswersBeforeTheRestIsLaidOutAreThoseOfAWholeLayout) {
        [](Editor& e, LONG) { return std::vector<LONG>{LONG(e.Send(EM_LINEINDEX, 700))}; }},
       {"length of the line of a far character",
        [](Editor& e, LONG far) { return std::vector<LONG>{LONG(e.Send(EM_LINELENGTH, far))}; }},
+      {"start of the caret's line and Home there",
+       [](Editor& e, LONG far) {
+         e.Select(far, far);
+         const LONG start = static_cast<LONG>(e.Send(EM_LINEINDEX, static_cast<WPARAM>(-1)));
+         e.Key(VK_HOME);
+         return std::vector<LONG>{start, e.Selection().cpMin};
+       }},
       {"place of a far character", [](Editor& e, LONG far) { return e.PosFromChar(far); }},
       {"character at a far point",
        [](Editor& e, LONG) { return std::vector<LONG>{e.CharFromPos(40, 3000)}; }},
