@@ -30,6 +30,7 @@ struct TextLayout::Para {
   int height = 0;
   int width = 0;
   int first_line = 0;
+  unsigned drawn = 0;      // the Draw call that last drew it
   std::vector<int> bytes;  // byte index of each cp offset, one past the end included
   std::vector<LineInfo> lines;
   std::vector<LinkSpan> links;
@@ -38,6 +39,9 @@ struct TextLayout::Para {
 namespace {
 
 constexpr int kDefaultTabTwips = 720;
+// Past this many pango layouts, drawing drops those of paragraphs it has not drawn lately:
+// scrolling through a large text must not keep every paragraph's glyphs.
+constexpr int kKeptLayouts = 1024;
 
 template <typename Paras>
 int ParaOfLine(const Paras& paras, int line) {
@@ -115,6 +119,8 @@ void TextLayout::OnReplace(const ParagraphChange& change) {
   // In place: a large paste builds no second array of paragraphs to move in.
   const int old_size = static_cast<int>(paras_.size());
   const int grow = change.inserted - change.removed;
+  for (int i = change.first; i < change.first + change.removed; ++i)
+    if (paras_[i].layout) --kept_layouts_;
   if (grow < 0) {
     paras_.erase(paras_.begin() + change.first, paras_.begin() + change.first - grow);
   } else if (grow > 0) {
@@ -241,7 +247,10 @@ void TextLayout::LayoutParagraph(int index) {
   para.links.clear();
   if (params_.detect_links && !params_.mask) para.links = FindLinks(shown);
 
-  if (!para.layout) para.layout.reset(pango_layout_new(context_.get()));
+  if (!para.layout) {
+    para.layout.reset(pango_layout_new(context_.get()));
+    ++kept_layouts_;
+  }
   PangoLayout* layout = para.layout.get();
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   gfx::FontDescriptionPtr desc = Describe(params_.base);
@@ -303,6 +312,7 @@ void TextLayout::LayoutParagraph(int index) {
 
 void TextLayout::DropLayout(int index) {
   Para& para = paras_[index];
+  if (para.layout) --kept_layouts_;
   para.layout.reset();
   para.attrs.reset();
   std::vector<int>().swap(para.bytes);
@@ -704,6 +714,7 @@ void TextLayout::Draw(cairo_t* cr, double ox, double oy, int y_from, int y_to, i
                       int sel_to, const Colors& colors, const ObjectPainter& paint_object) {
   const int n = static_cast<int>(paras_.size());
   const int start = ParaAtY(y_from);
+  ++draws_;
   {
     // What shows is laid out first, in one go: it moves only what lies below it.
     Batch batch(this);
@@ -723,6 +734,7 @@ void TextLayout::Draw(cairo_t* cr, double ox, double oy, int y_from, int y_to, i
     if (paras_[i].y + paras_[i].height <= y_from) continue;
     Realize(i);
     Para& para = paras_[i];
+    para.drawn = draws_;
     const Paragraph& p = doc_.paragraphs()[i];
     const int a = std::max(sel_from, p.start) - p.start;
     const int b = std::min(sel_to, p.start + p.length + 1) - p.start;
@@ -768,6 +780,9 @@ void TextLayout::Draw(cairo_t* cr, double ox, double oy, int y_from, int y_to, i
       }
     }
   }
+  if (kept_layouts_ <= kKeptLayouts) return;
+  for (int i = 0; i < n; ++i)
+    if (paras_[i].drawn != draws_) DropLayout(i);
 }
 
 }  // namespace rtx

@@ -87,6 +87,8 @@ class TextLayout {
   void MeasureAll();
   // How many paragraph layouts were made so far: the cost of what changed.
   long layout_runs() const { return layout_runs_; }
+  // How many paragraphs hold a pango layout now: what drawing keeps for the next paint.
+  int kept_layouts() const { return kept_layouts_; }
   // Sizes with estimates for paragraphs not laid out yet: what a scroll range needs.
   int height();
   int width();
@@ -156,6 +158,8 @@ class TextLayout {
   int lines_ = 0;
   int descent_ = 0;  // of the default font, in pixels
   long layout_runs_ = 0;
+  int kept_layouts_ = 0;
+  unsigned draws_ = 0;  // Draw calls so far; each paragraph notes the last that drew it
 };
 
 }  // namespace rtx
