@@ -10,6 +10,7 @@
 #include "platform/win/host_window_record.h"
 #include "platform/win/input_constants.h"
 #include "platform/win/message_loop.h"
+#include "platform/win/screen_upload.h"
 #include "platform/win/win_messages.h"
 
 namespace {
@@ -58,18 +59,10 @@ bool DrawOnScreenNow(HostWindow& host, const cairo_region_t* area) {
   if (cairo_region_is_empty(shown.get())) return true;
   cairo_surface_t* source = host.layered() ? host.layered_frame_.get() : host.back_buffer_.get();
   if (source == nullptr) return false;
-  cairo_surface_flush(source);
-  GdkDrawingContext* context = gdk_window_begin_draw_frame(window, shown.get());
-  if (context == nullptr) return false;
-  cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, source, 0, 0);
-  if (host.layered()) {
-    cairo_paint_with_alpha(cr, host.layered_alpha_ / 255.0);
-  } else {
-    cairo_paint(cr);
+  if (!UploadToWindow(window, source, shown.get(), host.layered() ? host.layered_alpha_ : 255,
+                      host.staging_)) {
+    return false;
   }
-  gdk_window_end_draw_frame(window, context);
   gdk_display_flush(gdk_window_get_display(window));
   return true;
 }

@@ -1,0 +1,99 @@
+#include "platform/win/screen_upload.h"
+
+#include <cairo-xlib.h>
+#include <gdk/gdkx.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// x * a / 255 rounded as pixman rounds it, so the screen shows what a composite with a constant
+// alpha mask would.
+inline uint32_t ScaleChannel(uint32_t x, uint32_t a) {
+  const uint32_t t = x * a + 0x80;
+  return ((t >> 8) + t) >> 8;
+}
+
+// Rows of `area`'s extents from `from` into `to` (same size and stride), scaled by alpha.
+void CopyScaled(cairo_surface_t* from, cairo_surface_t* to, const cairo_rectangle_int_t& box,
+                unsigned char alpha) {
+  const int stride = cairo_image_surface_get_stride(from);
+  const unsigned char* src = cairo_image_surface_get_data(from);
+  unsigned char* dst = cairo_image_surface_get_data(to);
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(src + y * stride) + box.x;
+    auto* out = reinterpret_cast<uint32_t*>(dst + y * stride) + box.x;
+    if (alpha == 255) {
+      std::memcpy(out, in, static_cast<size_t>(box.width) * 4);
+      continue;
+    }
+    for (int x = 0; x < box.width; ++x) {
+      const uint32_t p = in[x];
+      out[x] = ScaleChannel(p >> 24, alpha) << 24 | ScaleChannel((p >> 16) & 0xFF, alpha) << 16 |
+               ScaleChannel((p >> 8) & 0xFF, alpha) << 8 | ScaleChannel(p & 0xFF, alpha);
+    }
+  }
+}
+
+}  // namespace
+
+cairo_surface_t* ScreenStaging::For(cairo_surface_t* target, int width, int height) {
+  cairo_surface_t* image = image_.get();
+  if (image == nullptr || cairo_image_surface_get_width(image) != width ||
+      cairo_image_surface_get_height(image) != height) {
+    image_.reset(cairo_surface_create_similar_image(target, CAIRO_FORMAT_ARGB32, width, height));
+    image = image_.get();
+  }
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    image_.reset();
+    return nullptr;
+  }
+  return image;
+}
+
+namespace {
+
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
+}  // namespace
+
+bool UploadToWindow(GdkWindow* window, cairo_surface_t* pixels, const cairo_region_t* area,
+                    unsigned char alpha, ScreenStaging& staging) {
+  if (!GDK_IS_X11_WINDOW(window) || pixels == nullptr ||
+      cairo_surface_get_type(pixels) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(pixels) != CAIRO_FORMAT_ARGB32) {
+    return false;
+  }
+  const int width = cairo_image_surface_get_width(pixels);
+  const int height = cairo_image_surface_get_height(pixels);
+  Surface target(cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+                                           GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), width,
+                                           height));
+  if (cairo_surface_status(target.get()) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_surface_t* image = staging.For(target.get(), width, height);
+  if (image == nullptr ||
+      cairo_image_surface_get_stride(image) != cairo_image_surface_get_stride(pixels)) {
+    return false;
+  }
+  cairo_rectangle_int_t box{};
+  cairo_region_get_extents(area, &box);
+  cairo_surface_flush(pixels);
+  // Waits until the server has read what the image held last time.
+  cairo_surface_flush(image);
+  CopyScaled(pixels, image, box, alpha);
+  cairo_surface_mark_dirty(image);
+  cairo_t* cr = cairo_create(target.get());
+  gdk_cairo_region(cr, area);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target.get());
+  return true;
+}
