@@ -13,6 +13,7 @@
 // Rounds of the two sides alternate (who goes first changes every round); medians and spreads
 // are printed with the ratios and the goals.
 #include <gtk/gtk.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +74,8 @@ std::vector<int> ScrollPath(int extent) {
 struct Sample {
   double fps;
   double cpuMsPerFrame;
+  double serverMsPerFrame;
+  double faultsPerFrame;
 };
 
 // ---- The library side ----
@@ -226,13 +229,20 @@ struct GtkSide {
 template <class Side>
 Sample Run(Side& side, const std::vector<int>& path, int server, long* missed) {
   side.Show(0);
+  rusage u0{};
+  getrusage(RUSAGE_SELF, &u0);
+  const double server0 = bench::ServerCpuSeconds(server);
   const double cpu0 = bench::CpuSeconds(server);
   const auto t0 = Clock::now();
   for (int pos : path) *missed += side.Show(pos) ? 0 : 1;
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const double cpu = bench::CpuSeconds(server) - cpu0;
+  const double serverCpu = bench::ServerCpuSeconds(server) - server0;
+  rusage u1{};
+  getrusage(RUSAGE_SELF, &u1);
   const double frames = static_cast<double>(path.size());
-  return {frames / wall, cpu * 1000.0 / frames};
+  return {frames / wall, cpu * 1000.0 / frames, serverCpu * 1000.0 / frames,
+          static_cast<double>(u1.ru_minflt - u0.ru_minflt) / frames};
 }
 
 void Print(const char* what, const Stats& ours, const Stats& theirs, const char* unit) {
@@ -267,6 +277,9 @@ int main(int argc, char** argv) {
       b = Run(gtk, path, server, &gtkMissed);
       a = Run(library, path, server, &ourMissed);
     }
+    std::printf("round %d: library %.0f fps %.2f ms (server %.2f) %.1f faults | GTK %.0f fps %.2f ms (server %.2f) %.1f faults\n",
+                round, a.fps, a.cpuMsPerFrame, a.serverMsPerFrame, a.faultsPerFrame, b.fps,
+                b.cpuMsPerFrame, b.serverMsPerFrame, b.faultsPerFrame);
     ourFps.push_back(a.fps);
     ourCpu.push_back(a.cpuMsPerFrame);
     gtkFps.push_back(b.fps);

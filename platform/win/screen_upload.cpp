@@ -9,11 +9,14 @@
 
 namespace {
 
-// x * a / 255 rounded as pixman rounds it, so the screen shows what a composite with a constant
-// alpha mask would.
-inline uint32_t ScaleChannel(uint32_t x, uint32_t a) {
-  const uint32_t t = x * a + 0x80;
-  return ((t >> 8) + t) >> 8;
+// Each channel of p times a / 255, rounded as pixman rounds it (two channels per multiply), so
+// the screen shows what a composite with a constant alpha mask would.
+inline uint32_t ScalePixel(uint32_t p, uint32_t a) {
+  uint32_t rb = (p & 0x00FF00FFu) * a + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((p >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
 }
 
 // Rows of `area`'s extents from `from` into `to` (same size and stride), scaled by alpha.
@@ -29,11 +32,7 @@ void CopyScaled(cairo_surface_t* from, cairo_surface_t* to, const cairo_rectangl
       std::memcpy(out, in, static_cast<size_t>(box.width) * 4);
       continue;
     }
-    for (int x = 0; x < box.width; ++x) {
-      const uint32_t p = in[x];
-      out[x] = ScaleChannel(p >> 24, alpha) << 24 | ScaleChannel((p >> 16) & 0xFF, alpha) << 16 |
-               ScaleChannel((p >> 8) & 0xFF, alpha) << 8 | ScaleChannel(p & 0xFF, alpha);
-    }
+    for (int x = 0; x < box.width; ++x) out[x] = ScalePixel(in[x], alpha);
   }
 }
 
