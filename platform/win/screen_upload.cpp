@@ -9,14 +9,14 @@
 
 namespace {
 
-// Each channel of p times a / 255, rounded as pixman rounds it (two channels per multiply), so
-// the screen shows what a composite with a constant alpha mask would.
-inline uint32_t ScalePixel(uint32_t p, uint32_t a) {
-  uint32_t rb = (p & 0x00FF00FFu) * a + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((p >> 8) & 0x00FF00FFu) * a + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
+// Each byte times alpha / 255, rounded as pixman rounds it, so the screen shows what a composite
+// with a constant alpha mask would. Byte by byte in 16 bits, which the compiler turns into
+// vector multiplies.
+void ScaleBytes(const unsigned char* in, unsigned char* out, size_t count, uint16_t alpha) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto t = static_cast<uint16_t>(in[i] * alpha + 0x80);
+    out[i] = static_cast<unsigned char>((t + (t >> 8)) >> 8);
+  }
 }
 
 // Rows of `area`'s extents from `from` into `to` (same size and stride), scaled by alpha.
@@ -26,13 +26,14 @@ void CopyScaled(cairo_surface_t* from, cairo_surface_t* to, const cairo_rectangl
   const unsigned char* src = cairo_image_surface_get_data(from);
   unsigned char* dst = cairo_image_surface_get_data(to);
   for (int y = box.y; y < box.y + box.height; ++y) {
-    const auto* in = reinterpret_cast<const uint32_t*>(src + y * stride) + box.x;
-    auto* out = reinterpret_cast<uint32_t*>(dst + y * stride) + box.x;
+    const unsigned char* in = src + y * stride + box.x * 4;
+    unsigned char* out = dst + y * stride + box.x * 4;
+    const size_t bytes = static_cast<size_t>(box.width) * 4;
     if (alpha == 255) {
-      std::memcpy(out, in, static_cast<size_t>(box.width) * 4);
-      continue;
+      std::memcpy(out, in, bytes);
+    } else {
+      ScaleBytes(in, out, bytes, alpha);
     }
-    for (int x = 0; x < box.width; ++x) out[x] = ScalePixel(in[x], alpha);
   }
 }
 
