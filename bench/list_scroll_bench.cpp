@@ -7,9 +7,11 @@
 // list's scroll bar takes for wheel notches from the top to the end and back. Each position is
 // applied and painted at once, outside any frame clock (the library: UpdateWindow; GTK: its
 // window's pending updates processed at once), and the X server is waited on until it has handled
-// the frame. Reports per side
+// the frame. Both draw their text in the same face at the same pixel size. Reports per side
 //   frames per second while scrolling (as fast as each side can draw and push), and
 //   CPU per frame: this process plus the X server.
+// Each round also shows the X server's part of that CPU and the page faults per frame: frames
+// that fault fresh memory in run at about half speed.
 // Rounds of the two sides alternate (who goes first changes every round); medians and spreads
 // are printed with the ratios and the goals.
 #include <gtk/gtk.h>
@@ -39,7 +41,7 @@ constexpr int kWidth = 298;
 constexpr int kHeight = 423;
 constexpr int kRows = 200;
 constexpr int kRowHeight = 40;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 struct Stats {
   double median, low, high;
@@ -175,6 +177,12 @@ struct GtkSide {
     GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
     gtk_cell_renderer_set_fixed_size(image, 40, kRowHeight);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    // The face and pixel size the library's rows draw their text in.
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, "微软雅黑");
+    pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
+    g_object_set(text, "font-desc", font, nullptr);
+    pango_font_description_free(font);
     gtk_tree_view_column_pack_start(column, image, FALSE);
     gtk_tree_view_column_add_attribute(column, image, "pixbuf", 0);
     gtk_tree_view_column_pack_start(column, text, TRUE);
@@ -277,9 +285,11 @@ int main(int argc, char** argv) {
       b = Run(gtk, path, server, &gtkMissed);
       a = Run(library, path, server, &ourMissed);
     }
-    std::printf("round %d: library %.0f fps %.2f ms (server %.2f) %.1f faults | GTK %.0f fps %.2f ms (server %.2f) %.1f faults\n",
-                round, a.fps, a.cpuMsPerFrame, a.serverMsPerFrame, a.faultsPerFrame, b.fps,
-                b.cpuMsPerFrame, b.serverMsPerFrame, b.faultsPerFrame);
+    std::printf(
+        "round %d  library %5.0f fps %.2f ms (X %.2f, %4.1f faults)   GTK %5.0f fps %.2f ms (X "
+        "%.2f, %4.1f faults)\n",
+        round, a.fps, a.cpuMsPerFrame, a.serverMsPerFrame, a.faultsPerFrame, b.fps, b.cpuMsPerFrame,
+        b.serverMsPerFrame, b.faultsPerFrame);
     ourFps.push_back(a.fps);
     ourCpu.push_back(a.cpuMsPerFrame);
     gtkFps.push_back(b.fps);
@@ -294,10 +304,14 @@ int main(int argc, char** argv) {
       "Smooth scrolling, %d rows, %d x %d, %zu frames per round (%d px each way), %d rounds%s\n",
       kRows, kWidth, kHeight, path.size(), extent, kRounds,
       server == 0 ? " (X server CPU not found: process CPU only)" : "");
-  Print("frames per second", Summarise(ourFps), Summarise(gtkFps), "fps");
-  Print("CPU per frame", Summarise(ourCpu), Summarise(gtkCpu), "ms ");
-  std::printf(
-      "goal: fps ratio >= 1.00; CPU-per-frame ratio <= 1.00 (<= 0.60 for the windows-layer "
-      "review)\n");
+  const Stats ourFpsStats = Summarise(ourFps), gtkFpsStats = Summarise(gtkFps);
+  const Stats ourCpuStats = Summarise(ourCpu), gtkCpuStats = Summarise(gtkCpu);
+  Print("frames per second", ourFpsStats, gtkFpsStats, "fps");
+  Print("CPU per frame", ourCpuStats, gtkCpuStats, "ms ");
+  const double fpsRatio = ourFpsStats.median / gtkFpsStats.median;
+  const double cpuRatio = ourCpuStats.median / gtkCpuStats.median;
+  std::printf("goal: fps ratio >= 1.00 -> %s; CPU-per-frame ratio <= 1.00 -> %s (<= 0.60 -> %s)\n",
+              fpsRatio >= 1.0 ? "met" : "NOT met", cpuRatio <= 1.0 ? "met" : "NOT met",
+              cpuRatio <= 0.6 ? "met" : "NOT met");
   return 0;
 }

@@ -19,15 +19,16 @@ void ScaleBytes(const unsigned char* in, unsigned char* out, size_t count, uint1
   }
 }
 
-// Rows of `area`'s extents from `from` into `to` (same size and stride), scaled by alpha.
+// The pixels of `box` from `from` into `to` (same size), scaled by alpha.
 void CopyScaled(cairo_surface_t* from, cairo_surface_t* to, const cairo_rectangle_int_t& box,
                 unsigned char alpha) {
-  const int stride = cairo_image_surface_get_stride(from);
+  const int inStride = cairo_image_surface_get_stride(from);
+  const int outStride = cairo_image_surface_get_stride(to);
   const unsigned char* src = cairo_image_surface_get_data(from);
   unsigned char* dst = cairo_image_surface_get_data(to);
   for (int y = box.y; y < box.y + box.height; ++y) {
-    const unsigned char* in = src + y * stride + box.x * 4;
-    unsigned char* out = dst + y * stride + box.x * 4;
+    const unsigned char* in = src + y * inStride + box.x * 4;
+    unsigned char* out = dst + y * outStride + box.x * 4;
     const size_t bytes = static_cast<size_t>(box.width) * 4;
     if (alpha == 255) {
       std::memcpy(out, in, bytes);
@@ -58,7 +59,11 @@ namespace {
 struct SurfaceRelease {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using OwnedSurface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+struct RegionRelease {
+  void operator()(cairo_region_t* r) const { cairo_region_destroy(r); }
+};
+using OwnedRegion = std::unique_ptr<cairo_region_t, RegionRelease>;
 
 }  // namespace
 
@@ -71,24 +76,24 @@ bool UploadToWindow(GdkWindow* window, cairo_surface_t* pixels, const cairo_regi
   }
   const int width = cairo_image_surface_get_width(pixels);
   const int height = cairo_image_surface_get_height(pixels);
-  Surface target(cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
-                                           GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), width,
-                                           height));
+  OwnedSurface target(cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+                                                GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)),
+                                                width, height));
   if (cairo_surface_status(target.get()) != CAIRO_STATUS_SUCCESS) return false;
   cairo_surface_t* image = staging.For(target.get(), width, height);
-  if (image == nullptr ||
-      cairo_image_surface_get_stride(image) != cairo_image_surface_get_stride(pixels)) {
-    return false;
-  }
+  if (image == nullptr) return false;
+  const cairo_rectangle_int_t whole{0, 0, width, height};
+  OwnedRegion shown(cairo_region_copy(area));
+  cairo_region_intersect_rectangle(shown.get(), &whole);
   cairo_rectangle_int_t box{};
-  cairo_region_get_extents(area, &box);
+  cairo_region_get_extents(shown.get(), &box);
   cairo_surface_flush(pixels);
   // Waits until the server has read what the image held last time.
   cairo_surface_flush(image);
   CopyScaled(pixels, image, box, alpha);
   cairo_surface_mark_dirty(image);
   cairo_t* cr = cairo_create(target.get());
-  gdk_cairo_region(cr, area);
+  gdk_cairo_region(cr, shown.get());
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, image, 0, 0);

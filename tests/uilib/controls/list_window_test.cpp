@@ -180,6 +180,9 @@ int DifferingPixels(cairo_surface_t* a, cairo_surface_t* b) {
 }
 
 TEST_F(ListWindowTest, AListScrolledStepByStepShowsWhatAFreshPaintShowsThere) {
+  // No row of either window may be hot.
+  ASSERT_TRUE(test_input::MoveTo(1800, 1000));
+  PumpFor(200ms);
   // Each step painted at once, as a smooth scroll paints them; a selected row scrolls along.
   list_->SelectItem(list_->GetItem(9));
   for (int pos : {0, 13, 57, 130, 371, 402, 260, 1001, 985, 1190}) {
