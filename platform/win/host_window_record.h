@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/ime.h"
+#include "platform/win/screen_upload.h"
 #include "platform/win/window_class_registry.h"
 
 struct GdiFont;
@@ -110,6 +111,7 @@ class HostWindow : public WindowRecord {
   RegionHolder moved_;        // scrolled in the back buffer, valid, not on the screen yet
   RegionHolder shape_;
   SurfaceHolder layered_frame_;
+  ScreenStaging staging_;
   BYTE layered_alpha_ = 255;
   bool has_layered_attributes_ = false;
   DWORD layered_key_ = 0;

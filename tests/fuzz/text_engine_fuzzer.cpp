@@ -287,6 +287,7 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
     return;
   }
   if (op >= 220) {
+    if (in.Byte() % 2) engine->OnLayoutTimer();  // a slice of the background layout
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 220, 140);
     cairo_t* cr = cairo_create(surface);
     RECT client{0, 0, 200, 120};
