@@ -69,6 +69,8 @@ GObjectPtr<PangoLayout> CreateTextLayout(const std::string& utf8, const PangoFon
   return layout;
 }
 
+unsigned TextContextSerial() { return pango_context_get_serial(SharedContext()); }
+
 TextExtent MeasureTextLayout(PangoLayout* layout, bool trim_trailing_spaces) {
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
