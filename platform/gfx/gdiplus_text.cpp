@@ -18,8 +18,8 @@ namespace {
 constexpr REAL kOneLineWidth = 50000;
 
 std::string TextOf(const wchar_t* text, int length) {
-  if (length < 0) return gfx::WideToUtf8Text(std::wstring(text));
-  return gfx::WideToUtf8Text(std::wstring(text, wcsnlen(text, static_cast<size_t>(length))));
+  if (length < 0) return gfx::WideToUtf8Text(text, wcslen(text));
+  return gfx::WideToUtf8Text(text, static_cast<size_t>(length));
 }
 
 gfx::TextDecoration DecorationOf(const Font& font) {
