@@ -7,12 +7,15 @@
 // list's scroll bar takes for wheel notches from the top to the end and back. Each position is
 // applied and painted at once, outside any frame clock (the library: UpdateWindow; GTK: its
 // window's pending updates processed at once), and the X server is waited on until it has handled
-// the frame. Reports per side
+// the frame. Both draw their text in the same face at the same pixel size. Reports per side
 //   frames per second while scrolling (as fast as each side can draw and push), and
 //   CPU per frame: this process plus the X server.
+// Each round also shows the X server's part of that CPU and the page faults per frame: frames
+// that fault fresh memory in run at about half speed.
 // Rounds of the two sides alternate (who goes first changes every round); medians and spreads
 // are printed with the ratios and the goals.
 #include <gtk/gtk.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,7 +41,7 @@ constexpr int kWidth = 298;
 constexpr int kHeight = 423;
 constexpr int kRows = 200;
 constexpr int kRowHeight = 40;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 struct Stats {
   double median, low, high;
@@ -73,6 +76,8 @@ std::vector<int> ScrollPath(int extent) {
 struct Sample {
   double fps;
   double cpuMsPerFrame;
+  double serverMsPerFrame;
+  double faultsPerFrame;
 };
 
 // ---- The library side ----
@@ -172,6 +177,12 @@ struct GtkSide {
     GtkCellRenderer* image = gtk_cell_renderer_pixbuf_new();
     gtk_cell_renderer_set_fixed_size(image, 40, kRowHeight);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    // The face and pixel size the library's rows draw their text in.
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, "微软雅黑");
+    pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
+    g_object_set(text, "font-desc", font, nullptr);
+    pango_font_description_free(font);
     gtk_tree_view_column_pack_start(column, image, FALSE);
     gtk_tree_view_column_add_attribute(column, image, "pixbuf", 0);
     gtk_tree_view_column_pack_start(column, text, TRUE);
@@ -226,13 +237,20 @@ struct GtkSide {
 template <class Side>
 Sample Run(Side& side, const std::vector<int>& path, int server, long* missed) {
   side.Show(0);
+  rusage u0{};
+  getrusage(RUSAGE_SELF, &u0);
+  const double server0 = bench::ServerCpuSeconds(server);
   const double cpu0 = bench::CpuSeconds(server);
   const auto t0 = Clock::now();
   for (int pos : path) *missed += side.Show(pos) ? 0 : 1;
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const double cpu = bench::CpuSeconds(server) - cpu0;
+  const double serverCpu = bench::ServerCpuSeconds(server) - server0;
+  rusage u1{};
+  getrusage(RUSAGE_SELF, &u1);
   const double frames = static_cast<double>(path.size());
-  return {frames / wall, cpu * 1000.0 / frames};
+  return {frames / wall, cpu * 1000.0 / frames, serverCpu * 1000.0 / frames,
+          static_cast<double>(u1.ru_minflt - u0.ru_minflt) / frames};
 }
 
 void Print(const char* what, const Stats& ours, const Stats& theirs, const char* unit) {
@@ -267,6 +285,11 @@ int main(int argc, char** argv) {
       b = Run(gtk, path, server, &gtkMissed);
       a = Run(library, path, server, &ourMissed);
     }
+    std::printf(
+        "round %d  library %5.0f fps %.2f ms (X %.2f, %4.1f faults)   GTK %5.0f fps %.2f ms (X "
+        "%.2f, %4.1f faults)\n",
+        round, a.fps, a.cpuMsPerFrame, a.serverMsPerFrame, a.faultsPerFrame, b.fps, b.cpuMsPerFrame,
+        b.serverMsPerFrame, b.faultsPerFrame);
     ourFps.push_back(a.fps);
     ourCpu.push_back(a.cpuMsPerFrame);
     gtkFps.push_back(b.fps);
@@ -281,10 +304,14 @@ int main(int argc, char** argv) {
       "Smooth scrolling, %d rows, %d x %d, %zu frames per round (%d px each way), %d rounds%s\n",
       kRows, kWidth, kHeight, path.size(), extent, kRounds,
       server == 0 ? " (X server CPU not found: process CPU only)" : "");
-  Print("frames per second", Summarise(ourFps), Summarise(gtkFps), "fps");
-  Print("CPU per frame", Summarise(ourCpu), Summarise(gtkCpu), "ms ");
-  std::printf(
-      "goal: fps ratio >= 1.00; CPU-per-frame ratio <= 1.00 (<= 0.60 for the windows-layer "
-      "review)\n");
+  const Stats ourFpsStats = Summarise(ourFps), gtkFpsStats = Summarise(gtkFps);
+  const Stats ourCpuStats = Summarise(ourCpu), gtkCpuStats = Summarise(gtkCpu);
+  Print("frames per second", ourFpsStats, gtkFpsStats, "fps");
+  Print("CPU per frame", ourCpuStats, gtkCpuStats, "ms ");
+  const double fpsRatio = ourFpsStats.median / gtkFpsStats.median;
+  const double cpuRatio = ourCpuStats.median / gtkCpuStats.median;
+  std::printf("goal: fps ratio >= 1.00 -> %s; CPU-per-frame ratio <= 1.00 -> %s (<= 0.60 -> %s)\n",
+              fpsRatio >= 1.0 ? "met" : "NOT met", cpuRatio <= 1.0 ? "met" : "NOT met",
+              cpuRatio <= 0.6 ? "met" : "NOT met");
   return 0;
 }

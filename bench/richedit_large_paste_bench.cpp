@@ -7,7 +7,8 @@
 // is painted and the X server has it: the library paints at once (UpdateWindow), GTK processes
 // its window's updates at once; neither waits for a frame clock. Rounds alternate; the text is
 // emptied between them. Printed: medians and spreads beside the goal (the first screen within
-// 100 ms) and the ratio to GTK.
+// 100 ms) and the ratio to GTK. The library lays out the rest of the text after the first
+// screen, in slices on a timer, while the rounds pump; emptying the text ends that work.
 #include <gtk/gtk.h>
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 // the ratio ours / GTK is reported per round: median and spread.
 
 #include "platform/gfx/gdi_dc.h"
+#include "platform/text/embeddable_object.h"
 #include "platform/text/text_engine.h"
 #include "tests/platform/text/fake_text_host.h"
 
@@ -77,7 +78,7 @@ struct BenchHost : rtx::testing::FakeTextHost {
 };
 
 // A picture placeholder that paints itself, as the rich edit's image objects do.
-class Picture final : public IOleObject, public IViewObject {
+class Picture final : public EmbeddableObject {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (iid == IID_IViewObject) {
@@ -96,7 +97,7 @@ class Picture final : public IOleObject, public IViewObject {
   }
   HRESULT GetUserClassID(CLSID*) override { return E_NOTIMPL; }
   HRESULT Close(DWORD) override { return S_OK; }
-  HRESULT Draw(DWORD, LONG, void*, void*, HDC, HDC dc, const RECTL* b, const RECTL*,
+  HRESULT Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, const RECTL* b, const RECTL*,
                BOOL (*)(ULONG_PTR), ULONG_PTR) override {
     cairo_t* cr = cairo_create(GetDCSurface(dc));
     cairo_set_source_surface(cr, pixels, b->left, b->top);

@@ -10,10 +10,10 @@
 using ULONG = uint32_t;
 
 struct GUID {
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
+  uint32_t Data1 = 0;
+  uint16_t Data2 = 0;
+  uint16_t Data3 = 0;
+  uint8_t Data4[8] = {};
 };
 using IID = GUID;
 using CLSID = GUID;

@@ -54,8 +54,8 @@ struct STGMEDIUM {
 };
 
 struct POINTL {
-  LONG x;
-  LONG y;
+  LONG x = 0;
+  LONG y = 0;
 };
 
 // Frees what the medium carries: with a release object only that object is released (it owns

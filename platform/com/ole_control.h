@@ -9,8 +9,8 @@
 // property bags, palettes) travel as opaque pointers.
 
 struct SIZEL {
-  LONG cx;
-  LONG cy;
+  LONG cx = 0;
+  LONG cy = 0;
 };
 using RECTL = RECT;
 
@@ -90,6 +90,7 @@ inline constexpr LONG OLEIVERB_UIACTIVATE = -4;
 inline constexpr LONG OLEIVERB_INPLACEACTIVATE = -5;
 inline constexpr DWORD ACTIVATE_WINDOWLESS = 1;
 inline constexpr DWORD OLECLOSE_SAVEIFDIRTY = 0;
+inline constexpr DWORD OLECLOSE_NOSAVE = 1;
 inline constexpr DWORD VIEWSTATUS_OPAQUE = 1;
 inline constexpr DWORD HITRESULT_OUTSIDE = 0;
 inline constexpr DWORD HITRESULT_HIT = 3;

@@ -160,27 +160,34 @@ Fragment TextDocument::Replace(int from, int to, const Fragment& fragment,
   }
   objects_.swap(objects);
 
-  // Paragraphs: [first, last] become one per mark in the fragment plus the tail.
-  std::vector<Paragraph> fresh;
+  // Paragraphs: [first, last] become one per mark in the fragment plus the tail, made in
+  // place (a large paste makes no second list of them).
   int start = paragraphs_[first].start;
   int mark_index = 0;
   const int tail_end = last + 1 < static_cast<int>(paragraphs_.size())
                            ? paragraphs_[last + 1].start + delta - 1
                            : length();
+  const int was = last - first + 1;
+  const int now = 1 + static_cast<int>(std::count(text_.begin() + start, text_.begin() + tail_end,
+                                                  kParagraphMark));
+  if (now > was) {
+    paragraphs_.insert(paragraphs_.begin() + last + 1, static_cast<size_t>(now - was), Paragraph{});
+  } else if (now < was) {
+    paragraphs_.erase(paragraphs_.begin() + first + now, paragraphs_.begin() + last + 1);
+  }
+  int at = first;
   for (int i = start; i < tail_end; ++i) {
     if (text_[i] != kParagraphMark) continue;
     const ParaFormat& f = mark_index < static_cast<int>(fragment.mark_formats.size())
                               ? fragment.mark_formats[mark_index]
                               : head_format;
-    fresh.push_back(Paragraph{start, i - start, f});
+    paragraphs_[at++] = Paragraph{start, i - start, f};
     ++mark_index;
     start = i + 1;
   }
-  fresh.push_back(Paragraph{start, tail_end - start, tail_format});
-  if (change) *change = ParagraphChange{first, last - first + 1, static_cast<int>(fresh.size())};
-  paragraphs_.erase(paragraphs_.begin() + first, paragraphs_.begin() + last + 1);
-  paragraphs_.insert(paragraphs_.begin() + first, fresh.begin(), fresh.end());
-  for (size_t p = first + fresh.size(); p < paragraphs_.size(); ++p) paragraphs_[p].start += delta;
+  paragraphs_[at] = Paragraph{start, tail_end - start, tail_format};
+  if (change) *change = ParagraphChange{first, was, now};
+  for (size_t p = first + now; p < paragraphs_.size(); ++p) paragraphs_[p].start += delta;
   return removed;
 }
 

@@ -4,7 +4,7 @@
 // placeholders, character runs (interned overrides over the default format), paragraphs with
 // their formats, and the embedded objects. Every edit goes through Replace.
 
-#include "platform/text/com_ref.h"
+#include "platform/com/com_ref.h"
 #include "platform/text/text_formats.h"
 #include "platform/text/text_ole.h"
 

@@ -45,11 +45,13 @@ TextEngine::TextEngine(ITextHost* host) : host_(host) {
   default_format_ = StockDefaultFormat();
   ReadHost(true);
   ReadHostFormats(TXTBIT_CHARFORMATCHANGE | TXTBIT_PARAFORMATCHANGE);
+  layout_.KeepViewTop(&scroll_y_);
   layout_.SetParams(MakeLayoutParams());
 }
 
 TextEngine::~TextEngine() {
   StopAutoScroll();
+  StopLayoutTimer();
   ReleaseAllObjects();
 }
 
@@ -168,6 +170,7 @@ HRESULT TextEngine::OnTxInPlaceActivate(const RECT*) {
   ReadHost(false);
   layout_.SetParams(MakeLayoutParams());
   UpdateScrollBars();
+  ScheduleLayout();
   return S_OK;
 }
 
@@ -409,7 +412,11 @@ TextEngine::Operation::Operation(TextEngine* engine) : engine_(engine), host_(en
 }
 
 TextEngine::Operation::~Operation() {
-  if (engine_->depth_ == 1) engine_->Flush();
+  if (engine_->depth_ == 1) {
+    // Laying out may move the bars, whose host calls may call back in: Flush reports that too.
+    engine_->ScheduleLayout();
+    engine_->Flush();
+  }
   --engine_->depth_;
   // The host may go first: its last reference takes one of the engine's with it.
   host_->Release();
@@ -485,13 +492,19 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
       return S_OK;
     case EM_CHARFROMPOS: {
       const auto* point = As<const POINTL>(lparam);
-      if (point) *result = CpFromClient(point->x, point->y);
+      if (!point) return S_OK;
+      // What lies between the view's top and the point gets its real heights first.
+      const int dy = static_cast<int>(point->y) - static_cast<int>(ViewRect().top);
+      layout_.MeasureAround(layout_.CpFromPoint(0, scroll_y_), std::max(0, -dy), std::max(0, dy));
+      *result = CpFromClient(point->x, point->y);
       return S_OK;
     }
     case EM_POSFROMCHAR: {
       auto* point = reinterpret_cast<POINTL*>(wparam);
       if (!point) return S_OK;
       const LONG cp = static_cast<LONG>(lparam);
+      // What lies between the view and cp gets its real heights, as a whole layout has them.
+      if (cp >= 0) layout_.MeasureBetween(scroll_y_, std::min<LONG>(cp, Length()));
       if (cp < 0) {
         *point = POINTL{0, 0};
       } else if (cp > Length()) {
@@ -512,12 +525,16 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
     }
     case EM_LINEINDEX: {
       const LONG line = static_cast<LONG>(wparam);
-      *result = layout_.LineStart(line < 0 ? layout_.LineFromCp(active_) : line);
+      int start = 0, length = 0;
+      if (line < 0) layout_.LineAround(active_, &start, &length);
+      *result = line < 0 ? start : layout_.LineStart(line);
       return S_OK;
     }
     case EM_LINELENGTH: {
       const LONG cp = static_cast<LONG>(wparam);
-      *result = layout_.LineLength(layout_.LineFromCp(cp < 0 ? SelMin() : cp));
+      int start = 0, length = 0;
+      layout_.LineAround(cp < 0 ? SelMin() : cp, &start, &length);
+      *result = length;
       return S_OK;
     }
     case EM_GETLINECOUNT:
@@ -531,10 +548,8 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
       *result = TRUE;
       const LONG lines = static_cast<LONG>(lparam);
       if (lines == 0) return S_OK;
-      const int first = layout_.LineAtY(scroll_y_);
-      const long target =
-          std::clamp<long>(static_cast<long>(first) + lines, 0, layout_.line_count() - 1);
-      ScrollTo(scroll_x_, layout_.LineTop(static_cast<int>(target)), true, false);
+      const int by = static_cast<int>(std::clamp<LONG>(lines, -(1 << 24), 1 << 24));
+      ScrollTo(scroll_x_, layout_.LineTopAway(scroll_y_, by), true, false);
       return S_OK;
     }
     case WM_VSCROLL:
@@ -545,6 +560,8 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
       const RECT view = ViewRect();
       const int page = vertical ? view.bottom - view.top : view.right - view.left;
       const int line = vertical ? std::max(1, layout_.PosFromCp(active_).height) : 16;
+      // The last page gets its real heights, so that the bottom shows the text's real end.
+      if (vertical && code == SB_BOTTOM) layout_.MeasureAround(Length(), page, 0);
       int pos = vertical ? scroll_y_ : scroll_x_;
       const int max = vertical ? MaxScrollY() : MaxScrollX();
       switch (code) {
@@ -582,7 +599,10 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
     }
     case EM_SETSCROLLPOS: {
       const auto* point = As<const POINT>(lparam);
-      if (point) ScrollTo(point->x, point->y, false, false);
+      if (point) {
+        layout_.MeasureTo(point->y);
+        ScrollTo(point->x, point->y, false, false);
+      }
       *result = 1;
       return S_OK;
     }
@@ -646,6 +666,7 @@ HRESULT TextEngine::Dispatch(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* re
       return S_OK;
     case WM_DESTROY:
       StopAutoScroll();
+      StopLayoutTimer();
       dragging_ = false;
       return S_OK;
     case WM_SYSCOLORCHANGE:

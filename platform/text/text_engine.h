@@ -51,6 +51,11 @@ class TextEngine final : public ITextServices {
 
   // The auto-scroll timer's tick (drag selection outside the view).
   void OnAutoScrollTimer();
+  // The background layout's tick: lays out a slice of what a large edit left estimated and
+  // brings the scroll bars to the real heights. UI thread.
+  void OnLayoutTimer();
+  // Whether paragraphs are still waiting for the background layout.
+  bool laying_out() const { return layout_timer_ != 0; }
 
  private:
   class OleInterface;
@@ -144,6 +149,9 @@ class TextEngine final : public ITextServices {
   WORD SelectionType() const;
   void StartAutoScroll();
   void StopAutoScroll();
+  // Starts the background layout while paragraphs are left estimated.
+  void ScheduleLayout();
+  void StopLayoutTimer();
 
   // Objects.
   bool GetOleInterface(IRichEditOle** out);
@@ -192,6 +200,7 @@ class TextEngine final : public ITextServices {
   bool dragging_ = false;
   POINT drag_point_{};
   UINT_PTR auto_scroll_timer_ = 0;
+  UINT_PTR layout_timer_ = 0;
   int caret_height_ = 0;
   bool caret_shown_ = false;
   int preferred_x_ = -1;      // kept across Up/Down

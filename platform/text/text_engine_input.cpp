@@ -5,22 +5,35 @@
 #include "platform/win/timers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 namespace rtx {
 namespace {
 
 constexpr UINT kAutoScrollMs = 50;
+// The background layout runs in slices short enough to keep typing and painting smooth; the
+// thread's timers fire only once no message waits.
+constexpr UINT kLayoutTickMs = USER_TIMER_MINIMUM;
+constexpr std::chrono::microseconds kLayoutSlice{8000};
+// What an edit leaves unlaid is laid out at once up to this many paragraphs: typing and small
+// texts never wait for the timer.
+constexpr int kLaidOutAtOnce = 64;
 
 // Window-less timers carry no data; the id leads back to the engine.
-std::map<UINT_PTR, TextEngine*>& AutoScrollTimers() {
+std::map<UINT_PTR, TextEngine*>& EngineTimers() {
   static std::map<UINT_PTR, TextEngine*> timers;
   return timers;
 }
 
 void OnAutoScrollTick(HWND, UINT, UINT_PTR id, DWORD) {
-  const auto it = AutoScrollTimers().find(id);
-  if (it != AutoScrollTimers().end()) it->second->OnAutoScrollTimer();
+  const auto it = EngineTimers().find(id);
+  if (it != EngineTimers().end()) it->second->OnAutoScrollTimer();
+}
+
+void OnLayoutTick(HWND, UINT, UINT_PTR id, DWORD) {
+  const auto it = EngineTimers().find(id);
+  if (it != EngineTimers().end()) it->second->OnLayoutTimer();
 }
 
 bool Inside(const RECT& r, POINT p) {
@@ -41,8 +54,7 @@ void TextEngine::MoveCaret(int target, bool extend) {
 int TextEngine::LineMove(int cp, int lines) {
   const CaretPlace from = layout_.PosFromCp(cp);
   if (preferred_x_ < 0) preferred_x_ = from.x;
-  const int line = std::clamp(layout_.LineFromCp(cp) + lines, 0, layout_.line_count() - 1);
-  return layout_.CpFromPoint(preferred_x_, layout_.LineTop(line));
+  return layout_.CpFromPoint(preferred_x_, layout_.LineTopAway(from.top, lines));
 }
 
 void TextEngine::DeleteBackward(bool word) {
@@ -95,6 +107,7 @@ HRESULT TextEngine::HandleKeyDown(WPARAM key, LRESULT*) {
     case VK_PRIOR:
     case VK_NEXT: {
       const int page = std::max<int>(1, view.bottom - view.top);
+      layout_.MeasureAround(active_, page, page);
       const CaretPlace caret = layout_.PosFromCp(active_);
       if (preferred_x_ < 0) preferred_x_ = caret.x;
       const int y = caret.top + (key == VK_NEXT ? page : -page);
@@ -107,9 +120,9 @@ HRESULT TextEngine::HandleKeyDown(WPARAM key, LRESULT*) {
       if (ctrl) {
         target = key == VK_HOME ? 0 : Length();
       } else {
-        const int line = layout_.LineFromCp(active_);
-        target = layout_.LineStart(line);
-        if (key == VK_END) target += layout_.LineLength(line);
+        int length = 0;
+        layout_.LineAround(active_, &target, &length);
+        if (key == VK_END) target += length;
       }
       MoveCaret(target, shift);
       return S_OK;
@@ -294,14 +307,39 @@ HRESULT TextEngine::OnTxSetCursor(DWORD, LONG, void*, void*, HDC, HDC, const REC
 void TextEngine::StartAutoScroll() {
   if (auto_scroll_timer_) return;
   auto_scroll_timer_ = SetTimer(nullptr, 0, kAutoScrollMs, OnAutoScrollTick);
-  if (auto_scroll_timer_) AutoScrollTimers()[auto_scroll_timer_] = this;
+  if (auto_scroll_timer_) EngineTimers()[auto_scroll_timer_] = this;
 }
 
 void TextEngine::StopAutoScroll() {
   if (!auto_scroll_timer_) return;
   KillTimer(nullptr, auto_scroll_timer_);
-  AutoScrollTimers().erase(auto_scroll_timer_);
+  EngineTimers().erase(auto_scroll_timer_);
   auto_scroll_timer_ = 0;
+}
+
+// ---- background layout ----
+
+void TextEngine::ScheduleLayout() {
+  if (layout_timer_ || layout_.complete()) return;
+  const bool done = layout_.MeasureSome(kLayoutSlice, kLaidOutAtOnce);
+  ScrollTo(scroll_x_, scroll_y_, false, false);
+  if (done) return;
+  layout_timer_ = SetTimer(nullptr, 0, kLayoutTickMs, OnLayoutTick);
+  if (layout_timer_) EngineTimers()[layout_timer_] = this;
+}
+
+void TextEngine::StopLayoutTimer() {
+  if (!layout_timer_) return;
+  KillTimer(nullptr, layout_timer_);
+  EngineTimers().erase(layout_timer_);
+  layout_timer_ = 0;
+}
+
+void TextEngine::OnLayoutTimer() {
+  const Operation operation(this);
+  if (layout_.MeasureSome(kLayoutSlice)) StopLayoutTimer();
+  // The view kept its text; the range and the position follow the real heights.
+  ScrollTo(scroll_x_, scroll_y_, false, false);
 }
 
 void TextEngine::OnAutoScrollTimer() {

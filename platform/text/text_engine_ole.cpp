@@ -11,6 +11,14 @@ namespace rtx {
 
 // Hands out client sites; the engine keeps no state in them.
 class ClientSite final : public UnknownOnly<IOleClientSite> {
+ public:
+  HRESULT SaveObject() override { return E_NOTIMPL; }
+  HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+  HRESULT GetContainer(IOleContainer**) override { return E_NOTIMPL; }
+  HRESULT ShowObject() override { return E_NOTIMPL; }
+  HRESULT OnShowWindow(BOOL) override { return E_NOTIMPL; }
+  HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+
  private:
   ~ClientSite() override = default;
 };
@@ -50,6 +58,11 @@ class TextEngine::ViewSink final : public UnknownOnly<IAdviseSink> {
   void OnViewChange(DWORD, LONG) override {
     if (engine_) engine_->OnObjectViewChange();
   }
+  // Only view changes move the text.
+  void OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+  void OnRename(IMoniker*) override {}
+  void OnSave() override {}
+  void OnClose() override {}
 
  private:
   ~ViewSink() override = default;

@@ -53,9 +53,12 @@ void TextEngine::ScrollTo(int x, int y, bool notify_v, bool notify_h) {
 }
 
 void TextEngine::ScrollCaretIntoView() {
-  const CaretPlace caret = layout_.PosFromCp(active_);
   const RECT view = ViewRect();
   const int page_h = view.bottom - view.top, page_w = view.right - view.left;
+  // A page either side of the caret gets its real heights, so that the caret lands where a
+  // whole layout would put it, wherever the view goes.
+  layout_.MeasureAround(active_, page_h, page_h);
+  const CaretPlace caret = layout_.PosFromCp(active_);
   int x = scroll_x_, y = scroll_y_;
   if (caret.top < y) y = caret.top;
   if (caret.top + caret.height > y + page_h) y = caret.top + caret.height - page_h;
@@ -157,6 +160,7 @@ HRESULT TextEngine::TxGetNaturalSize(DWORD aspect, HDC, HDC, void*, DWORD mode, 
   params.width = std::max(1, static_cast<int>(*width) - insets);
   TextLayout probe(doc_);
   probe.SetParams(params);
+  probe.MeasureAll();
   *height = probe.height() + inset_px_.top + inset_px_.bottom;
   return S_OK;
 }
@@ -227,8 +231,11 @@ void TextEngine::Draw(cairo_t* cr, const RECT& client, const RECT& update, LONG 
     cairo_restore(cr);
     viewer->Release();
   };
+  const int painted_top = scroll_y_;
   layout_.Draw(cr, origin.x, origin.y, y_from, y_to, sel_from, sel_to, colors, paint_object);
   cairo_restore(cr);
+  // The view's top sat in a paragraph that came out shorter than its estimate: draw again.
+  if (scroll_y_ != painted_top) Invalidate();
 }
 
 // ---- formats ----

@@ -128,7 +128,8 @@ bool ApplyParaFormat(const PARAFORMAT& record, ParaFormat* format) {
   if (mask & PFM_STARTINDENT)
     format->start_indent = std::clamp(record.dxStartIndent, 0, kMaxIndent);
   if (mask & PFM_OFFSETINDENT)
-    format->start_indent = std::clamp(format->start_indent + record.dxStartIndent, 0, kMaxIndent);
+    format->start_indent = static_cast<LONG>(std::clamp<long long>(
+        static_cast<long long>(format->start_indent) + record.dxStartIndent, 0, kMaxIndent));
   if (mask & PFM_RIGHTINDENT)
     format->right_indent = std::clamp(record.dxRightIndent, 0, kMaxIndent);
   if (mask & PFM_OFFSET) format->offset = std::clamp(record.dxOffset, -kMaxIndent, kMaxIndent);

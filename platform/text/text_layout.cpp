@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -18,14 +19,18 @@ struct AttrListUnref {
 }  // namespace
 
 struct TextLayout::Para {
+  // The pango layout and what goes with it (attrs, bytes, links) exist only while realized.
   gfx::GObjectPtr<PangoLayout> layout;
   std::unique_ptr<PangoAttrList, AttrListUnref> attrs;  // kept for the selection's copy
+  // Lines, height and width are unknown or stale: the geometry counts the old ones, or one
+  // estimated line for a paragraph never laid out.
   bool dirty = true;
   int x = 0;  // origin of the pango layout
   int y = 0;
   int height = 0;
   int width = 0;
   int first_line = 0;
+  unsigned drawn = 0;      // the Draw call that last drew it
   std::vector<int> bytes;  // byte index of each cp offset, one past the end included
   std::vector<LineInfo> lines;
   std::vector<LinkSpan> links;
@@ -34,6 +39,16 @@ struct TextLayout::Para {
 namespace {
 
 constexpr int kDefaultTabTwips = 720;
+// Past this many pango layouts, drawing drops those of paragraphs it has not drawn lately:
+// scrolling through a large text must not keep every paragraph's glyphs.
+constexpr int kKeptLayouts = 1024;
+
+template <typename Paras>
+int ParaOfLine(const Paras& paras, int line) {
+  const auto it = std::upper_bound(paras.begin(), paras.end(), line,
+                                   [](int v, const auto& p) { return v < p.first_line; });
+  return static_cast<int>(std::max<std::ptrdiff_t>(0, (it - paras.begin()) - 1));
+}
 
 guint16 Channel(uint8_t v) { return static_cast<guint16>(v * 257); }
 
@@ -91,21 +106,37 @@ void TextLayout::SetParams(const LayoutParams& params) {
   PangoFontMetrics* metrics = pango_context_get_metrics(context_.get(), desc.get(), nullptr);
   descent_ = PANGO_PIXELS(pango_font_metrics_get_descent(metrics));
   pango_font_metrics_unref(metrics);
+  gfx::GObjectPtr<PangoLayout> probe(pango_layout_new(context_.get()));
+  pango_layout_set_font_description(probe.get(), desc.get());
+  pango_layout_set_text(probe.get(), "x", 1);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(probe.get(), nullptr, &logical);
+  estimated_line_ = std::max(1, logical.height);
   InvalidateAll();
 }
 
 void TextLayout::OnReplace(const ParagraphChange& change) {
-  auto first = paras_.begin() + change.first;
-  paras_.erase(first, first + change.removed);
-  std::vector<Para> fresh(static_cast<size_t>(change.inserted));
-  paras_.insert(paras_.begin() + change.first, std::make_move_iterator(fresh.begin()),
-                std::make_move_iterator(fresh.end()));
+  // In place: a large paste builds no second array of paragraphs to move in.
+  const int old_size = static_cast<int>(paras_.size());
+  const int grow = change.inserted - change.removed;
+  for (int i = change.first; i < change.first + change.removed; ++i)
+    if (paras_[i].layout) --kept_layouts_;
+  if (grow < 0) {
+    paras_.erase(paras_.begin() + change.first, paras_.begin() + change.first - grow);
+  } else if (grow > 0) {
+    paras_.resize(static_cast<size_t>(old_size + grow));
+    std::move_backward(paras_.begin() + change.first + change.removed, paras_.begin() + old_size,
+                       paras_.end());
+  }
+  for (int i = change.first; i < change.first + change.inserted; ++i) paras_[i] = Para{};
+  first_dirty_ = std::min({first_dirty_, change.first, static_cast<int>(paras_.size())});
   geometry_dirty_ = true;
 }
 
 void TextLayout::InvalidateParagraph(int paragraph) {
   if (paragraph < 0 || paragraph >= static_cast<int>(paras_.size())) return;
   paras_[paragraph].dirty = true;
+  first_dirty_ = std::min(first_dirty_, paragraph);
   geometry_dirty_ = true;
 }
 
@@ -119,6 +150,7 @@ void TextLayout::InvalidateWrapped() {
     if (para.lines.size() != 1 || para.width > params_.width || f.alignment == PFA_RIGHT ||
         f.alignment == PFA_CENTER) {
       para.dirty = true;
+      first_dirty_ = std::min(first_dirty_, static_cast<int>(i));
     }
   }
   geometry_dirty_ = true;
@@ -126,6 +158,7 @@ void TextLayout::InvalidateWrapped() {
 
 void TextLayout::InvalidateAll() {
   for (auto& p : paras_) p.dirty = true;
+  first_dirty_ = 0;
   geometry_dirty_ = true;
 }
 
@@ -214,7 +247,10 @@ void TextLayout::LayoutParagraph(int index) {
   para.links.clear();
   if (params_.detect_links && !params_.mask) para.links = FindLinks(shown);
 
-  if (!para.layout) para.layout.reset(pango_layout_new(context_.get()));
+  if (!para.layout) {
+    para.layout.reset(pango_layout_new(context_.get()));
+    ++kept_layouts_;
+  }
   PangoLayout* layout = para.layout.get();
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   gfx::FontDescriptionPtr desc = Describe(params_.base);
@@ -274,17 +310,29 @@ void TextLayout::LayoutParagraph(int index) {
   ++layout_runs_;
 }
 
-void TextLayout::Ensure() {
+void TextLayout::DropLayout(int index) {
+  Para& para = paras_[index];
+  if (para.layout) --kept_layouts_;
+  para.layout.reset();
+  para.attrs.reset();
+  std::vector<int>().swap(para.bytes);
+  std::vector<LinkSpan>().swap(para.links);
+}
+
+void TextLayout::UpdateGeometry() {
   if (!geometry_dirty_) return;
   int y = 0, lines = 0, width = 0;
-  for (size_t i = 0; i < paras_.size(); ++i) {
-    Para& para = paras_[i];
-    if (para.dirty) LayoutParagraph(static_cast<int>(i));
+  for (Para& para : paras_) {
     para.y = y;
     para.first_line = lines;
-    y += para.height;
-    lines += static_cast<int>(para.lines.size());
-    width = std::max(width, para.width);
+    if (para.lines.empty()) {
+      y += estimated_line_;
+      ++lines;
+    } else {
+      y += para.height;
+      lines += static_cast<int>(para.lines.size());
+      if (!para.dirty) width = std::max(width, para.width);
+    }
   }
   height_ = y;
   lines_ = lines;
@@ -292,18 +340,144 @@ void TextLayout::Ensure() {
   geometry_dirty_ = false;
 }
 
+// Lays out estimated paragraphs one after another; once done, the geometry is brought up to
+// date and the view's top put back on its text (only paragraphs at or above it move it).
+class TextLayout::Batch {
+ public:
+  explicit Batch(TextLayout* layout) : layout_(layout) {}
+  ~Batch() {
+    if (lowest_ == INT_MAX) return;
+    layout_->geometry_dirty_ = true;
+    layout_->UpdateGeometry();
+    if (anchor_ < 0 || lowest_ > anchor_) return;
+    const Para& para = layout_->paras_[anchor_];
+    *layout_->view_top_ = para.y + std::min(offset_, para.height);
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  // Answers whether the paragraph was estimated; `keep` keeps its pango layout.
+  bool Measure(int index, bool keep) {
+    if (!layout_->paras_[index].dirty) return false;
+    if (lowest_ == INT_MAX && layout_->view_top_) {
+      // The geometry is still the one the view's top was set in.
+      anchor_ = layout_->ParaAtY(*layout_->view_top_);
+      offset_ = *layout_->view_top_ - layout_->paras_[anchor_].y;
+    }
+    lowest_ = std::min(lowest_, index);
+    layout_->LayoutParagraph(index);
+    if (!keep) layout_->DropLayout(index);
+    return true;
+  }
+
+ private:
+  TextLayout* layout_;
+  int lowest_ = INT_MAX;
+  int anchor_ = -1;  // the paragraph at the view's top
+  int offset_ = 0;   // of the view's top into it
+};
+
+void TextLayout::Measure(int first, int last, bool keep) {
+  first = std::max(first, first_dirty_);
+  last = std::min(last, static_cast<int>(paras_.size()) - 1);
+  Batch batch(this);
+  for (int i = first; i <= last; ++i) batch.Measure(i, keep);
+}
+
+void TextLayout::Realize(int index) {
+  Measure(index, index, true);
+  Para& para = paras_[index];
+  if (para.layout) return;
+  const int height = para.height;
+  const size_t lines = para.lines.size();
+  LayoutParagraph(index);
+  if (para.height != height || para.lines.size() != lines) geometry_dirty_ = true;
+}
+
+bool TextLayout::complete() {
+  const int n = static_cast<int>(paras_.size());
+  while (first_dirty_ < n && !paras_[first_dirty_].dirty) ++first_dirty_;
+  return first_dirty_ >= n;
+}
+
+bool TextLayout::MeasureSome(std::chrono::microseconds budget, int most) {
+  if (complete()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+  const int n = static_cast<int>(paras_.size());
+  const int start = view_top_ ? ParaAtY(*view_top_) : first_dirty_;
+  {
+    Batch batch(this);
+    int made = 0;
+    // Answers false once the work is up (the clock is read every few paragraphs: it costs).
+    const auto run = [&](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        if (!batch.Measure(i, false)) continue;
+        if (++made >= most) return false;
+        if (made % 16 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
+      }
+      return true;
+    };
+    if (run(start, n)) run(first_dirty_, start);
+  }
+  return complete();
+}
+
+void TextLayout::MeasureAround(int cp, int above, int below) {
+  if (paras_.empty()) return;
+  UpdateGeometry();
+  const int index = doc_.ParagraphAt(std::clamp(cp, 0, doc_.length()));
+  Batch batch(this);
+  batch.Measure(index, true);
+  for (int i = index - 1, span = 0; i >= 0 && span < above; --i) {
+    batch.Measure(i, false);
+    span += paras_[i].height;
+  }
+  const int n = static_cast<int>(paras_.size());
+  for (int i = index + 1, span = 0; i < n && span < below; ++i) {
+    batch.Measure(i, false);
+    span += paras_[i].height;
+  }
+}
+
+void TextLayout::MeasureBetween(int y, int cp) {
+  if (paras_.empty()) return;
+  const int a = ParaAtY(y);
+  const int b = doc_.ParagraphAt(std::clamp(cp, 0, doc_.length()));
+  Measure(std::min(a, b), std::max(a, b), false);
+}
+
+void TextLayout::MeasureAll() { Measure(0, static_cast<int>(paras_.size()) - 1, false); }
+
+void TextLayout::MeasureTo(int y) {
+  while (!complete()) {
+    const int index = ParaAtY(y);
+    if (index < first_dirty_) return;
+    Measure(first_dirty_, index, false);
+  }
+}
+
+void TextLayout::MeasureThroughLine(int line) {
+  while (!complete()) {
+    UpdateGeometry();
+    const int index = ParaOfLine(paras_, line);
+    if (index < first_dirty_) return;
+    Measure(first_dirty_, index, false);
+  }
+}
+
 int TextLayout::height() {
-  Ensure();
+  UpdateGeometry();
   return height_;
 }
 
 int TextLayout::width() {
-  Ensure();
+  UpdateGeometry();
   return width_;
 }
 
 int TextLayout::line_count() {
-  Ensure();
+  MeasureAll();
+  UpdateGeometry();
   return lines_;
 }
 
@@ -325,31 +499,24 @@ int TextLayout::LineIndexIn(const Para& para, int offset) const {
 }
 
 int TextLayout::ParaAtY(int y) {
-  Ensure();
+  UpdateGeometry();
   const auto it = std::upper_bound(paras_.begin(), paras_.end(), y,
                                    [](int v, const Para& p) { return v < p.y; });
   return static_cast<int>(std::max<std::ptrdiff_t>(0, (it - paras_.begin()) - 1));
 }
 
 int TextLayout::LineFromCp(int cp) {
-  Ensure();
   cp = std::clamp(cp, 0, doc_.length());
   const int index = doc_.ParagraphAt(cp);
+  Measure(0, index, false);
+  UpdateGeometry();
   const Para& para = paras_[index];
   return para.first_line + LineIndexIn(para, cp - doc_.paragraphs()[index].start);
 }
 
-namespace {
-template <typename Paras>
-int ParaOfLine(const Paras& paras, int line) {
-  const auto it = std::upper_bound(paras.begin(), paras.end(), line,
-                                   [](int v, const auto& p) { return v < p.first_line; });
-  return static_cast<int>(std::max<std::ptrdiff_t>(0, (it - paras.begin()) - 1));
-}
-}  // namespace
-
 int TextLayout::LineStart(int line) {
-  Ensure();
+  MeasureThroughLine(line);
+  UpdateGeometry();
   if (line < 0 || line >= lines_) return -1;
   const int index = ParaOfLine(paras_, line);
   return doc_.paragraphs()[index].start +
@@ -357,39 +524,104 @@ int TextLayout::LineStart(int line) {
 }
 
 int TextLayout::LineLength(int line) {
-  Ensure();
+  MeasureThroughLine(line);
+  UpdateGeometry();
   if (line < 0 || line >= lines_) return 0;
   const int index = ParaOfLine(paras_, line);
   return paras_[index].lines[line - paras_[index].first_line].length;
 }
 
 int TextLayout::ParagraphTop(int paragraph) {
-  Ensure();
+  UpdateGeometry();
   if (paragraph >= static_cast<int>(paras_.size())) return height_;
   return paras_[std::max(paragraph, 0)].y;
 }
 
 int TextLayout::LineTop(int line) {
-  Ensure();
+  MeasureThroughLine(std::max(line, 0));
+  UpdateGeometry();
   line = std::clamp(line, 0, lines_ - 1);
   const int index = ParaOfLine(paras_, line);
   return paras_[index].y + paras_[index].lines[line - paras_[index].first_line].top;
 }
 
 int TextLayout::LineAtY(int y) {
-  Ensure();
   const int index = ParaAtY(y);
+  // Laying the paragraph out leaves its top in place; those above it then move it, not the
+  // line picked in it.
+  Measure(index, index, false);
+  UpdateGeometry();
   const Para& para = paras_[index];
   int k = 0;
   for (size_t i = 1; i < para.lines.size(); ++i)
     if (para.y + para.lines[i].top <= y) k = static_cast<int>(i);
+  Measure(0, index - 1, false);
+  UpdateGeometry();
   return para.first_line + k;
 }
 
-CaretPlace TextLayout::PosFromCp(int cp) {
-  Ensure();
+void TextLayout::LineAround(int cp, int* start, int* length) {
   cp = std::clamp(cp, 0, doc_.length());
   const int index = doc_.ParagraphAt(cp);
+  Measure(index, index, false);
+  const Para& para = paras_[index];
+  const LineInfo& line = para.lines[LineIndexIn(para, cp - doc_.paragraphs()[index].start)];
+  *start = doc_.paragraphs()[index].start + line.start;
+  *length = line.length;
+}
+
+int TextLayout::LineTopAway(int y, int lines) {
+  int index = ParaAtY(y);
+  Measure(index, index, false);
+  UpdateGeometry();
+  int k = 0;
+  for (size_t i = 1; i < paras_[index].lines.size(); ++i)
+    if (paras_[index].y + paras_[index].lines[i].top <= y) k = static_cast<int>(i);
+  const int n = static_cast<int>(paras_.size());
+  int left = lines < 0 ? -lines : lines;
+  {
+    // One batch: the walk needs line counts, not places.
+    Batch batch(this);
+    while (left > 0) {
+      const int here = static_cast<int>(paras_[index].lines.size());
+      if (lines > 0) {
+        if (k + left < here) {
+          k += left;
+          break;
+        }
+        if (index + 1 >= n) {
+          k = here - 1;
+          break;
+        }
+        left -= here - k;
+        ++index;
+        batch.Measure(index, false);
+        k = 0;
+      } else {
+        if (k >= left) {
+          k -= left;
+          break;
+        }
+        if (index == 0) {
+          k = 0;
+          break;
+        }
+        left -= k + 1;
+        --index;
+        batch.Measure(index, false);
+        k = static_cast<int>(paras_[index].lines.size()) - 1;
+      }
+    }
+  }
+  UpdateGeometry();
+  return paras_[index].y + paras_[index].lines[k].top;
+}
+
+CaretPlace TextLayout::PosFromCp(int cp) {
+  cp = std::clamp(cp, 0, doc_.length());
+  const int index = doc_.ParagraphAt(cp);
+  Realize(index);
+  UpdateGeometry();
   const Para& para = paras_[index];
   const int offset = std::min(cp - doc_.paragraphs()[index].start, doc_.paragraphs()[index].length);
   PangoRectangle strong;
@@ -401,8 +633,9 @@ CaretPlace TextLayout::PosFromCp(int cp) {
 }
 
 int TextLayout::CpFromPoint(int x, int y) {
-  Ensure();
   const int index = ParaAtY(y);
+  Realize(index);
+  UpdateGeometry();
   const Para& para = paras_[index];
   const Paragraph& p = doc_.paragraphs()[index];
   const int local_y = std::clamp(y - para.y, 0, std::max(0, para.height - 1));
@@ -419,9 +652,9 @@ int TextLayout::CpFromPoint(int x, int y) {
 }
 
 int TextLayout::WordStart(int cp) {
-  Ensure();
   cp = std::clamp(cp, 0, doc_.length());
   const int index = doc_.ParagraphAt(cp);
+  Realize(index);
   const Paragraph& p = doc_.paragraphs()[index];
   int n = 0;
   const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(paras_[index].layout.get(), &n);
@@ -431,9 +664,9 @@ int TextLayout::WordStart(int cp) {
 }
 
 int TextLayout::WordEnd(int cp) {
-  Ensure();
   cp = std::clamp(cp, 0, doc_.length());
   const int index = doc_.ParagraphAt(cp);
+  Realize(index);
   const Paragraph& p = doc_.paragraphs()[index];
   int n = 0;
   const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(paras_[index].layout.get(), &n);
@@ -444,9 +677,9 @@ int TextLayout::WordEnd(int cp) {
 }
 
 bool TextLayout::LinkAt(int cp, int* start, int* end) {
-  Ensure();
   if (cp < 0 || cp >= doc_.length()) return false;
   const int index = doc_.ParagraphAt(cp);
+  Realize(index);
   const int offset = cp - doc_.paragraphs()[index].start;
   for (const auto& link : paras_[index].links) {
     if (offset >= link.start && offset < link.start + link.length) {
@@ -459,10 +692,11 @@ bool TextLayout::LinkAt(int cp, int* start, int* end) {
 }
 
 RECT TextLayout::ObjectRect(int cp) {
-  Ensure();
   const EmbeddedObject* object = doc_.ObjectAt(cp);
   if (!object) return RECT{};
   const int index = doc_.ParagraphAt(cp);
+  Realize(index);
+  UpdateGeometry();
   const Para& para = paras_[index];
   const int offset = cp - doc_.paragraphs()[index].start;
   PangoRectangle pos;
@@ -478,16 +712,29 @@ RECT TextLayout::ObjectRect(int cp) {
 
 void TextLayout::Draw(cairo_t* cr, double ox, double oy, int y_from, int y_to, int sel_from,
                       int sel_to, const Colors& colors, const ObjectPainter& paint_object) {
-  Ensure();
+  const int n = static_cast<int>(paras_.size());
+  const int start = ParaAtY(y_from);
+  ++draws_;
+  {
+    // What shows is laid out first, in one go: it moves only what lies below it.
+    Batch batch(this);
+    for (int i = start, bottom = paras_[start].y; i < n && bottom < y_to; ++i) {
+      batch.Measure(i, true);
+      bottom += paras_[i].height;
+    }
+  }
   auto set_colour = [cr](COLORREF c) {
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
   };
   const COLORREF base_colour =
       (params_.base.effects & CFE_AUTOCOLOR) ? params_.text_color : params_.base.color;
-  for (int start = ParaAtY(y_from), i = start; i < static_cast<int>(paras_.size()); ++i) {
+  for (int i = start; i < n; ++i) {
+    UpdateGeometry();
+    if (paras_[i].y >= y_to) break;
+    if (paras_[i].y + paras_[i].height <= y_from) continue;
+    Realize(i);
     Para& para = paras_[i];
-    if (para.y >= y_to) break;
-    if (para.y + para.height <= y_from) continue;
+    para.drawn = draws_;
     const Paragraph& p = doc_.paragraphs()[i];
     const int a = std::max(sel_from, p.start) - p.start;
     const int b = std::min(sel_to, p.start + p.length + 1) - p.start;
@@ -533,6 +780,9 @@ void TextLayout::Draw(cairo_t* cr, double ox, double oy, int y_from, int y_to, i
       }
     }
   }
+  if (kept_layouts_ <= kKeptLayouts) return;
+  for (int i = 0; i < n; ++i)
+    if (paras_[i].drawn != draws_) DropLayout(i);
 }
 
 }  // namespace rtx

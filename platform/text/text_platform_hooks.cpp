@@ -7,7 +7,7 @@ namespace {
 
 short WindowKeyState(int key) { return GetKeyState(key); }
 
-::HCURSOR__* StandardCursor(TextCursor cursor) {
+HCURSOR StandardCursor(TextCursor cursor) {
   switch (cursor) {
     case TextCursor::kArrow:
       return LoadCursorW(nullptr, IDC_ARROW);

@@ -9,8 +9,6 @@
 
 #include <string>
 
-struct HCURSOR__;
-
 namespace rtx {
 
 enum class TextCursor { kIBeam, kArrow, kHand };
@@ -29,7 +27,7 @@ class TextClipboard {
 
 struct TextPlatformHooks {
   short (*key_state)(int virtual_key) = nullptr;  // high bit set while held
-  ::HCURSOR__* (*cursor)(TextCursor cursor) = nullptr;
+  HCURSOR (*cursor)(TextCursor cursor) = nullptr;
   TextClipboard* clipboard = nullptr;
 };
 

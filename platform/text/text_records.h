@@ -4,35 +4,20 @@
 // platform's values. Text is wchar_t, so records holding a face name are larger than on the
 // platform: callers size them with sizeof.
 
+#include "platform/com/ole_control.h"
 #include "platform/gfx/gdi_types.h"
+#include "platform/win/input_constants.h"
 #include "platform/win/win_messages.h"
+#include "platform/win/window_styles.h"
 
 #include <cstdint>
 
 namespace rtx {
 
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
 using SHORT = std::int16_t;
 using LCID = std::uint32_t;
-using ULONG = std::uint32_t;
-using ULONG_PTR = std::uintptr_t;
-using DWORD_PTR = std::uintptr_t;
-
-struct POINTL {
-  LONG x = 0;
-  LONG y = 0;
-};
-
-struct SIZEL {
-  LONG cx = 0;
-  LONG cy = 0;
-};
-
-using RECTL = RECT;
 
 // Edit and rich-edit messages.
-inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_LINESCROLL = 0x00B6;
 inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
 inline constexpr UINT EM_LINEINDEX = 0x00BB;
@@ -67,8 +52,6 @@ inline constexpr UINT WM_POINTERFIRST = 0x0245;
 inline constexpr UINT WM_POINTERLAST = 0x0250;
 
 // Notification codes (TxNotify) and event-mask bits.
-inline constexpr DWORD EN_CHANGE = 0x0300;
-inline constexpr DWORD EN_MAXTEXT = 0x0501;
 inline constexpr DWORD EN_HSCROLL = 0x0601;
 inline constexpr DWORD EN_VSCROLL = 0x0602;
 inline constexpr DWORD EN_SELCHANGE = 0x0702;
@@ -92,38 +75,9 @@ inline constexpr int SB_BOTTOM = 7;
 inline constexpr UINT ESB_ENABLE_BOTH = 0;
 inline constexpr UINT ESB_DISABLE_BOTH = 3;
 
-// Style bits the engine reads from TxGetScrollBars.
+// Style bits the engine reads from TxGetScrollBars, beside the window layer's scroll styles.
 inline constexpr DWORD ES_AUTOVSCROLL = 0x0040;
-inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 inline constexpr DWORD ES_DISABLENOSCROLL = 0x2000;
-inline constexpr DWORD WS_HSCROLL = 0x00100000;
-inline constexpr DWORD WS_VSCROLL = 0x00200000;
-
-// System colour indices (TxGetSysColor).
-inline constexpr int COLOR_WINDOW = 5;
-inline constexpr int COLOR_WINDOWTEXT = 8;
-inline constexpr int COLOR_HIGHLIGHT = 13;
-inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
-inline constexpr int COLOR_GRAYTEXT = 17;
-
-// Keys and key-state flags.
-inline constexpr WPARAM VK_BACK = 0x08;
-inline constexpr WPARAM VK_TAB = 0x09;
-inline constexpr WPARAM VK_RETURN = 0x0D;
-inline constexpr WPARAM VK_SHIFT = 0x10;
-inline constexpr WPARAM VK_CONTROL = 0x11;
-inline constexpr WPARAM VK_PRIOR = 0x21;
-inline constexpr WPARAM VK_NEXT = 0x22;
-inline constexpr WPARAM VK_END = 0x23;
-inline constexpr WPARAM VK_HOME = 0x24;
-inline constexpr WPARAM VK_LEFT = 0x25;
-inline constexpr WPARAM VK_UP = 0x26;
-inline constexpr WPARAM VK_RIGHT = 0x27;
-inline constexpr WPARAM VK_DOWN = 0x28;
-inline constexpr WPARAM VK_INSERT = 0x2D;
-inline constexpr WPARAM VK_DELETE = 0x2E;
-inline constexpr WPARAM MK_SHIFT = 0x0004;
-inline constexpr WPARAM MK_CONTROL = 0x0008;
 
 struct CHARRANGE {
   LONG cpMin = 0;
@@ -293,7 +247,6 @@ inline constexpr DWORD TXTBIT_EXTENTCHANGE = 0x00080000;
 inline constexpr DWORD TXTBIT_CLIENTRECTCHANGE = 0x00100000;
 
 // Drawing and natural-size constants.
-inline constexpr DWORD DVASPECT_CONTENT = 1;
 inline constexpr LONG TXTVIEW_ACTIVE = 0;
 inline constexpr LONG TXTVIEW_INACTIVE = -1;
 inline constexpr DWORD TXTNS_FITTOCONTENT = 1;
@@ -311,6 +264,5 @@ inline constexpr DWORD RECO_DROP = 0x00000001;
 inline constexpr DWORD RECO_COPY = 0x00000002;
 inline constexpr DWORD RECO_CUT = 0x00000003;
 inline constexpr DWORD RECO_DRAG = 0x00000004;
-inline constexpr DWORD OLECLOSE_NOSAVE = 1;
 
 }  // namespace rtx

@@ -5,11 +5,8 @@
 
 #include "platform/text/text_ole.h"
 
-struct HCURSOR__;
-
 namespace rtx {
 
-using HCURSOR = ::HCURSOR__*;
 using HBITMAP_CARET = void*;
 using INT = int;
 

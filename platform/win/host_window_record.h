@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/ime.h"
+#include "platform/win/screen_upload.h"
 #include "platform/win/window_class_registry.h"
 
 struct GdiFont;
@@ -109,6 +110,7 @@ class HostWindow : public WindowRecord {
   bool paint_taken_ = false;  // BeginPaint took the update region during that WM_PAINT
   RegionHolder shape_;
   SurfaceHolder layered_frame_;
+  ScreenStaging staging_;
   BYTE layered_alpha_ = 255;
   bool has_layered_attributes_ = false;
   DWORD layered_key_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/win/host_window_record.h"
 #include "platform/win/input_constants.h"
 #include "platform/win/message_loop.h"
+#include "platform/win/screen_upload.h"
 #include "platform/win/win_messages.h"
 
 namespace {
@@ -58,18 +59,10 @@ bool DrawOnScreenNow(HostWindow& host, const cairo_region_t* area) {
   if (cairo_region_is_empty(shown.get())) return true;
   cairo_surface_t* source = host.layered() ? host.layered_frame_.get() : host.back_buffer_.get();
   if (source == nullptr) return false;
-  cairo_surface_flush(source);
-  GdkDrawingContext* context = gdk_window_begin_draw_frame(window, shown.get());
-  if (context == nullptr) return false;
-  cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, source, 0, 0);
-  if (host.layered()) {
-    cairo_paint_with_alpha(cr, host.layered_alpha_ / 255.0);
-  } else {
-    cairo_paint(cr);
+  if (!UploadToWindow(window, source, shown.get(), host.layered() ? host.layered_alpha_ : 255,
+                      host.staging_)) {
+    return false;
   }
-  gdk_window_end_draw_frame(window, context);
   gdk_display_flush(gdk_window_get_display(window));
   return true;
 }
@@ -281,15 +274,22 @@ BOOL PresentLayeredFrame(HWND hwnd, cairo_surface_t* frame, const POINT* positio
       sy + height > cairo_image_surface_get_height(frame)) {
     return FALSE;
   }
-  SurfaceHolder shown(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  if (cairo_surface_status(shown.get()) != CAIRO_STATUS_SUCCESS) return FALSE;
+  // The window's own copy is overwritten in place while nobody else holds it: a fresh surface
+  // for every frame churns half a megabyte through the C heap per paint.
+  cairo_surface_t* kept = host->layered_frame_.get();
+  if (kept == nullptr || cairo_surface_get_reference_count(kept) != 1 ||
+      cairo_image_surface_get_width(kept) != width ||
+      cairo_image_surface_get_height(kept) != height) {
+    SurfaceHolder fresh(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(fresh.get()) != CAIRO_STATUS_SUCCESS) return FALSE;
+    host->layered_frame_ = std::move(fresh);
+  }
   cairo_surface_flush(frame);
-  cairo_t* cr = cairo_create(shown.get());
+  cairo_t* cr = cairo_create(host->layered_frame_.get());
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, frame, -sx, -sy);
   cairo_paint(cr);
   cairo_destroy(cr);
-  host->layered_frame_ = std::move(shown);
   host->layered_alpha_ = alpha;
   const int x = position != nullptr ? position->x : window_rect.left;
   const int y = position != nullptr ? position->y : window_rect.top;

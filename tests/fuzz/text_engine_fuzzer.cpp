@@ -2,6 +2,7 @@
 // parameters, random host property changes, objects, drawing. After every step the storage's
 // invariants must hold. Records handed over are real and sized as their callers size them.
 
+#include "platform/text/embeddable_object.h"
 #include "platform/text/text_engine.h"
 #include "platform/text/text_platform_hooks.h"
 
@@ -138,7 +139,7 @@ class FuzzHost final : public ITextHost {
   DWORD bits = TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_WORDWRAP;
 };
 
-class FuzzObject final : public IOleObject, public IViewObject {
+class FuzzObject final : public EmbeddableObject {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (iid == IID_IViewObject && viewable) {
@@ -162,8 +163,8 @@ class FuzzObject final : public IOleObject, public IViewObject {
   }
   HRESULT GetUserClassID(CLSID*) override { return E_NOTIMPL; }
   HRESULT Close(DWORD) override { return S_OK; }
-  HRESULT Draw(DWORD, LONG, void*, void*, HDC, HDC, const RECTL*, const RECTL*, BOOL (*)(ULONG_PTR),
-               ULONG_PTR) override {
+  HRESULT Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC, const RECTL*, const RECTL*,
+               BOOL (*)(ULONG_PTR), ULONG_PTR) override {
     return S_OK;
   }
   HRESULT SetAdvise(DWORD, DWORD, IAdviseSink* new_sink) override {
@@ -283,6 +284,7 @@ void Step(Input& in, ITextServices* services, TextEngine* engine, FuzzHost& host
     return;
   }
   if (op >= 220) {
+    if (in.Byte() % 2) engine->OnLayoutTimer();  // a slice of the background layout
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 220, 140);
     cairo_t* cr = cairo_create(surface);
     RECT client{0, 0, 200, 120};

@@ -66,7 +66,7 @@ int CxRichEdit::Create(HWND owner, CxRect rect, int style) {
   const LRESULT options = SendTextMessage(rtx::EM_GETLANGOPTIONS, 0, 0);
   SendTextMessage(rtx::EM_SETLANGOPTIONS, 0, options & ~kClearedLangOptions);
   host_->SetBackTransparent(true);
-  oleCallBack_ = rtx::ComRef<rtx::IRichEditOleCallback>(MakeOleCallBack());
+  oleCallBack_ = ComRef<rtx::IRichEditOleCallback>(MakeOleCallBack());
   if (oleCallBack_) oleCallBack_->Release();  // MakeOleCallBack's reference is ours now
   SendTextMessage(rtx::EM_SETOLECALLBACK, 0, reinterpret_cast<LPARAM>(oleCallBack_.get()));
   return 1;

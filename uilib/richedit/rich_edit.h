@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/com/data_object.h"
-#include "platform/text/com_ref.h"
+#include "platform/com/com_ref.h"
 #include "platform/text/text_services.h"
 #include "uilib/base/ctrl_data.h"
 #include "uilib/base/rect.h"
@@ -105,10 +105,10 @@ class IRichImpl {
   virtual bool ShowCaret(bool show) = 0;
   virtual bool SetCaretPos(int x, int y) = 0;
   virtual RECT GetClientRect() = 0;
-  virtual RECT GetObjectRect(int cp, rtx::IOleObject* object) = 0;
+  virtual RECT GetObjectRect(int cp, IOleObject* object) = 0;
   // data: the text services' data pointer or the control's own word; extra: lParam.
   virtual int OnTxNotify(UINT code, WPARAM data, LPARAM extra) = 0;
-  virtual void SetHoverObject(rtx::IUnknown* object, bool over) = 0;
+  virtual void SetHoverObject(IUnknown* object, bool over) = 0;
   virtual bool IsLayered() = 0;
   virtual CxRichEdit* GetControl() = 0;
 
@@ -330,14 +330,14 @@ class CxRichEdit : public CxAncestor,
   bool InsertBitmap(HBITMAP bitmap, const std::wstring& name);
   // mode: 0 forward only, 1 notify, 2 hit; +4 closes the tooltip over no picture.
   bool DispatchToObject(int mode, const CxMsg& message, uint32_t code);
-  RECT GetObjectRect(int cp, rtx::IOleObject* object) override;
-  void SetHoverObject(rtx::IUnknown* object, bool over) override;
-  RECT CalcObjectRect(int cp, int textLength, rtx::IOleObject* object);
+  RECT GetObjectRect(int cp, IOleObject* object) override;
+  void SetHoverObject(IUnknown* object, bool over) override;
+  RECT CalcObjectRect(int cp, int textLength, IOleObject* object);
   void FitObjectsToWidth();
   void RelayoutObjects(bool noBatch);
   void DrawObjects(CxGraphics* graphics, const RECT& clip);
   void ClearObjectRects();
-  rtx::IUnknown* GetHoverObject() const { return hoverObject_; }
+  IUnknown* GetHoverObject() const { return hoverObject_; }
   void GetObjectMargins(int* left, int* right) const {
     *left = objectMarginLeft_;
     *right = objectMarginRight_;
@@ -405,7 +405,7 @@ class CxRichEdit : public CxAncestor,
   void ReleaseHost();
 
  protected:
-  rtx::IUnknown* hoverObject_ = nullptr;  // not owned
+  IUnknown* hoverObject_ = nullptr;  // not owned
   bool imeAllowed_ = true;
   void* savedImeContext_ = nullptr;  // the window's input context while taken away
   bool mouseInside_ = false;
@@ -419,7 +419,7 @@ class CxRichEdit : public CxAncestor,
   StRichCaret caret_;
   int32_t objectMarginLeft_ = 0;
   int32_t objectMarginRight_ = 0;
-  rtx::ComRef<rtx::IRichEditOleCallback> oleCallBack_;
+  ComRef<rtx::IRichEditOleCallback> oleCallBack_;
   std::unique_ptr<CxRichSurface, void (*)(CxRichSurface*)> surface_{nullptr, nullptr};
   CxMenu contextMenu_;
   std::map<uint32_t, StCharRange> charFilter_;

@@ -74,7 +74,7 @@ struct StPictureProps {
 
 // Makes the image control and fills it; on failure the result says why and nothing is held.
 HRESULT MakePicture(CxRichEdit* edit, const PictureLoader& load, const StPictureProps& props,
-                    HeldRef<IActiveControl>* out) {
+                    ComRef<IActiveControl>* out) {
   IClassFactory* factory = nullptr;
   HRESULT hr = DllGetClassObject(CLSID_CxActiveControl, IID_IClassFactory,
                                  reinterpret_cast<void**>(&factory));
@@ -83,7 +83,7 @@ HRESULT MakePicture(CxRichEdit* edit, const PictureLoader& load, const StPicture
   hr = factory->CreateInstance(nullptr, IID_IActiveControl, reinterpret_cast<void**>(&raw));
   factory->Release();
   if (FAILED(hr) || raw == nullptr) return FAILED(hr) ? hr : E_FAIL;
-  HeldRef<IActiveControl> control(raw);
+  auto control = ComRef<IActiveControl>::Adopt(raw);
   if (!props.toolTip.empty()) control->SetToolTipText(MakeBstr(props.toolTip).get());
   const std::wstring tag = props.name.empty() ? Utf8ToWide(NewGuidString()) : props.name;
   control->SetTag(MakeBstr(tag).get());
@@ -138,18 +138,17 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
   LONG start = 0;
   LONG end = 0;
   edit->GetSel(&start, &end);
-  rtx::IRichEditOle* rawOle = edit->GetRichEditOle();
-  if (rawOle == nullptr) return false;
-  HeldRef<rtx::IRichEditOle> ole(rawOle);
-  rtx::IOleClientSite* rawSite = nullptr;
+  const auto ole = ComRef<rtx::IRichEditOle>::Adopt(edit->GetRichEditOle());
+  if (!ole) return false;
+  IOleClientSite* rawSite = nullptr;
   if (FAILED(ole->GetClientSite(&rawSite)) || rawSite == nullptr) return false;
-  HeldRef<rtx::IOleClientSite> site(rawSite);
+  const auto site = ComRef<IOleClientSite>::Adopt(rawSite);
 
-  HeldRef<IActiveControl> control;
+  ComRef<IActiveControl> control;
   HRESULT hr = MakePicture(edit, load, props, &control);
-  HeldRef<CxRichImageObject> object;
+  ComRef<CxRichImageObject> object;
   if (SUCCEEDED(hr)) {
-    object.reset(CxRichImageObject::Create(control.get(), edit));
+    object = ComRef<CxRichImageObject>::Adopt(CxRichImageObject::Create(control.get(), edit));
     if (!object) hr = E_NOINTERFACE;
   }
   if (SUCCEEDED(hr)) hr = object->SetClientSite(site.get());
@@ -170,10 +169,10 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
     extent.cx = HimetricFromPixels(size.cx, ScreenPixelsPerInch(LOGPIXELSX));
     extent.cy = HimetricFromPixels(size.cy, ScreenPixelsPerInch(LOGPIXELSY));
   }
-  ::IOleObject* platformOle = nullptr;
-  if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&platformOle)))) {
-    platformOle->SetExtent(DVASPECT_CONTENT, &extent);
-    platformOle->Release();
+  IOleObject* controlOle = nullptr;
+  if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&controlOle)))) {
+    controlOle->SetExtent(DVASPECT_CONTENT, &extent);
+    controlOle->Release();
   }
   control->SetIntValue(start);
 
@@ -182,7 +181,7 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
   object->GetUserClassID(&record.clsid);
   record.poleobj = object.get();
   record.polesite = site.get();
-  record.sizel = rtx::SIZEL{0, 0};
+  record.sizel = SIZEL{0, 0};
   record.dvaspect = DVASPECT_CONTENT;
   record.dwFlags = rtx::REO_BELOWBASELINE;
   record.dwUser = static_cast<DWORD_PTR>(start);

@@ -78,10 +78,10 @@ int CxRichEdit::GetHeight() {
   if (rect.IsEmpty()) return CxAncestor::GetHeight();
   rtx::ITextServices* services = GetTextServices();
   if (services == nullptr) return 0;
-  const rtx::SIZEL extent{-1, -1};
+  const SIZEL extent{-1, -1};
   LONG width = rect.Width();
   LONG height = 0;
-  if (FAILED(services->TxGetNaturalSize(rtx::DVASPECT_CONTENT, nullptr, nullptr, nullptr,
+  if (FAILED(services->TxGetNaturalSize(DVASPECT_CONTENT, nullptr, nullptr, nullptr,
                                         rtx::TXTNS_FITTOCONTENT, &extent, &width, &height))) {
     return 0;
   }

@@ -27,7 +27,7 @@ int CxRichEdit::OnTxNotify(UINT code, WPARAM data, LPARAM extra) {
     Invalidate();
     return 0;
   }
-  if (code == rtx::EN_CHANGE && !vScroll_.IsVisible()) RefreshItems(true, false);
+  if (code == EN_CHANGE && !vScroll_.IsVisible()) RefreshItems(true, false);
   return SendNotify(code, data, extra);
 }
 

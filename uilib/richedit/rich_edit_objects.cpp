@@ -28,15 +28,15 @@ std::wstring TakeBstr(BSTR text) {
 // Visits every picture from the last to the first.
 template <typename Visit>
 void ForEachPicture(CxRichEdit* edit, Visit visit) {
-  rtx::IRichEditOle* raw = edit->GetRichEditOle();
-  if (raw == nullptr) return;
-  HeldRef<rtx::IRichEditOle> ole(raw);
+  const auto ole = ComRef<rtx::IRichEditOle>::Adopt(edit->GetRichEditOle());
+  if (!ole) return;
   for (LONG i = ole->GetObjectCount() - 1; i >= 0; --i) {
     rtx::REOBJECT record;
     if (FAILED(ole->GetObject(i, &record, rtx::REO_GETOBJ_POLEOBJ)) || record.poleobj == nullptr)
       continue;
-    HeldRef<rtx::IOleObject> object(record.poleobj);
-    HeldRef<CxRichImageObject> picture(CxRichImageObject::FromObject(object.get()));
+    const auto object = ComRef<IOleObject>::Adopt(record.poleobj);
+    const auto picture =
+        ComRef<CxRichImageObject>::Adopt(CxRichImageObject::FromObject(object.get()));
     if (picture) visit(picture.get());
   }
 }
@@ -69,20 +69,20 @@ bool CxRichEdit::DispatchToObject(int mode, const CxMsg& message, uint32_t code)
   record.lParam = message.lParam;
 
   bool taken = false;
-  rtx::IUnknown* under = nullptr;
-  HeldRef<rtx::IOleObject> object;
-  rtx::IRichEditOle* rawOle = GetRichEditOle();
-  HeldRef<rtx::IRichEditOle> ole(rawOle);
+  IUnknown* under = nullptr;
+  ComRef<IOleObject> object;
+  const auto ole = ComRef<rtx::IRichEditOle>::Adopt(GetRichEditOle());
   // Left of the first character there is no object to ask for.
   if (ole && cp >= 0) {
     rtx::REOBJECT found;
     found.cp = cp;
     if (SUCCEEDED(ole->GetObject(rtx::REO_IOB_USE_CP, &found, rtx::REO_GETOBJ_POLEOBJ)))
-      object.reset(found.poleobj);
+      object = ComRef<IOleObject>::Adopt(found.poleobj);
   }
   if (object && Contains(CalcObjectRect(cp, GetTextLength(), object.get()), point)) {
     under = object.get();
-    HeldRef<IActiveControl> control(CxRichImageObject::QueryControl(object.get()));
+    const auto control =
+        ComRef<IActiveControl>::Adopt(CxRichImageObject::QueryControl(object.get()));
     std::wstring tag;
     if (control) {
       BSTR text = nullptr;
@@ -110,7 +110,8 @@ bool CxRichEdit::DispatchToObject(int mode, const CxMsg& message, uint32_t code)
   }
 
   if (message.message == WM_MOUSEMOVE && hoverObject_ != nullptr && hoverObject_ != under) {
-    HeldRef<IActiveControl> hovered(CxRichImageObject::QueryControl(hoverObject_));
+    const auto hovered =
+        ComRef<IActiveControl>::Adopt(CxRichImageObject::QueryControl(hoverObject_));
     if (hovered) {
       MSG leave;
       leave.message = WM_MOUSELEAVE;
@@ -120,11 +121,11 @@ bool CxRichEdit::DispatchToObject(int mode, const CxMsg& message, uint32_t code)
   return taken;
 }
 
-RECT CxRichEdit::GetObjectRect(int cp, rtx::IOleObject* object) {
+RECT CxRichEdit::GetObjectRect(int cp, IOleObject* object) {
   return CalcObjectRect(cp, GetTextLength(), object);
 }
 
-void CxRichEdit::SetHoverObject(rtx::IUnknown* object, bool over) {
+void CxRichEdit::SetHoverObject(IUnknown* object, bool over) {
   if (object == nullptr) return;
   if (over) {
     hoverObject_ = object;
@@ -133,11 +134,11 @@ void CxRichEdit::SetHoverObject(rtx::IUnknown* object, bool over) {
   }
 }
 
-RECT CxRichEdit::CalcObjectRect(int cp, int textLength, rtx::IOleObject* object) {
+RECT CxRichEdit::CalcObjectRect(int cp, int textLength, IOleObject* object) {
   // Pictures take the mouse only in a read-only control; an editable one lets the text services
   // place the caret around them.
   if (object == nullptr || (host_ != nullptr && !host_->IsReadOnly())) return RECT{};
-  rtx::SIZEL extent{0, 0};
+  SIZEL extent{0, 0};
   object->GetExtent(DVASPECT_CONTENT, &extent);
   const int width = PixelsFromHimetric(extent.cx, ScreenPixelsPerInch(LOGPIXELSX));
   const int height = PixelsFromHimetric(extent.cy, ScreenPixelsPerInch(LOGPIXELSY));
@@ -159,7 +160,7 @@ void CxRichEdit::FitObjectsToWidth() {
   // right edge, so a control away from the window's left edge fits its pictures right.
   int32_t record[4] = {0, 0, client.right - client.left, client.bottom - client.top};
   ForEachPicture(this, [&](CxRichImageObject* picture) {
-    rtx::SIZEL before{0, 0};
+    SIZEL before{0, 0};
     picture->GetExtent(DVASPECT_CONTENT, &before);
     VARIANT byref;
     VariantInit(&byref);
@@ -168,7 +169,7 @@ void CxRichEdit::FitObjectsToWidth() {
     picture->GetControl()->FitToWidth(&byref);
     // The control repaints only where it was last drawn; the text services must hear of the
     // new size even before the picture was ever drawn.
-    rtx::SIZEL after{0, 0};
+    SIZEL after{0, 0};
     picture->GetExtent(DVASPECT_CONTENT, &after);
     if (after.cx != before.cx || after.cy != before.cy) picture->ViewChanged();
   });

@@ -215,7 +215,7 @@ void CxRichEdit::ReplaceSelWithinRoom(const std::wstring& text) {
     return;
   }
   if (room > 0) ReplaceSel(text.substr(0, static_cast<size_t>(room)), true);
-  SendNotify(rtx::EN_MAXTEXT, 0, 0);
+  SendNotify(EN_MAXTEXT, 0, 0);
 }
 
 bool CxRichEdit::InsertHtmlRecords(const HtmlRecords& records, bool onlyIfPictures) {

@@ -35,13 +35,13 @@ LRESULT CxRichEdit::SetSelection(const rtx::CHARRANGE& range) {
 void CxRichEdit::SetSel(LONG first, LONG last) { SetSelection(rtx::CHARRANGE{first, last}); }
 
 LONG CxRichEdit::CharFromPos(int x, int y) {
-  rtx::POINTL point{x, y};
+  POINTL point{x, y};
   return static_cast<LONG>(
       SendTextMessage(rtx::EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&point)));
 }
 
 POINT CxRichEdit::PosFromChar(LONG cp) {
-  rtx::POINTL point{0, 0};
+  POINTL point{0, 0};
   SendTextMessage(rtx::EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), cp);
   return POINT{point.x, point.y};
 }
@@ -127,7 +127,7 @@ bool CxRichEdit::InsertText(const std::wstring& text, bool canUndo, bool atSelec
   }
   InsertTextAt(position, cut, canUndo);
   if (cut.size() < stored.size()) {
-    SendNotify(rtx::EN_MAXTEXT, 0, 0);
+    SendNotify(EN_MAXTEXT, 0, 0);
     return false;
   }
   return GetTextLength() - before == static_cast<LONG>(cut.size());

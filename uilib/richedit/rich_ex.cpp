@@ -192,6 +192,8 @@ void CxRichEx::PlaceBubble(StBubbleItem* item, const CxRect& client) {
 }
 
 void CxRichEx::PaintItems(CxGraphics* graphics, const CxRect& rect, const RECT& clip) {
+  // The line queries below lay the text out up to the view: not for nothing.
+  if (items_.empty()) return;
   const LONG firstLine = owner_->GetFirstVisibleLine();
   const LONG first = owner_->LineIndex(firstLine);
   LONG last = first;

@@ -1,19 +1,8 @@
 #include "uilib/richedit/rich_image_object.h"
 
-#include <cstring>
-
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/window_dc.h"
 #include "uilib/richedit/rich_edit.h"
-
-rtx::IID ToTextIid(const GUID& iid) {
-  rtx::IID out;
-  out.Data1 = iid.Data1;
-  out.Data2 = iid.Data2;
-  out.Data3 = iid.Data3;
-  std::memcpy(out.Data4, iid.Data4, sizeof(out.Data4));
-  return out;
-}
 
 int ScreenPixelsPerInch(int index) {
   HDC dc = GetDC(nullptr);
@@ -26,33 +15,32 @@ namespace {
 
 // Answered only by this class, so the rich edit finds its own pictures among the engine's
 // objects.
-constexpr rtx::IID kIidRichImageObject = {
+constexpr IID kIidRichImageObject = {
     0x5c0f3a52, 0x8e1d, 0x4b7a, {0x9f, 0x43, 0x2d, 0x61, 0xa8, 0x0c, 0x7e, 0x19}};
 
 }  // namespace
 
 CxRichImageObject* CxRichImageObject::Create(IActiveControl* control, CxRichEdit* owner) {
   if (control == nullptr) return nullptr;
-  ::IOleObject* ole = nullptr;
+  IOleObject* ole = nullptr;
   if (FAILED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))) ||
       ole == nullptr)
     return nullptr;
-  ::IViewObject* view = nullptr;
+  IViewObject* view = nullptr;
   if (FAILED(control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view))))
     view = nullptr;
   return new CxRichImageObject(control, ole, view, owner);
 }
 
-IActiveControl* CxRichImageObject::QueryControl(rtx::IUnknown* object) {
+IActiveControl* CxRichImageObject::QueryControl(IUnknown* object) {
   if (object == nullptr) return nullptr;
   IActiveControl* control = nullptr;
-  if (FAILED(object->QueryInterface(ToTextIid(IID_IActiveControl),
-                                    reinterpret_cast<void**>(&control))))
+  if (FAILED(object->QueryInterface(IID_IActiveControl, reinterpret_cast<void**>(&control))))
     return nullptr;
   return control;
 }
 
-CxRichImageObject* CxRichImageObject::FromObject(rtx::IUnknown* object) {
+CxRichImageObject* CxRichImageObject::FromObject(IUnknown* object) {
   if (object == nullptr) return nullptr;
   CxRichImageObject* picture = nullptr;
   if (FAILED(object->QueryInterface(kIidRichImageObject, reinterpret_cast<void**>(&picture))))
@@ -64,8 +52,8 @@ void CxRichImageObject::ViewChanged() {
   if (sink_ != nullptr) sink_->OnViewChange(DVASPECT_CONTENT, -1);
 }
 
-CxRichImageObject::CxRichImageObject(IActiveControl* control, ::IOleObject* ole,
-                                     ::IViewObject* view, CxRichEdit* owner)
+CxRichImageObject::CxRichImageObject(IActiveControl* control, IOleObject* ole, IViewObject* view,
+                                     CxRichEdit* owner)
     : control_(control), ole_(ole), view_(view), owner_(owner) {
   control_->AddRef();
   control_->SetRichEdit(this);
@@ -74,7 +62,7 @@ CxRichImageObject::CxRichImageObject(IActiveControl* control, ::IOleObject* ole,
 CxRichImageObject::~CxRichImageObject() {
   // The rich edit must not keep a hovered object that is gone, and the control must not call
   // back into this object while it goes.
-  owner_->SetHoverObject(static_cast<rtx::IOleObject*>(this), false);
+  owner_->SetHoverObject(static_cast<IOleObject*>(this), false);
   control_->SetRichEdit(nullptr);
   if (site_ != nullptr) site_->Release();
   if (sink_ != nullptr) sink_->Release();
@@ -83,21 +71,21 @@ CxRichImageObject::~CxRichImageObject() {
   control_->Release();
 }
 
-HRESULT CxRichImageObject::QueryInterface(rtx::REFIID iid, void** out) {
+HRESULT CxRichImageObject::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
-  if (iid == rtx::IID_IUnknown) {
-    *out = static_cast<rtx::IOleObject*>(this);
+  if (iid == IID_IUnknown) {
+    *out = static_cast<IOleObject*>(this);
   } else if (iid == kIidRichImageObject) {
     *out = this;
-  } else if (iid == rtx::IID_IViewObject && view_ != nullptr) {
-    *out = static_cast<rtx::IViewObject*>(this);
-  } else if (iid == ToTextIid(IID_IActiveControl)) {
+  } else if (iid == IID_IViewObject && view_ != nullptr) {
+    *out = static_cast<IViewObject*>(this);
+  } else if (iid == IID_IActiveControl) {
     control_->AddRef();
     *out = control_;
     return S_OK;
   } else {
-    return rtx::E_NOINTERFACE;
+    return E_NOINTERFACE;
   }
   AddRef();
   return S_OK;
@@ -111,42 +99,36 @@ std::uint32_t CxRichImageObject::Release() {
   return left;
 }
 
-HRESULT CxRichImageObject::SetClientSite(rtx::IOleClientSite* site) {
+HRESULT CxRichImageObject::SetClientSite(IOleClientSite* site) {
   if (site != nullptr) site->AddRef();
   if (site_ != nullptr) site_->Release();
   site_ = site;
   return S_OK;
 }
 
-HRESULT CxRichImageObject::GetExtent(DWORD aspect, rtx::SIZEL* size) {
+HRESULT CxRichImageObject::GetExtent(DWORD aspect, SIZEL* size) {
   if (size == nullptr) return E_POINTER;
-  SIZEL extent{0, 0};
-  const HRESULT hr = ole_->GetExtent(aspect, &extent);
-  if (SUCCEEDED(hr)) *size = rtx::SIZEL{extent.cx, extent.cy};
-  return hr;
+  return ole_->GetExtent(aspect, size);
 }
 
-HRESULT CxRichImageObject::GetUserClassID(rtx::CLSID* clsid) {
+HRESULT CxRichImageObject::GetUserClassID(CLSID* clsid) {
   if (clsid == nullptr) return E_POINTER;
-  CLSID own;
-  const HRESULT hr = ole_->GetUserClassID(&own);
-  if (SUCCEEDED(hr)) *clsid = ToTextIid(own);
-  return hr;
+  return ole_->GetUserClassID(clsid);
 }
 
 HRESULT CxRichImageObject::Close(DWORD saveOption) {
   // The text services close a picture they take out of the text: it is under no mouse then.
-  owner_->SetHoverObject(static_cast<rtx::IOleObject*>(this), false);
+  owner_->SetHoverObject(static_cast<IOleObject*>(this), false);
   return ole_->Close(saveOption);
 }
 
-HRESULT CxRichImageObject::Draw(DWORD aspect, LONG index, void*, void*, HDC, HDC drawDc,
+HRESULT CxRichImageObject::Draw(DWORD aspect, LONG index, void*, DVTARGETDEVICE*, HDC, HDC drawDc,
                                 const RECTL* bounds, const RECTL*, BOOL (*)(ULONG_PTR), ULONG_PTR) {
   if (view_ == nullptr) return E_FAIL;
   return view_->Draw(aspect, index, nullptr, nullptr, nullptr, drawDc, bounds, nullptr, nullptr, 0);
 }
 
-HRESULT CxRichImageObject::SetAdvise(DWORD, DWORD, rtx::IAdviseSink* sink) {
+HRESULT CxRichImageObject::SetAdvise(DWORD, DWORD, IAdviseSink* sink) {
   if (sink != nullptr) sink->AddRef();
   if (sink_ != nullptr) sink_->Release();
   sink_ = sink;
@@ -167,8 +149,8 @@ void CxRichImageObject::InvalidateRect(const RECT& rect) {
   ViewChanged();
 }
 
-void CxRichImageObject::SetHoverObject(::IOleObject*, bool hover) {
-  owner_->SetHoverObject(static_cast<rtx::IOleObject*>(this), hover);
+void CxRichImageObject::SetHoverObject(IOleObject*, bool hover) {
+  owner_->SetHoverObject(static_cast<IOleObject*>(this), hover);
 }
 
 void CxRichImageObject::OnTxNotify(DWORD code, void* data) {

@@ -1,46 +1,29 @@
 #pragma once
 
-#include <memory>
-
-#include "platform/text/text_ole.h"
+#include "platform/text/embeddable_object.h"
 #include "uilib/activex/active_control_host.h"
 #include "uilib/activex/active_control_interfaces.h"
 
 class CxRichEdit;
 
-// Holds a reference it was given, of either COM shape, and releases it.
-template <typename T>
-struct ReleaseRef {
-  void operator()(T* p) const { p->Release(); }
-};
-template <typename T>
-using HeldRef = std::unique_ptr<T, ReleaseRef<T>>;
-
 // Pixels per inch of the screen along LOGPIXELSX or LOGPIXELSY, 96 when it cannot be read.
 int ScreenPixelsPerInch(int index);
 
-// The text services' identifier for an interface of the platform's COM layer: both are the
-// same sixteen bytes.
-rtx::IID ToTextIid(const GUID& iid);
-
-// One embedded picture as the rich edit's text services hold it. The engine speaks its own COM
-// shapes and the image control the platform's, so this object stands between them: the
-// engine's object and view over the control's, and the control's host towards the rich edit.
-// Its identity is what the engine gives out for the picture. The rich edit outlives its
-// pictures: its text services release them all when it goes. UI thread only.
-class CxRichImageObject final : public rtx::IOleObject,
-                                public rtx::IViewObject,
-                                public IActiveControlHost {
+// One embedded picture as the rich edit's text services hold it: the engine's object and view
+// over the image control's, and the control's host towards the rich edit. Its identity is what
+// the engine gives out for the picture. The rich edit outlives its pictures: its text services
+// release them all when it goes. UI thread only.
+class CxRichImageObject final : public rtx::EmbeddableObject, public IActiveControlHost {
  public:
   // Takes a reference to `control` and becomes its host; one reference for the caller, null
   // when the control has no OLE object side.
   static CxRichImageObject* Create(IActiveControl* control, CxRichEdit* owner);
   // The image control of an object the text services gave out: one reference for the caller,
   // null for an object that is no picture.
-  static IActiveControl* QueryControl(rtx::IUnknown* object);
+  static IActiveControl* QueryControl(IUnknown* object);
   // The picture behind an object the text services gave out: one reference for the caller,
   // null for an object this rich edit did not insert.
-  static CxRichImageObject* FromObject(rtx::IUnknown* object);
+  static CxRichImageObject* FromObject(IUnknown* object);
 
   IActiveControl* GetControl() const { return control_; }
   // Tells the text services the picture's view changed, so they lay out a new extent.
@@ -49,23 +32,23 @@ class CxRichImageObject final : public rtx::IOleObject,
   CxRichImageObject(const CxRichImageObject&) = delete;
   CxRichImageObject& operator=(const CxRichImageObject&) = delete;
 
-  // rtx::IUnknown: the engine's object and view; the image control under IID_IActiveControl.
-  HRESULT QueryInterface(rtx::REFIID iid, void** out) override;
+  // IUnknown: the engine's object and view; the image control under IID_IActiveControl.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
   std::uint32_t AddRef() override;
   std::uint32_t Release() override;
 
-  // rtx::IOleObject. The engine's client site is kept, not handed on: the control has no
+  // IOleObject. The engine's client site is kept, not handed on: the control has no
   // use for a site while a rich edit shows it.
-  HRESULT SetClientSite(rtx::IOleClientSite* site) override;
-  HRESULT GetExtent(DWORD aspect, rtx::SIZEL* size) override;
-  HRESULT GetUserClassID(rtx::CLSID* clsid) override;
+  HRESULT SetClientSite(IOleClientSite* site) override;
+  HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
+  HRESULT GetUserClassID(CLSID* clsid) override;
   HRESULT Close(DWORD saveOption) override;
 
-  // rtx::IViewObject: the control draws itself where the engine lays it out.
-  HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, void* targetDevice, HDC targetDc,
-               HDC drawDc, const RECTL* bounds, const RECTL* wbounds, BOOL (*keepGoing)(ULONG_PTR),
-               ULONG_PTR keepGoingArg) override;
-  HRESULT SetAdvise(DWORD aspects, DWORD flags, rtx::IAdviseSink* sink) override;
+  // IViewObject: the control draws itself where the engine lays it out.
+  HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* targetDevice,
+               HDC targetDc, HDC drawDc, const RECTL* bounds, const RECTL* wbounds,
+               BOOL (*keepGoing)(ULONG_PTR), ULONG_PTR keepGoingArg) override;
+  HRESULT SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) override;
 
   // IActiveControlHost, towards the rich edit. A repaint the control asks for also tells the
   // engine its view changed, so a new extent is laid out.
@@ -73,19 +56,18 @@ class CxRichImageObject final : public rtx::IOleObject,
   bool IsLayered() override;
   bool IsOwnerWindowVisible() override;
   void InvalidateRect(const RECT& rect) override;
-  void SetHoverObject(::IOleObject* object, bool hover) override;
+  void SetHoverObject(IOleObject* object, bool hover) override;
   void OnTxNotify(DWORD code, void* data) override;
 
  private:
-  CxRichImageObject(IActiveControl* control, ::IOleObject* ole, ::IViewObject* view,
-                    CxRichEdit* owner);
+  CxRichImageObject(IActiveControl* control, IOleObject* ole, IViewObject* view, CxRichEdit* owner);
   ~CxRichImageObject();
 
   IActiveControl* control_;
-  ::IOleObject* ole_;
-  ::IViewObject* view_;  // may be null
+  IOleObject* ole_;
+  IViewObject* view_;  // may be null
   CxRichEdit* owner_;
-  rtx::IOleClientSite* site_ = nullptr;
-  rtx::IAdviseSink* sink_ = nullptr;
+  IOleClientSite* site_ = nullptr;
+  IAdviseSink* sink_ = nullptr;
   std::uint32_t refs_ = 1;
 };

@@ -14,46 +14,8 @@
 namespace {
 
 // The callback's own interface identifier, as the platform numbers it.
-constexpr rtx::IID kIidRichEditOleCallback = {
+constexpr IID kIidRichEditOleCallback = {
     0x00020D03, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
-// The text services' face of a data object of the platform's COM layer: QueryInterface for
-// IID_IDataObject answers the data object itself.
-class EngineDataObject final : public rtx::IDataObject {
- public:
-  // Takes over the caller's reference.
-  explicit EngineDataObject(::IDataObject* data) : data_(data) {}
-  EngineDataObject(const EngineDataObject&) = delete;
-  EngineDataObject& operator=(const EngineDataObject&) = delete;
-
-  HRESULT QueryInterface(rtx::REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid == rtx::IID_IUnknown) {
-      AddRef();
-      *out = static_cast<rtx::IDataObject*>(this);
-      return S_OK;
-    }
-    if (iid == ToTextIid(IID_IDataObject)) {
-      data_->AddRef();
-      *out = data_;
-      return S_OK;
-    }
-    return rtx::E_NOINTERFACE;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  ~EngineDataObject() { data_->Release(); }
-
-  ::IDataObject* data_;
-  std::uint32_t refs_ = 1;
-};
 
 // The bytes of a medium the owner filled, which is emptied.
 std::vector<uint8_t> TakeBytes(STGMEDIUM* medium) {
@@ -71,10 +33,10 @@ std::vector<uint8_t> TakeBytes(STGMEDIUM* medium) {
 
 }  // namespace
 
-HRESULT CxRichOleCallBack::QueryInterface(rtx::REFIID iid, void** out) {
+HRESULT CxRichOleCallBack::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
-  if (!(iid == rtx::IID_IUnknown) && !(iid == kIidRichEditOleCallback)) return rtx::E_NOINTERFACE;
+  if (!(iid == IID_IUnknown) && !(iid == kIidRichEditOleCallback)) return E_NOINTERFACE;
   AddRef();
   *out = static_cast<rtx::IRichEditOleCallback*>(this);
   return S_OK;
@@ -86,16 +48,15 @@ std::uint32_t CxRichOleCallBack::Release() {
   return left;
 }
 
-HRESULT CxRichOleCallBack::GetNewStorage(rtx::IStorage**) { return E_NOTIMPL; }
+HRESULT CxRichOleCallBack::GetNewStorage(IStorage**) { return E_NOTIMPL; }
 
-HRESULT CxRichOleCallBack::QueryInsertObject(rtx::CLSID*, rtx::IStorage*, LONG) {
+HRESULT CxRichOleCallBack::QueryInsertObject(CLSID*, IStorage*, LONG) {
   return host_ != nullptr ? host_->GetInsertObjectResult() : S_OK;
 }
 
-HRESULT CxRichOleCallBack::DeleteObject(rtx::IOleObject*) { return S_OK; }
+HRESULT CxRichOleCallBack::DeleteObject(IOleObject*) { return S_OK; }
 
-HRESULT CxRichOleCallBack::QueryAcceptData(rtx::IDataObject*, UINT*, DWORD reco, BOOL really,
-                                           void*) {
+HRESULT CxRichOleCallBack::QueryAcceptData(IDataObject*, UINT*, DWORD reco, BOOL really, void*) {
   if (reco != rtx::RECO_PASTE) return S_OK;
   // Asking whether a paste could be done must not paste.
   if (!really) return S_OK;
@@ -103,8 +64,7 @@ HRESULT CxRichOleCallBack::QueryAcceptData(rtx::IDataObject*, UINT*, DWORD reco,
   return S_FALSE;
 }
 
-HRESULT CxRichOleCallBack::GetClipboardData(rtx::CHARRANGE* range, DWORD reco,
-                                            rtx::IDataObject** data) {
+HRESULT CxRichOleCallBack::GetClipboardData(rtx::CHARRANGE* range, DWORD reco, IDataObject** data) {
   if (data == nullptr) return E_POINTER;
   *data = nullptr;
   if (owner_ == nullptr || range == nullptr || (reco != rtx::RECO_COPY && reco != rtx::RECO_CUT))
@@ -120,19 +80,17 @@ HRESULT CxRichOleCallBack::GetClipboardData(rtx::CHARRANGE* range, DWORD reco,
     std::vector<uint8_t> bytes = TakeBytes(&medium);
     if (!bytes.empty()) formats.emplace_back(format, std::move(bytes));
   }
-  ::IDataObject* snapshot = nullptr;
-  if (FAILED(CreateDataSnapshot(std::move(formats), &snapshot)) || snapshot == nullptr)
+  if (FAILED(CreateDataSnapshot(std::move(formats), data)) || *data == nullptr)
     return E_OUTOFMEMORY;
-  *data = new EngineDataObject(snapshot);
   return S_OK;
 }
 
-HRESULT CxRichOleCallBack::GetContextMenu(WORD seltype, rtx::IOleObject* object, rtx::CHARRANGE*,
-                                          rtx::HMENU* menu) {
+HRESULT CxRichOleCallBack::GetContextMenu(WORD seltype, IOleObject* object, rtx::CHARRANGE*,
+                                          HMENU* menu) {
   if (menu != nullptr) *menu = nullptr;
   std::wstring tag;
   if ((seltype & rtx::SEL_OBJECT) != 0 && (seltype & rtx::SEL_MULTIOBJECT) == 0) {
-    HeldRef<IActiveControl> control(CxRichImageObject::QueryControl(object));
+    const auto control = ComRef<IActiveControl>::Adopt(CxRichImageObject::QueryControl(object));
     BSTR text = nullptr;
     if (control && SUCCEEDED(control->GetTag(&text)) && text != nullptr)
       tag.assign(text, SysStringLen(text));

@@ -18,23 +18,23 @@ class CxRichOleCallBack final : public rtx::IRichEditOleCallback {
   CxRichOleCallBack(const CxRichOleCallBack&) = delete;
   CxRichOleCallBack& operator=(const CxRichOleCallBack&) = delete;
 
-  HRESULT QueryInterface(rtx::REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) override;
   std::uint32_t AddRef() override { return ++refs_; }
   std::uint32_t Release() override;
 
   // No storage is ever made for an embedded object.
-  HRESULT GetNewStorage(rtx::IStorage** storage) override;
-  HRESULT QueryInsertObject(rtx::CLSID* clsid, rtx::IStorage* storage, LONG cp) override;
-  HRESULT DeleteObject(rtx::IOleObject* object) override;
+  HRESULT GetNewStorage(IStorage** storage) override;
+  HRESULT QueryInsertObject(CLSID* clsid, IStorage* storage, LONG cp) override;
+  HRESULT DeleteObject(IOleObject* object) override;
   // A paste runs the control's own paste and answers S_FALSE; a query that only asks whether
   // a paste could be done (really false) pastes nothing and answers S_OK.
-  HRESULT QueryAcceptData(rtx::IDataObject* data, UINT* format, DWORD reco, BOOL really,
+  HRESULT QueryAcceptData(IDataObject* data, UINT* format, DWORD reco, BOOL really,
                           void* metafile) override;
   // Copy and cut: a new data object, one reference for the caller, holding its own copy of the
   // text and "HTML Format"; E_NOTIMPL for anything else, so the engine uses its own data.
-  HRESULT GetClipboardData(rtx::CHARRANGE* range, DWORD reco, rtx::IDataObject** data) override;
-  HRESULT GetContextMenu(WORD seltype, rtx::IOleObject* object, rtx::CHARRANGE* range,
-                         rtx::HMENU* menu) override;
+  HRESULT GetClipboardData(rtx::CHARRANGE* range, DWORD reco, IDataObject** data) override;
+  HRESULT GetContextMenu(WORD seltype, IOleObject* object, rtx::CHARRANGE* range,
+                         HMENU* menu) override;
 
  private:
   ~CxRichOleCallBack() = default;

@@ -62,8 +62,8 @@ HRESULT CxRichSurface::DrawTextServices(CTxtWinHost* host, HDC dc, CxWndCore* co
   if (IsEmptyRect(update)) return S_FALSE;
   const LONG view = host->IsInPlaceActive() ? rtx::TXTVIEW_ACTIVE : rtx::TXTVIEW_INACTIVE;
   // The bounds are the client rectangle itself: the engine draws in window client pixels.
-  const rtx::RECTL bounds{client.left, client.top, client.right, client.bottom};
-  return services->TxDraw(rtx::DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &bounds, nullptr,
+  const RECTL bounds{client.left, client.top, client.right, client.bottom};
+  return services->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &bounds, nullptr,
                           &update, nullptr, 0, view);
 }
 

@@ -93,12 +93,11 @@ void RefreshSystemMetrics() {
   m.hScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
 }
 
-HRESULT RichEditLibrary::CreateServices(rtx::IUnknown* outer, ITextHost* host,
-                                        rtx::IUnknown** out) {
+HRESULT RichEditLibrary::CreateServices(IUnknown* outer, ITextHost* host, IUnknown** out) {
   return CreateTextServices(outer, host, out);
 }
 
-HRESULT RichEditLibrary::QueryServices(rtx::IUnknown* unknown, ITextServices** out) {
+HRESULT RichEditLibrary::QueryServices(IUnknown* unknown, ITextServices** out) {
   if (unknown == nullptr || out == nullptr) return E_INVALIDARG;
   return unknown->QueryInterface(IID_ITextServices, reinterpret_cast<void**>(out));
 }
@@ -117,15 +116,15 @@ CTxtWinHost::~CTxtWinHost() {
   }
 }
 
-HRESULT CTxtWinHost::QueryInterface(rtx::REFIID iid, void** out) {
+HRESULT CTxtWinHost::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
   if (iid == IID_ITextEditControl) {
     *out = static_cast<ITextEditControl*>(this);
-  } else if (iid == rtx::IID_IUnknown || iid == IID_ITextHost) {
+  } else if (iid == IID_IUnknown || iid == IID_ITextHost) {
     *out = static_cast<ITextHost*>(this);
   } else {
     *out = nullptr;
-    return rtx::E_NOINTERFACE;
+    return E_NOINTERFACE;
   }
   AddRef();
   return S_OK;
@@ -235,7 +234,7 @@ void CTxtWinHost::TxSetCapture(BOOL capture) {
 
 void CTxtWinHost::TxSetFocus() { ::SetFocus(window_); }
 
-void CTxtWinHost::TxSetCursor(rtx::HCURSOR cursor, BOOL) {
+void CTxtWinHost::TxSetCursor(HCURSOR cursor, BOOL) {
   SetCursor(reinterpret_cast<::HCURSOR>(cursor));
 }
 
@@ -297,7 +296,7 @@ HRESULT CTxtWinHost::TxGetAcceleratorPos(LONG* pos) {
   return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetExtent(rtx::SIZEL* extent) {
+HRESULT CTxtWinHost::TxGetExtent(SIZEL* extent) {
   *extent = extent_;
   return S_OK;
 }
@@ -444,7 +443,7 @@ BOOL CTxtWinHost::Initialize(HWND window, const CREATESTRUCTW* create,
   if (!measured || metrics.xPerInch <= 0 || metrics.yPerInch <= 0) return FALSE;
   ResetViewInset();
   flags_ |= kHostInPlaceActive;
-  rtx::IUnknown* unknown = nullptr;
+  IUnknown* unknown = nullptr;
   if (FAILED(RichEditLibrary::CreateServices(nullptr, this, &unknown)) || unknown == nullptr) {
     return FALSE;
   }

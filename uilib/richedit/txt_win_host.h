@@ -15,7 +15,7 @@ class IRichImpl;
 using TxNotifyDelegate = LFuction<void, CxMsg>;
 
 // The host's second face: the few window messages the rich edit sends it directly.
-class ITextEditControl : public rtx::IUnknown {
+class ITextEditControl : public IUnknown {
  public:
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
 
@@ -23,7 +23,7 @@ class ITextEditControl : public rtx::IUnknown {
   ~ITextEditControl() = default;
 };
 
-inline constexpr rtx::IID IID_ITextEditControl = {
+inline constexpr IID IID_ITextEditControl = {
     0x5B3A7D1E, 0x92C4, 0x4F0A, {0x8E, 0x61, 0x3D, 0x27, 0xB9, 0x05, 0xC4, 0x7A}};
 
 // Messages the host handles itself, and the options of EM_SETOPTIONS.
@@ -97,8 +97,8 @@ int PixelsFromHimetric(int himetric, int perInch);
 // The process-wide factory of text services.
 class RichEditLibrary {
  public:
-  static HRESULT CreateServices(rtx::IUnknown* outer, rtx::ITextHost* host, rtx::IUnknown** out);
-  static HRESULT QueryServices(rtx::IUnknown* unknown, rtx::ITextServices** out);
+  static HRESULT CreateServices(IUnknown* outer, rtx::ITextHost* host, IUnknown** out);
+  static HRESULT QueryServices(IUnknown* unknown, rtx::ITextServices** out);
 };
 
 // The text host of one rich edit: answers the text services from its own state, forwards
@@ -112,7 +112,7 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   CTxtWinHost& operator=(const CTxtWinHost&) = delete;
 
   // IUnknown (both faces)
-  HRESULT QueryInterface(rtx::REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) override;
   std::uint32_t AddRef() override;
   std::uint32_t Release() override;
 
@@ -132,7 +132,7 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   void TxKillTimer(UINT id) override;
   void TxSetCapture(BOOL capture) override;
   void TxSetFocus() override;
-  void TxSetCursor(rtx::HCURSOR cursor, BOOL text) override;
+  void TxSetCursor(HCURSOR cursor, BOOL text) override;
   BOOL TxScreenToClient(POINT* point) override;
   BOOL TxClientToScreen(POINT* point) override;
   HRESULT TxActivate(LONG* old_state) override;
@@ -147,7 +147,7 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   HRESULT TxGetScrollBars(DWORD* scroll_bars) override;
   HRESULT TxGetPasswordChar(wchar_t* ch) override;
   HRESULT TxGetAcceleratorPos(LONG* pos) override;
-  HRESULT TxGetExtent(rtx::SIZEL* extent) override;
+  HRESULT TxGetExtent(SIZEL* extent) override;
   HRESULT OnTxCharFormatChange(const rtx::CHARFORMATW* format) override;
   HRESULT OnTxParaFormatChange(const rtx::PARAFORMAT* format) override;
   HRESULT TxGetPropertyBits(DWORD mask, DWORD* bits) override;
@@ -193,7 +193,7 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   DWORD GetFlags() const { return flags_; }
   LONG GetSelectionBarWidth() const { return selBarWidth_; }
   const RECT& GetViewInset() const { return viewInset_; }
-  const rtx::SIZEL& GetExtent() const { return extent_; }
+  const SIZEL& GetExtent() const { return extent_; }
 
  private:
   ~CTxtWinHost();
@@ -227,8 +227,8 @@ class CTxtWinHost final : public rtx::ITextHost, public ITextEditControl {
   LONG maxLength_ = 0x7FFF;
   DWORD eventMask_ = 0;
   RECT client_{};
-  RECT viewInset_{};   // HIMETRIC
-  rtx::SIZEL extent_;  // HIMETRIC
+  RECT viewInset_{};  // HIMETRIC
+  SIZEL extent_;      // HIMETRIC
   rtx::CHARFORMAT2W charFormat_;
   rtx::PARAFORMAT2 paraFormat_;
   LONG acceleratorPos_ = -1;

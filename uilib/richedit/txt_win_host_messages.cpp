@@ -109,7 +109,7 @@ LRESULT CTxtWinHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   POINT cursor{};
   GetCursorPos(&cursor);
   ScreenToClient(window_, &cursor);
-  services_->OnTxSetCursor(rtx::DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
+  services_->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
                            cursor.x, cursor.y);
   return 1;
 }
@@ -139,7 +139,7 @@ LRESULT CTxtWinHost::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM 
       FrameBlack(dc, client_);
       const bool active = IsInPlaceActive();
       RECT bounds = client_;
-      services_->TxDraw(rtx::DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr,
+      services_->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr,
                         active ? nullptr : &bounds, nullptr, reinterpret_cast<RECT*>(lParam),
                         nullptr, 0, active ? rtx::TXTVIEW_ACTIVE : rtx::TXTVIEW_INACTIVE);
       if (IsSunken()) DrawSunkenBorder(dc);

@@ -4,6 +4,7 @@
 // closed and advised, and paints its bounds in one colour.
 
 #include "platform/gfx/gdi_dc.h"
+#include "platform/text/embeddable_object.h"
 #include "platform/text/text_ole.h"
 
 #include <cairo.h>
@@ -12,7 +13,7 @@
 
 namespace rtx::testing {
 
-class FakeObject final : public IOleObject, public IViewObject {
+class FakeObject final : public EmbeddableObject {
  public:
   explicit FakeObject(SIZEL extent) : extent(extent) {}
 
@@ -44,7 +45,7 @@ class FakeObject final : public IOleObject, public IViewObject {
     ++closed;
     return S_OK;
   }
-  HRESULT Draw(DWORD, LONG, void*, void*, HDC, HDC dc, const RECTL* bounds, const RECTL*,
+  HRESULT Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, const RECTL* bounds, const RECTL*,
                BOOL (*)(ULONG_PTR), ULONG_PTR) override {
     drawn.push_back(*bounds);
     if (cairo_surface_t* surface = dc ? GetDCSurface(dc) : nullptr) {

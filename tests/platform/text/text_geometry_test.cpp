@@ -1,4 +1,5 @@
 #include "tests/platform/text/engine_fixture.h"
+#include "platform/gfx/cairo_handles.h"
 #include "platform/text/text_layout.h"
 
 #include <set>
@@ -193,6 +194,31 @@ TEST(TextLayoutWidth, ANarrowerWrapWidthLaysOutAgainOnlyWhatItCanChange) {
   params.width = 1000;
   layout.SetParams(params);
   EXPECT_EQ(layout.line_count(), 4);
+}
+
+TEST(TextLayoutMemory, DrawingThroughALargeTextKeepsTheLayoutsOfFewParagraphs) {
+  TextDocument doc;
+  Fragment text;
+  for (int i = 0; i < 3000; ++i) text.text += L"paragraph " + std::to_wstring(i) + L"\r";
+  ParagraphChange change;
+  doc.Replace(0, 0, text, &change);
+  TextLayout layout(doc);
+  LayoutParams params;
+  params.base.height = 200;
+  params.base.face = L"Sans";
+  params.width = 300;
+  layout.SetParams(params);
+  gfx::CairoSurfacePtr surface = gfx::CreateArgbSurface(300, 200);
+  gfx::CairoPtr cr(cairo_create(surface.get()));
+  for (int top = 0; top < layout.height(); top += 150)
+    layout.Draw(cr.get(), 0, -top, top, top + 200, 0, 0, Colors{}, nullptr);
+  EXPECT_LE(layout.kept_layouts(), 1100);
+  EXPECT_EQ(layout.line_count(), 3001);
+  // What shows is drawn again from the paragraphs' kept or remade layouts.
+  const long runs = layout.layout_runs();
+  layout.Draw(cr.get(), 0, 0, 0, 200, 0, 0, Colors{}, nullptr);
+  EXPECT_GT(layout.layout_runs(), runs);
+  EXPECT_LE(layout.kept_layouts(), 1100);
 }
 
 }  // namespace

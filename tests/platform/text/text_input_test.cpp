@@ -16,9 +16,9 @@ std::set<int>& HeldKeys() {
 short FakeKeyState(int key) { return HeldKeys().count(key) ? static_cast<short>(0x8000) : 0; }
 
 // Distinct handles the fake host only compares.
-::HCURSOR__* FakeCursor(TextCursor cursor) {
+HCURSOR FakeCursor(TextCursor cursor) {
   static char handles[3];
-  return reinterpret_cast<::HCURSOR__*>(&handles[static_cast<int>(cursor)]);
+  return reinterpret_cast<HCURSOR>(&handles[static_cast<int>(cursor)]);
 }
 
 class TestClipboard : public TextClipboard {

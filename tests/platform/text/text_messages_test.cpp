@@ -429,6 +429,14 @@ TEST_F(TextMessages, ParagraphFormatsOfTheSelectionsParagraphs) {
   EXPECT_EQ(small.wAlignment, PFA_LEFT);
   pf.cbSize = 100;
   EXPECT_EQ(Send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)), FALSE);
+  // An offset past the largest indent stops at it rather than overflowing.
+  pf.cbSize = sizeof(pf);
+  pf.dwMask = PFM_OFFSETINDENT;
+  pf.dxStartIndent = 0x7FFFFFFF;
+  Select(5, 5);
+  EXPECT_EQ(Send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)), TRUE);
+  Send(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&out));
+  EXPECT_EQ(out.dxStartIndent, 1440 * 100);
 }
 
 TEST_F(TextMessages, EventMaskLangAndTouchOptionsAreKept) {

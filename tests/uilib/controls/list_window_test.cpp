@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/win/host_surface.h"
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
@@ -158,6 +161,64 @@ TEST_F(ListWindowTest, AFlashDrawnWithoutTurningTheLoopReachesTheScreen) {
   }
   // Alpha 100 of 255 green over white shows about (155, 255, 155).
   EXPECT_GT(watch.Stop(), 60);
+}
+
+// Count of pixels in which two frames of the same size differ.
+int DifferingPixels(cairo_surface_t* a, cairo_surface_t* b) {
+  const int w = cairo_image_surface_get_width(a);
+  const int h = cairo_image_surface_get_height(a);
+  if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b)) return -1;
+  int differing = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) +
+                                                       y * cairo_image_surface_get_stride(a));
+    const auto* rb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) +
+                                                       y * cairo_image_surface_get_stride(b));
+    for (int x = 0; x < w; ++x) differing += ra[x] != rb[x] ? 1 : 0;
+  }
+  return differing;
+}
+
+TEST_F(ListWindowTest, AListScrolledStepByStepShowsWhatAFreshPaintShowsThere) {
+  // No row of either window may be hot.
+  ASSERT_TRUE(test_input::MoveTo(1800, 1000));
+  PumpFor(200ms);
+  // Each step painted at once, as a smooth scroll paints them; a selected row scrolls along.
+  list_->SelectItem(list_->GetItem(9));
+  for (int pos : {0, 13, 57, 130, 371, 402, 260, 1001, 985, 1190}) {
+    list_->GetVScroll()->SetPosition(pos, true, true, false);
+    UpdateWindow(window_->m_hWnd);
+  }
+  const int end = Pos();
+  ASSERT_EQ(end, 1190);
+  cairo_surface_t* scrolled = GetLayeredWindowFrame(window_->m_hWnd);
+  ASSERT_NE(scrolled, nullptr);
+  cairo_surface_t* scrolledScreen = CaptureScreenArea(200, 150, 298, 423);
+
+  auto* fresh = new ListWindow();
+  CxListView* list = MakeDeviceList();
+  fresh->AddControl(list, true);
+  fresh->SetLayered(true);
+  ASSERT_NE(fresh->Create(nullptr, RECT{600, 150, 898, 573}, L"fresh", WS_POPUP | WS_VISIBLE, 0),
+            nullptr);
+  fresh->LayoutControls();
+  list->SelectItem(list->GetItem(9));
+  list->GetVScroll()->SetPosition(end, true, true, false);
+  fresh->RequestPaint();
+  PumpFor(300ms);
+  ASSERT_EQ(list->GetVScroll()->GetScrollPos(), end);
+  cairo_surface_t* painted = GetLayeredWindowFrame(fresh->m_hWnd);
+  ASSERT_NE(painted, nullptr);
+  cairo_surface_t* paintedScreen = CaptureScreenArea(600, 150, 298, 423);
+  EXPECT_EQ(DifferingPixels(scrolled, painted), 0);
+  EXPECT_EQ(DifferingPixels(scrolledScreen, paintedScreen), 0);
+  cairo_surface_destroy(scrolled);
+  cairo_surface_destroy(scrolledScreen);
+  cairo_surface_destroy(painted);
+  cairo_surface_destroy(paintedScreen);
+  DestroyWindow(fresh->m_hWnd);
+  PumpFor(150ms);
+  delete fresh;
 }
 
 TEST_F(ListWindowTest, HoverAndClickSelectAnItemAndTheOwnerHearsTheClick) {

@@ -82,7 +82,7 @@ TEST_F(RichEditDropTest, DroppedTextIsCutAtTheLimit) {
   SetLimit(8);
   EXPECT_TRUE(DropAt({{CF_UNICODETEXT, WideBlock(L"12345")}}, AtChar(6)));
   EXPECT_EQ(edit_.GetText(), L"abcdef12");
-  EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), 1);
+  EXPECT_EQ(sink_.Count(EN_MAXTEXT), 1);
 }
 
 TEST_F(RichEditDropTest, DroppedHtmlPictureFileGoesInAsAPicture) {

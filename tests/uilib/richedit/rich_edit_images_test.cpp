@@ -18,13 +18,6 @@ namespace {
 
 using namespace picture_test;
 
-template <typename T>
-struct ComRelease {
-  void operator()(T* p) const { p->Release(); }
-};
-template <typename T>
-using Held = std::unique_ptr<T, ComRelease<T>>;
-
 constexpr LPARAM PointParam(int x, int y) {
   return static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) |
                              (static_cast<uint32_t>(x) & 0xFFFF));
@@ -54,20 +47,20 @@ class RichPictureTest : public RichEditWindowTest {
   }
 
   LONG ObjectCount() {
-    Held<rtx::IRichEditOle> ole(edit_.GetRichEditOle());
+    const auto ole = ComRef<rtx::IRichEditOle>::Adopt(edit_.GetRichEditOle());
     return ole ? ole->GetObjectCount() : -1;
   }
   // The engine's record of the index-th object.
   rtx::REOBJECT Record(LONG index) {
     rtx::REOBJECT record;
-    Held<rtx::IRichEditOle> ole(edit_.GetRichEditOle());
+    const auto ole = ComRef<rtx::IRichEditOle>::Adopt(edit_.GetRichEditOle());
     EXPECT_EQ(ole->GetObject(index, &record, rtx::REO_GETOBJ_POLEOBJ), S_OK);
     return record;
   }
-  Held<IActiveControl> Control(LONG index) {
+  ComRef<IActiveControl> Control(LONG index) {
     rtx::REOBJECT record = Record(index);
-    Held<rtx::IOleObject> object(record.poleobj);
-    return Held<IActiveControl>(CxRichImageObject::QueryControl(object.get()));
+    const auto object = ComRef<IOleObject>::Adopt(record.poleobj);
+    return ComRef<IActiveControl>::Adopt(CxRichImageObject::QueryControl(object.get()));
   }
   std::wstring Tag(LONG index) {
     BSTR text = nullptr;
@@ -81,7 +74,7 @@ class RichPictureTest : public RichEditWindowTest {
   }
   RECT ObjectRect(LONG index) {
     rtx::REOBJECT record = Record(index);
-    Held<rtx::IOleObject> object(record.poleobj);
+    const auto object = ComRef<IOleObject>::Adopt(record.poleobj);
     return edit_.GetObjectRect(record.cp, object.get());
   }
   // The text services' drawing of the whole window area, pictures included.

@@ -91,7 +91,7 @@ TEST_F(RichEditWindowTest, ClosingTheWindowInsideAChangeNoticeEndsTheEditCleanly
     explicit ClosingSink(HWND* window) : window_(window) {}
     int OnCtrlNotify(CxAncestor*, const StNotifyRecord& record) override {
       codes.push_back(record.code);
-      if (record.code == rtx::EN_CHANGE && *window_ != nullptr) {
+      if (record.code == EN_CHANGE && *window_ != nullptr) {
         DestroyWindow(std::exchange(*window_, nullptr));
       }
       return 0;
@@ -104,7 +104,7 @@ TEST_F(RichEditWindowTest, ClosingTheWindowInsideAChangeNoticeEndsTheEditCleanly
   edit_.SetNotifySink(&closing);
   edit_.ReplaceSel(L"c", true);
   EXPECT_EQ(hwnd_, nullptr);
-  EXPECT_EQ(closing.codes, (std::vector<uint32_t>{rtx::EN_CHANGE}));
+  EXPECT_EQ(closing.codes, (std::vector<uint32_t>{EN_CHANGE}));
   ExpectNoTextServices(edit_);
   edit_.SetNotifySink(&sink_);
 }

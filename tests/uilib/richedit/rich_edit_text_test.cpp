@@ -161,7 +161,7 @@ TEST_F(RichEditTextTest, InsertTextCutAtTheLimitRaisesMaxTextOnce) {
   SetLimit(4);
   EXPECT_FALSE(edit_.InsertText(L"0123456789", true, false, false));
   EXPECT_EQ(edit_.GetText(), L"0123");
-  EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), 1);
+  EXPECT_EQ(sink_.Count(EN_MAXTEXT), 1);
   EXPECT_EQ(edit_.GetRoomLeft(), 0);
 }
 
@@ -185,7 +185,7 @@ TEST_F(RichEditTextTest, InsertTextCountsLineBreaksAsTheTextServicesStoreThem) {
     edit_.SetText(L"ab", false);
     EXPECT_EQ(edit_.InsertText(c.text, true, false, false), c.whole) << WideToUtf8(c.text);
     EXPECT_EQ(edit_.GetText(), c.expected) << WideToUtf8(c.text);
-    EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), c.whole ? 0 : 1) << WideToUtf8(c.text);
+    EXPECT_EQ(sink_.Count(EN_MAXTEXT), c.whole ? 0 : 1) << WideToUtf8(c.text);
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(RichEditTextTest, InsertTextThatFitsGoesToTheEndOrTheSelection) {
   edit_.SetSel(4, 5);
   EXPECT_TRUE(edit_.InsertText(L"-", true, true, false));
   EXPECT_EQ(edit_.GetText(), L"head- tail!");
-  EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), 0);
+  EXPECT_EQ(sink_.Count(EN_MAXTEXT), 0);
 }
 
 // Inserting collapses the selection, so selected characters make no room: the insert must be
@@ -211,7 +211,7 @@ TEST_F(RichEditTextTest, InsertTextWithASelectionDoesNotCountTheSelectionAsRoom)
     EXPECT_EQ(edit_.GetRoomLeft(), 8);  // room when the selection is replaced
     EXPECT_FALSE(edit_.InsertText(L"12345", true, atSelection, false));
     EXPECT_EQ(edit_.GetText(), atSelection ? L"a1234bcdef" : L"abcdef1234");
-    EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), 1);
+    EXPECT_EQ(sink_.Count(EN_MAXTEXT), 1);
   }
 }
 
@@ -273,7 +273,7 @@ TEST_F(RichEditTextTest, TextServicesNotificationsReachTheOwner) {
   EXPECT_EQ(record->chrg.cpMin, 1);
   EXPECT_EQ(record->chrg.cpMax, 2);
   edit_.ReplaceSel(L"x", true);
-  EXPECT_EQ(sink_.Count(rtx::EN_CHANGE), 1);
+  EXPECT_EQ(sink_.Count(EN_CHANGE), 1);
 
   // The control's own words reach the owner whole, pointers included.
   auto* item = reinterpret_cast<StBubbleItem*>(static_cast<uintptr_t>(0x7F0012345678));

@@ -15,28 +15,20 @@ namespace {
 
 using namespace picture_test;
 
-std::wstring TextOf(rtx::IDataObject* data) {
-  ::IDataObject* platform = nullptr;
-  if (data == nullptr ||
-      FAILED(data->QueryInterface(ToTextIid(IID_IDataObject), reinterpret_cast<void**>(&platform))))
-    return L"<no data object>";
-  HeldRef<::IDataObject> held(platform);
+std::wstring TextOf(IDataObject* data) {
+  if (data == nullptr) return L"<no data object>";
   FORMATETC format{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium;
-  if (FAILED(held->GetData(&format, &medium))) return L"<no text>";
+  if (FAILED(data->GetData(&format, &medium))) return L"<no text>";
   std::wstring text(static_cast<const wchar_t*>(GlobalLock(medium.hGlobal)));
   GlobalUnlock(medium.hGlobal);
   ReleaseStgMedium(&medium);
   return text;
 }
 
-bool OffersHtml(rtx::IDataObject* data) {
-  ::IDataObject* platform = nullptr;
-  if (FAILED(data->QueryInterface(ToTextIid(IID_IDataObject), reinterpret_cast<void**>(&platform))))
-    return false;
-  HeldRef<::IDataObject> held(platform);
+bool OffersHtml(IDataObject* data) {
   FORMATETC format{HtmlClipboardFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-  return held->QueryGetData(&format) == S_OK;
+  return data->QueryGetData(&format) == S_OK;
 }
 
 class RichOleCallBackTest : public RichEditWindowTest {
@@ -46,33 +38,33 @@ class RichOleCallBackTest : public RichEditWindowTest {
     RichEditWindowTest::SetUp();
     ASSERT_TRUE(CreateEdit(kEsMultiline | kEsReadOnly));
     edit_.SetNotifySink(&tags_);
-    callback_.reset(new CxRichOleCallBack(edit_.GetHost(), &edit_));
+    callback_ = ComRef<CxRichOleCallBack>::Adopt(new CxRichOleCallBack(edit_.GetHost(), &edit_));
   }
   void TearDown() override {
-    callback_.reset();
+    callback_ = ComRef<CxRichOleCallBack>();
     RichEditWindowTest::TearDown();
     SetHostScreenDpiForTesting(0);
   }
 
-  HeldRef<CxRichOleCallBack> callback_;
+  ComRef<CxRichOleCallBack> callback_;
   TagSink tags_;
   PictureFolder folder_;
 };
 
 TEST_F(RichOleCallBackTest, AnswersItsFixedQuestions) {
-  constexpr rtx::IID kIidCallback = {0x00020D03, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-  for (const rtx::IID& iid : {rtx::IID_IUnknown, kIidCallback}) {
+  constexpr IID kIidCallback = {0x00020D03, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  for (const IID& iid : {IID_IUnknown, kIidCallback}) {
     void* out = nullptr;
     ASSERT_EQ(callback_->QueryInterface(iid, &out), S_OK);
     EXPECT_EQ(out, static_cast<rtx::IRichEditOleCallback*>(callback_.get()));
     callback_->Release();
   }
   void* out = reinterpret_cast<void*>(1);
-  EXPECT_EQ(callback_->QueryInterface(rtx::IID_ITextHost, &out), rtx::E_NOINTERFACE);
+  EXPECT_EQ(callback_->QueryInterface(rtx::IID_ITextHost, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
-  rtx::IStorage* storage = nullptr;
+  IStorage* storage = nullptr;
   EXPECT_EQ(callback_->GetNewStorage(&storage), E_NOTIMPL);
-  rtx::CLSID clsid;
+  CLSID clsid;
   EXPECT_EQ(callback_->QueryInsertObject(&clsid, nullptr, 0), S_OK);
   EXPECT_EQ(callback_->DeleteObject(nullptr), S_OK);
 }
@@ -103,22 +95,22 @@ TEST_F(RichOleCallBackTest, QueryAcceptDataPastesOnlyWhenReallyAsked) {
 TEST_F(RichOleCallBackTest, CopyAndCutHandOverTheSelectionInANewDataObjectEachTime) {
   edit_.SetText(L"hello world", false);
   rtx::CHARRANGE range{0, 5};
-  rtx::IDataObject* data = nullptr;
+  IDataObject* data = nullptr;
   for (DWORD reco : {rtx::RECO_DRAG, rtx::RECO_DROP, rtx::RECO_PASTE}) {
-    data = reinterpret_cast<rtx::IDataObject*>(1);
+    data = reinterpret_cast<IDataObject*>(1);
     EXPECT_EQ(callback_->GetClipboardData(&range, reco, &data), E_NOTIMPL);
     EXPECT_EQ(data, nullptr);
   }
   edit_.SetSel(0, 5);
   ASSERT_EQ(callback_->GetClipboardData(&range, rtx::RECO_COPY, &data), S_OK);
-  HeldRef<rtx::IDataObject> first(data);
+  const auto first = ComRef<IDataObject>::Adopt(data);
   edit_.SetSel(6, 11);
   range = rtx::CHARRANGE{6, 11};
   ASSERT_EQ(callback_->GetClipboardData(&range, rtx::RECO_CUT, &data), S_OK);
-  HeldRef<rtx::IDataObject> second(data);
+  const auto second = ComRef<IDataObject>::Adopt(data);
   EXPECT_NE(first.get(), second.get());
   // Each keeps its own copy, even once the callback is gone.
-  callback_.reset();
+  callback_ = ComRef<CxRichOleCallBack>();
   EXPECT_EQ(TextOf(first.get()), L"hello");
   EXPECT_EQ(TextOf(second.get()), L"world");
   EXPECT_TRUE(OffersHtml(second.get()));
@@ -128,13 +120,13 @@ TEST_F(RichOleCallBackTest, ContextMenuCarriesTheTagOfOneSelectedPictureOnly) {
   ASSERT_TRUE(edit_.InsertImageFile(folder_.Png("p.png", 8, 8, kRed), L"pic", false, 0, L""));
   rtx::IRichEditOle* ole = edit_.GetRichEditOle();
   ASSERT_NE(ole, nullptr);
-  HeldRef<rtx::IRichEditOle> heldOle(ole);
+  const auto heldOle = ComRef<rtx::IRichEditOle>::Adopt(ole);
   rtx::REOBJECT record;
   ASSERT_EQ(ole->GetObject(0, &record, rtx::REO_GETOBJ_POLEOBJ), S_OK);
-  HeldRef<rtx::IOleObject> picture(record.poleobj);
+  const auto picture = ComRef<IOleObject>::Adopt(record.poleobj);
   struct Case {
     WORD seltype;
-    rtx::IOleObject* object;
+    IOleObject* object;
     const wchar_t* tag;
   };
   const Case cases[] = {
@@ -148,7 +140,7 @@ TEST_F(RichOleCallBackTest, ContextMenuCarriesTheTagOfOneSelectedPictureOnly) {
     SCOPED_TRACE(c.seltype);
     tags_.entries.clear();
     rtx::CHARRANGE range{0, 1};
-    rtx::HMENU menu = reinterpret_cast<rtx::HMENU>(1);
+    HMENU menu = reinterpret_cast<HMENU>(1);
     EXPECT_EQ(callback_->GetContextMenu(c.seltype, c.object, &range, &menu), S_OK);
     EXPECT_EQ(menu, nullptr);
     ASSERT_EQ(tags_.Count(kRichNotifyContextMenu), 1);

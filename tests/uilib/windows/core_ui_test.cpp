@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <string>
@@ -98,6 +100,32 @@ TEST_F(CoreUiTest, LayeredFrameHoldsStretchedImageControlsAndBorder) {
   EXPECT_EQ(GetLayeredWindowFrameAlpha(window.m_hWnd), 254);
   SaveArtifactPng(frame, "core_ui_layered_frame");
   cairo_surface_destroy(frame);
+}
+
+// A window rebuilds its frame on every paint; the memory of that frame and of the copy the
+// window shows is kept, so painting again faults nothing in, even while the C heap hands every
+// large block back to the system as soon as it is freed.
+TEST_F(CoreUiTest, RepaintingALayeredWindowFaultsInNoNewMemory) {
+  ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 64 * 1024), 1);
+  window.SetLayered(true);
+  AddBlueGreenSwatch(20, 20, 280, 380);
+  ASSERT_NE(CreatePopup(100, 100, 300, 400), nullptr);
+  ASSERT_TRUE(PumpUntil([&] {
+    cairo_surface_t* frame = GetLayeredWindowFrame(window.m_hWnd);
+    if (frame != nullptr) cairo_surface_destroy(frame);
+    return frame != nullptr;
+  }));
+  auto faults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+  };
+  for (int i = 0; i < 3; ++i) window.PaintNow();
+  const long before = faults();
+  constexpr int kFrames = 20;
+  for (int i = 0; i < kFrames; ++i) window.PaintNow();
+  // A frame of 300 x 400 is 118 pages; each fresh one costs that many faults.
+  EXPECT_LT(faults() - before, kFrames * 10);
 }
 
 // Layering switched off takes the layered style away, also after the process-wide mask went;

@@ -117,6 +117,69 @@ TEST_F(HostPaintTest, RepaintNowIsOnTheScreenBeforeTheLoopRunsAgain) {
   }
 }
 
+// What a layered window shows on the screen is its frame scaled by the window's constant alpha
+// and laid over what lies beneath, to the last bit, for translucent pixels too.
+TEST_F(HostPaintTest, ALayeredFrameReachesTheScreenScaledByItsAlpha) {
+  constexpr int kX = 300, kY = 200, kW = 64, kH = 16;
+  for (BYTE alpha : {BYTE{254}, BYTE{128}, BYTE{255}}) {
+    SCOPED_TRACE(static_cast<int>(alpha));
+    cairo_surface_t* under = CaptureScreenArea(kX, kY, kW, kH);
+    ASSERT_NE(under, nullptr);
+    const HWND hwnd = Keep(ShowWindowAt(kX, kY, kW, kH, WS_POPUP, WS_EX_LAYERED));
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(memory, kW, kH);
+    SelectObject(memory, bitmap);
+    cairo_surface_t* frame = GetDCSurface(memory);
+    cairo_surface_flush(frame);
+    // Premultiplied pixels of every opacity, from opaque at the left to clear at the right.
+    for (int y = 0; y < kH; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame) +
+                                              y * cairo_image_surface_get_stride(frame));
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t a = x == kW - 1 ? 0 : 255 - 4 * x;
+        row[x] = a << 24 | a << 16 | (a / 2) << 8 | (a * static_cast<uint32_t>(y) / (kH - 1));
+      }
+    }
+    cairo_surface_mark_dirty(frame);
+    SIZE size{kW, kH};
+    POINT source{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+    ASSERT_TRUE(
+        UpdateLayeredWindow(hwnd, nullptr, nullptr, &size, memory, &source, 0, &blend, ULW_ALPHA));
+    gdk_display_sync(gdk_display_get_default());
+    cairo_t* cr = cairo_create(under);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_paint_with_alpha(cr, alpha / 255.0);
+    cairo_destroy(cr);
+    cairo_surface_flush(under);
+    cairo_surface_t* shown = CaptureScreenArea(kX, kY, kW, kH);
+    ASSERT_NE(shown, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const auto at = [&](cairo_surface_t* s) {
+          uint32_t p = 0;
+          std::memcpy(
+              &p, cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4,
+              4);
+          return p & 0xFFFFFF;
+        };
+        if (at(shown) != at(under) && wrong++ < 5) {
+          ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << at(shown) << " not "
+                        << at(under);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    cairo_surface_destroy(shown);
+    cairo_surface_destroy(under);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    DestroyWindow(hwnd);
+    PumpFor(milliseconds(50));
+  }
+}
+
 TEST_F(HostPaintTest, WindowRegionShapesInputAndIsKept) {
   const HWND hwnd = Keep(ShowWindowAt(300, 200, 200, 150));
   ASSERT_EQ(SetWindowRgn(hwnd, CreateRectRgn(0, 0, 100, 80), TRUE), 1);

@@ -220,7 +220,7 @@ TEST_F(RichEditClipboardTest, TextFromAnotherProgramIsPastedWithinTheLimit) {
     ASSERT_TRUE(XclipPut(c.target, c.offer)) << c.offer;
     edit_.Paste();
     EXPECT_EQ(edit_.GetText(), c.expected) << c.offer;
-    EXPECT_EQ(sink_.Count(rtx::EN_MAXTEXT), c.maxText) << c.offer;
+    EXPECT_EQ(sink_.Count(EN_MAXTEXT), c.maxText) << c.offer;
   }
 }
 

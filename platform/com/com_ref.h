@@ -3,14 +3,18 @@
 #include <utility>
 
 // One counted reference to a COM-shaped object; null stays null.
-namespace rtx {
-
 template <typename T>
 class ComRef {
  public:
   ComRef() = default;
   explicit ComRef(T* p) : p_(p) {
     if (p_) p_->AddRef();
+  }
+  // Takes over the reference the caller was handed (by a factory, QueryInterface or a getter).
+  static ComRef Adopt(T* p) {
+    ComRef ref;
+    ref.p_ = p;
+    return ref;
   }
   ComRef(const ComRef& o) : ComRef(o.p_) {}
   ComRef(ComRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
@@ -28,5 +32,3 @@ class ComRef {
  private:
   T* p_ = nullptr;
 };
-
-}  // namespace rtx
