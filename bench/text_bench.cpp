@@ -8,6 +8,7 @@
 
 #include "bench/interleave.h"
 #include "platform/gfx/gdiplus.h"
+#include "platform/gfx/text_layout_cache.h"
 #include "platform/gfx/text_measure_cache.h"
 #include "uilib/render/cx_graphics.h"
 #include "uilib/render/markup_text.h"
@@ -132,6 +133,7 @@ int main() {
   const bench::Comparison cold = bench::Interleave(
       [&] {
         gfx::TextMeasureCache::Clear();
+        gfx::ClearShapedTexts();
         layOut();
       },
       plainLayout, kRounds, kIterations);

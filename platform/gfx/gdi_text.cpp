@@ -3,6 +3,7 @@
 #include "platform/gfx/draw_text_flags.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_objects.h"
+#include "platform/gfx/text_layout_cache.h"
 #include "platform/gfx/text_pango.h"
 #include "platform/gfx/wide_text.h"
 
@@ -40,38 +41,19 @@ PreparedText Prepare(const std::wstring& text, bool prefixes) {
   return out;
 }
 
-int Utf8Length(const std::string& s, int offset) {
-  const unsigned char lead = static_cast<unsigned char>(s[offset]);
-  if (lead < 0x80) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
-gfx::GObjectPtr<PangoLayout> LayOut(HDC dc, const PreparedText& text) {
+gfx::FontDescriptionPtr DescribeDCFont(HDC dc) {
   LOGFONTW logfont;
   if (dc->font) logfont = dc->font->logfont;
   gfx::FontDescriptionPtr desc = gfx::DescribeLogfont(logfont);
-  if (!desc) {
-    std::wcsncpy(logfont.lfFaceName, L"sans-serif", LF_FACESIZE - 1);
-    if (!dc->font) logfont.lfHeight = -12;
-    desc = gfx::DescribeLogfont(logfont);
-  }
-  auto layout = gfx::CreateTextLayout(text.utf8, desc.get(),
-                                      {logfont.lfUnderline != 0, logfont.lfStrikeOut != 0});
-  if (!text.underlined.empty()) {
-    PangoAttrList* attrs = pango_layout_get_attributes(layout.get());
-    attrs = attrs ? pango_attr_list_copy(attrs) : pango_attr_list_new();
-    for (int offset : text.underlined) {
-      PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-      a->start_index = static_cast<guint>(offset);
-      a->end_index = static_cast<guint>(offset + Utf8Length(text.utf8, offset));
-      pango_attr_list_insert(attrs, a);
-    }
-    pango_layout_set_attributes(layout.get(), attrs);
-    pango_attr_list_unref(attrs);
-  }
-  return layout;
+  if (desc) return desc;
+  std::wcsncpy(logfont.lfFaceName, L"sans-serif", LF_FACESIZE - 1);
+  if (!dc->font) logfont.lfHeight = -12;
+  return gfx::DescribeLogfont(logfont);
+}
+
+gfx::TextDecoration DecorationOf(HDC dc) {
+  if (!dc->font) return {};
+  return {dc->font->logfont.lfUnderline != 0, dc->font->logfont.lfStrikeOut != 0};
 }
 
 uint8_t Mix(uint32_t over, uint32_t under, uint32_t coverage) {
@@ -140,18 +122,25 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, RECT* rect, unsigned forma
   const std::wstring wide = count < 0
                                 ? std::wstring(text)
                                 : std::wstring(text, wcsnlen(text, static_cast<size_t>(count)));
-  const PreparedText prepared = Prepare(wide, !(format & DT_NOPREFIX));
-  auto layout = LayOut(dc, prepared);
+  PreparedText prepared = Prepare(wide, !(format & DT_NOPREFIX));
   const int box_w = rect->right - rect->left;
   const int box_h = rect->bottom - rect->top;
   const bool single = (format & DT_SINGLELINE) != 0;
   const bool wraps = !single && (format & DT_WORDBREAK) && box_w > 0;
   const bool ellipsis = (format & DT_END_ELLIPSIS) && box_w > 0 && !(format & DT_CALCRECT);
-  if (single) pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-  if (wraps || ellipsis) pango_layout_set_width(layout.get(), box_w * PANGO_SCALE);
-  if (wraps) pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD);
-  if (ellipsis) pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-  const gfx::TextExtent extent = gfx::MeasureTextLayout(layout.get(), false);
+  gfx::LayoutSpec spec;
+  spec.underlined = std::move(prepared.underlined);
+  spec.single_paragraph = single;
+  if (wraps || ellipsis) {
+    spec.width = box_w * PANGO_SCALE;
+    spec.alignment = (format & DT_RIGHT)    ? PANGO_ALIGN_RIGHT
+                     : (format & DT_CENTER) ? PANGO_ALIGN_CENTER
+                                            : PANGO_ALIGN_LEFT;
+  }
+  if (ellipsis) spec.ellipsize = PANGO_ELLIPSIZE_END;
+  const gfx::FontDescriptionPtr font = DescribeDCFont(dc);
+  const gfx::ShapedText shaped = gfx::ShapeText(prepared.utf8, font.get(), DecorationOf(dc), spec);
+  const gfx::TextExtent& extent = shaped.extent;
   const int width = static_cast<int>(std::ceil(extent.width));
   const int height = static_cast<int>(std::ceil(extent.height));
   if (format & DT_CALCRECT) {
@@ -164,21 +153,18 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, RECT* rect, unsigned forma
   if (!target || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
     return Fail(ERROR_INVALID_HANDLE);
   double x = rect->left;
-  if (pango_layout_get_width(layout.get()) > 0) {
-    pango_layout_set_alignment(layout.get(), (format & DT_RIGHT)    ? PANGO_ALIGN_RIGHT
-                                             : (format & DT_CENTER) ? PANGO_ALIGN_CENTER
-                                                                    : PANGO_ALIGN_LEFT);
-  } else if (format & DT_RIGHT) {
+  // A layout with a width aligns its own lines.
+  if (spec.width <= 0 && (format & DT_RIGHT)) {
     x = rect->right - extent.width;
-  } else if (format & DT_CENTER) {
+  } else if (spec.width <= 0 && (format & DT_CENTER)) {
     x = rect->left + (box_w - extent.width) / 2;
   }
   double y = rect->top;
   if (single && (format & DT_VCENTER)) y = rect->top + (box_h - extent.height) / 2;
   if (single && (format & DT_BOTTOM)) y = rect->bottom - extent.height;
   // The pixels GDI touches: the text's box, inside the rectangle unless DT_NOCLIP.
-  const double tx = pango_layout_get_width(layout.get()) > 0 ? rect->left : x;
-  const double tw = pango_layout_get_width(layout.get()) > 0 ? box_w : extent.width;
+  const double tx = spec.width > 0 ? rect->left : x;
+  const double tw = spec.width > 0 ? box_w : extent.width;
   int x0 = static_cast<int>(std::floor(tx)), y0 = static_cast<int>(std::floor(y));
   int x1 = static_cast<int>(std::ceil(tx + tw)),
       y1 = static_cast<int>(std::ceil(y + extent.height));
@@ -201,7 +187,7 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, RECT* rect, unsigned forma
     gfx::CairoPtr cr(cairo_create(mask.get()));
     cairo_translate(cr.get(), -x0, -y0);
     cairo_move_to(cr.get(), x, y);
-    pango_cairo_show_layout(cr.get(), layout.get());
+    pango_cairo_show_layout(cr.get(), shaped.layout.get());
   }
   WriteGdiPixels(target, x0, y0, x1 - x0, y1 - y0, mask.get(), dc);
   return height;

@@ -18,6 +18,19 @@ bool HalfPixelShift(PixelOffsetMode mode) {
   return mode != PixelOffsetModeHighQuality && mode != PixelOffsetModeHalf;
 }
 
+// Whether `region` (device pixels) holds every pixel of the surface: clipping to it would clip
+// nothing, yet cairo would still run every operation through the clip.
+bool CoversSurface(const cairo_region_t* region, cairo_surface_t* surface) {
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  double dx = 0, dy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(surface, &dx, &dy);
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  if (dx != 0 || dy != 0 || sx != 1 || sy != 1) return false;
+  const cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface),
+                                  cairo_image_surface_get_height(surface)};
+  return cairo_region_contains_rectangle(region, &all) == CAIRO_REGION_OVERLAP_IN;
+}
+
 }  // namespace
 
 Graphics::Graphics(HDC dc) { Init(GetDCSurface(dc)); }
@@ -73,7 +86,7 @@ void Graphics::ApplyClip() {
   cairo_t* cr = cr_.get();
   cairo_reset_clip(cr);
   const cairo_region_t* region = clip_.cairo();
-  if (!region) return;
+  if (!region || CoversSurface(region, surface())) return;
   cairo_identity_matrix(cr);
   cairo_new_path(cr);
   int n = cairo_region_num_rectangles(region);

@@ -1,5 +1,6 @@
 #include "platform/gfx/gdiplus_text.h"
 
+#include "platform/gfx/text_layout_cache.h"
 #include "platform/gfx/text_measure_cache.h"
 #include "platform/gfx/text_pango.h"
 #include "platform/gfx/wide_text.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr REAL kOneLineWidth = 50000;
 
 std::string TextOf(const wchar_t* text, int length) {
-  if (length < 0) return gfx::WideToUtf8Text(std::wstring(text));
-  return gfx::WideToUtf8Text(std::wstring(text, wcsnlen(text, static_cast<size_t>(length))));
+  if (length < 0) return gfx::WideToUtf8Text(text, wcslen(text));
+  return gfx::WideToUtf8Text(text, static_cast<size_t>(length));
 }
 
 gfx::TextDecoration DecorationOf(const Font& font) {
@@ -35,28 +36,24 @@ bool TrimsWithEllipsis(const StringFormat& format) {
          t == StringTrimmingEllipsisPath;
 }
 
-// The layout of the text in the box as GDI+ would break it.
-gfx::GObjectPtr<PangoLayout> LayOut(const std::string& utf8, const Font& font,
-                                    const StringFormat& format, const RectF& layout,
-                                    bool trimming) {
-  auto pl = gfx::CreateTextLayout(utf8, font.description(), DecorationOf(font));
+// How GDI+ would break and cut the text in the box.
+gfx::LayoutSpec SpecOf(const StringFormat& format, const RectF& layout, bool trimming) {
+  gfx::LayoutSpec spec;
   const bool wraps = Wraps(format, layout);
   const bool ellipsis = trimming && TrimsWithEllipsis(format) && layout.Width > 0;
-  if (wraps || ellipsis)
-    pango_layout_set_width(pl.get(), static_cast<int>(layout.Width * PANGO_SCALE));
+  if (wraps || ellipsis) spec.width = static_cast<int>(layout.Width * PANGO_SCALE);
   if (wraps) {
-    pango_layout_set_wrap(pl.get(), format.GetTrimming() == StringTrimmingCharacter ||
-                                            format.GetTrimming() == StringTrimmingEllipsisCharacter
-                                        ? PANGO_WRAP_WORD_CHAR
-                                        : PANGO_WRAP_WORD);
-    if (ellipsis && layout.Height > 0)
-      pango_layout_set_height(pl.get(), static_cast<int>(layout.Height * PANGO_SCALE));
+    spec.wrap = format.GetTrimming() == StringTrimmingCharacter ||
+                        format.GetTrimming() == StringTrimmingEllipsisCharacter
+                    ? PANGO_WRAP_WORD_CHAR
+                    : PANGO_WRAP_WORD;
+    if (ellipsis && layout.Height > 0) spec.height = static_cast<int>(layout.Height * PANGO_SCALE);
   }
   if (ellipsis)
-    pango_layout_set_ellipsize(pl.get(), format.GetTrimming() == StringTrimmingEllipsisPath
-                                             ? PANGO_ELLIPSIZE_MIDDLE
-                                             : PANGO_ELLIPSIZE_END);
-  return pl;
+    spec.ellipsize = format.GetTrimming() == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE
+                                                                        : PANGO_ELLIPSIZE_END;
+  spec.trim_trailing_spaces = !(format.GetFormatFlags() & StringFormatFlagsMeasureTrailingSpaces);
+  return spec;
 }
 
 const StringFormat& FormatOr(const StringFormat* format) {
@@ -88,8 +85,9 @@ Status MeasureString(Graphics*, const wchar_t* text, int length, const Font* fon
     extent = gfx::TextMeasureCache::MeasureLine(utf8, font->description(), DecorationOf(*font),
                                                 !trailing);
   } else {
-    auto pl = LayOut(utf8, *font, f, layout, false);
-    extent = gfx::MeasureTextLayout(pl.get(), !trailing);
+    extent =
+        gfx::ShapeText(utf8, font->description(), DecorationOf(*font), SpecOf(f, layout, false))
+            .extent;
   }
   bounding->Width = static_cast<REAL>(extent.width);
   bounding->Height = static_cast<REAL>(extent.height);
@@ -105,19 +103,18 @@ Status DrawString(Graphics* graphics, const wchar_t* text, int length, const Fon
   const std::string utf8 = TextOf(text, length);
   if (utf8.empty()) return Ok;
   const StringFormat& f = FormatOr(format);
-  auto pl = LayOut(utf8, *font, f, layout, true);
-  const bool trailing = (f.GetFormatFlags() & StringFormatFlagsMeasureTrailingSpaces) != 0;
-  const gfx::TextExtent extent = gfx::MeasureTextLayout(pl.get(), !trailing);
+  gfx::LayoutSpec spec = SpecOf(f, layout, true);
+  if (spec.width > 0) {
+    spec.alignment = f.GetAlignment() == StringAlignmentCenter ? PANGO_ALIGN_CENTER
+                     : f.GetAlignment() == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
+                                                               : PANGO_ALIGN_LEFT;
+  }
+  const gfx::ShapedText shaped =
+      gfx::ShapeText(utf8, font->description(), DecorationOf(*font), spec);
+  const gfx::TextExtent& extent = shaped.extent;
   double x = layout.X;
   // A layout with a width aligns its own lines.
-  if (pango_layout_get_width(pl.get()) > 0) {
-    pango_layout_set_alignment(pl.get(),
-                               f.GetAlignment() == StringAlignmentCenter ? PANGO_ALIGN_CENTER
-                               : f.GetAlignment() == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
-                                                                         : PANGO_ALIGN_LEFT);
-  } else {
-    x += Offset(f.GetAlignment(), layout.Width, extent.width);
-  }
+  if (spec.width <= 0) x += Offset(f.GetAlignment(), layout.Width, extent.width);
   const double y = layout.Y + Offset(f.GetLineAlignment(), layout.Height, extent.height);
   cairo_save(cr);
   if (!(f.GetFormatFlags() & StringFormatFlagsNoClip) && layout.Width > 0 && layout.Height > 0) {
@@ -127,7 +124,7 @@ Status DrawString(Graphics* graphics, const wchar_t* text, int length, const Fon
   gfx::CairoPatternPtr pattern = brush->MakePattern();
   cairo_set_source(cr, pattern.get());
   cairo_move_to(cr, x, y);
-  pango_cairo_show_layout(cr, pl.get());
+  pango_cairo_show_layout(cr, shaped.layout.get());
   cairo_restore(cr);
   return Ok;
 }

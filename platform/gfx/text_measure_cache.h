@@ -6,11 +6,14 @@
 
 namespace gfx {
 
-// Measures one-line texts, keeping the last few shaped layouts per thread: the text engine
-// measures a run, then prefixes of it as it grows and its rest after a line break; such a piece
-// is read from the glyph positions already shaped (the distance between its edges) instead of
-// being shaped again, which leaves out only kerning across the cut. Texts with line breaks or
-// right-to-left script are not kept. UI thread.
+// Measures one-line texts, keeping the glyph edges of the texts shaped last per thread (a
+// bounded store: a repaint of a window's captions measures each of them again). The text
+// engine measures a run, then prefixes of it as it grows and its rest after a line break; such
+// a piece of one of the texts measured just before is read from the glyph positions already
+// shaped (the distance between its edges) instead of being shaped again, which leaves out only
+// kerning across the cut. Texts with line breaks or right-to-left script are not kept. What was
+// measured in one font is never served for another, nor after the fonts on the system changed.
+// UI thread.
 class TextMeasureCache {
  public:
   // The extent of `utf8` (no line breaks) in `font` laid out on one line; trailing spaces are

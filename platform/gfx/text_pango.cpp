@@ -34,6 +34,15 @@ PangoContext* SharedContext() {
 bool IsHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// Characters that make a grapheme cluster of their own whatever stands beside them (printable
+// ASCII, Latin-1 and Latin Extended, CJK punctuation, ideographs and full-width forms): text of
+// only these may be cut anywhere, which most captions are, without running the break algorithm.
+bool StandsAlone(uint32_t c) {
+  return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x3000 && c <= 0x3029) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xFF01 && c <= 0xFF60);
+}
+
 }  // namespace
 
 void PrepareText() { pango_cairo_font_map_get_default(); }
@@ -69,6 +78,8 @@ GObjectPtr<PangoLayout> CreateTextLayout(const std::string& utf8, const PangoFon
   return layout;
 }
 
+unsigned TextContextSerial() { return pango_context_get_serial(SharedContext()); }
+
 TextExtent MeasureTextLayout(PangoLayout* layout, bool trim_trailing_spaces) {
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
@@ -90,7 +101,9 @@ TextExtent MeasureTextLayout(PangoLayout* layout, bool trim_trailing_spaces) {
 
 std::vector<bool> ClusterBoundaries(const wchar_t* text, size_t count) {
   std::vector<bool> allowed(count + 1, true);
-  if (count == 0) return allowed;
+  if (std::all_of(text, text + count,
+                  [](wchar_t c) { return StandsAlone(static_cast<uint32_t>(c)); }))
+    return allowed;
   // UTF-8 of the code points, remembering which wide index starts each code point.
   std::string utf8;
   std::vector<size_t> starts;

@@ -25,6 +25,7 @@ FontDescriptionPtr DescribeLogfont(const LOGFONTW& font);
 struct TextDecoration {
   bool underline = false;
   bool strikeout = false;
+  bool operator==(const TextDecoration&) const = default;
 };
 
 // The measured extent of a laid-out text, in pixels.
@@ -37,6 +38,11 @@ struct TextExtent {
 // caches across layouts).
 GObjectPtr<PangoLayout> CreateTextLayout(const std::string& utf8, const PangoFontDescription* font,
                                          TextDecoration decoration);
+
+// Changes whenever layouts made on this thread's context may lay out differently than before
+// (fonts added or removed, the font map's settings changed); what was measured before then is
+// stale.
+unsigned TextContextSerial();
 
 // The logical extent of a layout. Trailing white space counts unless `trim_trailing_spaces`
 // is set and the text has ink before it (a string of spaces keeps its width).

@@ -5,12 +5,14 @@
 namespace gfx {
 
 std::string WideToUtf8Text(const std::wstring& text) {
+  return WideToUtf8Text(text.data(), text.size());
+}
+
+std::string WideToUtf8Text(const wchar_t* text, size_t count) {
   std::string out;
-  out.reserve(text.size());
-  for (wchar_t wc : text) {
-    if (wc == 0) break;
-    AppendUtf8(out, static_cast<char32_t>(wc));
-  }
+  out.reserve(count);
+  for (size_t i = 0; i < count && text[i] != 0; ++i)
+    AppendUtf8(out, static_cast<char32_t>(text[i]));
   return out;
 }
 

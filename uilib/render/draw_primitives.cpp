@@ -5,6 +5,7 @@
 #include "uilib/render/draw_d3d9.h"
 #include "uilib/render/shape_path.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -13,6 +14,18 @@ namespace {
 CxRect TruncatedRect(float x, float y, float w, float h) {
   return CxRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w),
                 static_cast<int>(y + h));
+}
+
+// Whether opposite sides of the rectangle lie far enough apart that no pixel is touched by both:
+// a pen's width plus a pixel of antialiasing on each side, in device pixels (a world transform
+// that scales or turns would move them).
+bool SidesApart(Gdiplus::Graphics& g, int left, int top, int right, int bottom, int pen) {
+  Gdiplus::Matrix m;
+  g.GetTransform(&m);
+  const cairo_matrix_t& c = m.cairo();
+  if (c.xx != 1 || c.yy != 1 || c.xy != 0 || c.yx != 0) return false;
+  const int reach = std::max(pen, 1) + 2;
+  return right - left > reach && bottom - top > reach;
 }
 
 }  // namespace
@@ -178,6 +191,21 @@ void DrawRectBorderGdiplus(Gdiplus::Graphics& g, int left, int top, int right, i
   auto line = [&](int x1, int y1, int x2, int y2) {
     g.DrawLine(&p, Gdiplus::PointF(x1, y1), Gdiplus::PointF(x2, y2));
   };
+  if (corner <= 0 && SidesApart(g, left, top, right, bottom, pen)) {
+    // Top and bottom in one stroke, then left and right: the sides of a pair share no pixel,
+    // so every pixel is blended as often and in the same order as side by side, for half the
+    // strokes.
+    Gdiplus::GraphicsPath across, down;
+    across.AddLine(Gdiplus::PointF(left, top), Gdiplus::PointF(right, top));
+    across.StartFigure();
+    across.AddLine(Gdiplus::PointF(left, bottom), Gdiplus::PointF(right, bottom));
+    down.AddLine(Gdiplus::PointF(left, top - 1), Gdiplus::PointF(left, bottom));
+    down.StartFigure();
+    down.AddLine(Gdiplus::PointF(right, top), Gdiplus::PointF(right, bottom));
+    g.DrawPath(&p, &across);
+    g.DrawPath(&p, &down);
+    return;
+  }
   if (corner <= 0) {
     line(left, top, right, top);
     line(left, bottom, right, bottom);

@@ -59,6 +59,42 @@ TEST(GdiplusGraphics, ClipIsReplacedIntersectedAndRestored) {
   EXPECT_TRUE(after.IsInfinite());
 }
 
+// A clip holding the whole bitmap clips nothing, is still the clip read back and narrowed, and
+// a world translation moves it off the bitmap's edge.
+TEST(GdiplusGraphics, ClipHoldingTheWholeBitmapKeepsClipping) {
+  Bitmap bitmap(20, 20);
+  Graphics g(&bitmap);
+  SolidBrush white(Color(255, 255, 255, 255));
+  g.SetClip(Rect(-5, 0, 40, 20));
+  g.FillRectangle(&white, RectF(0, 0, 20, 20));
+  EXPECT_EQ(probe::Ink(bitmap.surface()).right, 20);
+  EXPECT_EQ(probe::Ink(bitmap.surface()).bottom, 20);
+  Rect bounds;
+  g.GetClipBounds(&bounds);
+  EXPECT_EQ(bounds.X, -5);
+  EXPECT_EQ(bounds.GetRight(), 35);
+
+  g.Clear(Color(0, 0, 0, 0));
+  g.IntersectClip(Rect(4, 5, 6, 7));
+  g.FillRectangle(&white, RectF(0, 0, 20, 20));
+  probe::Box ink = probe::Ink(bitmap.surface());
+  EXPECT_EQ(ink.left, 4);
+  EXPECT_EQ(ink.top, 5);
+  EXPECT_EQ(ink.right, 10);
+  EXPECT_EQ(ink.bottom, 12);
+
+  Bitmap moved(20, 20);
+  Graphics h(&moved);
+  h.TranslateTransform(3, 2);
+  h.SetClip(Rect(0, 0, 20, 20));
+  h.ResetTransform();
+  h.FillRectangle(&white, RectF(0, 0, 20, 20));
+  ink = probe::Ink(moved.surface());
+  EXPECT_EQ(ink.left, 3);
+  EXPECT_EQ(ink.top, 2);
+  EXPECT_EQ(ink.right, 20);
+}
+
 TEST(GdiplusGraphics, PathClipUsesCoveredPixels) {
   Bitmap bitmap(30, 30);
   Graphics g(&bitmap);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -39,6 +40,29 @@ TEST(TextMeasureCacheTest, DifferentFontOrDecorationIsNotServedFromCache) {
   const double small = gfx::TextMeasureCache::MeasureLine("abcdef", font.get(), {}, false).width;
   const double large = gfx::TextMeasureCache::MeasureLine("abc", bigFont.get(), {}, false).width;
   EXPECT_GT(large, small / 2 * 1.5);
+}
+
+// Measured in one font, then in another (with more captions than the store holds in between):
+// the second measures as if the first had never been measured.
+TEST(TextMeasureCacheTest, FontChangeMeasuresInTheNewFont) {
+  auto font = Font();
+  LOGFONTW other;
+  other.lfHeight = -15;
+  std::wcsncpy(other.lfFaceName, L"NSimSun", LF_FACESIZE - 1);
+  auto otherFont = gfx::DescribeLogfont(other);
+  gfx::TextMeasureCache::Clear();
+  const gfx::TextExtent fresh =
+      gfx::TextMeasureCache::MeasureLine("按钮 1", otherFont.get(), {}, false);
+  gfx::TextMeasureCache::Clear();
+  const double regular = gfx::TextMeasureCache::MeasureLine("按钮 1", font.get(), {}, false).width;
+  for (int i = 0; i < 1000; ++i)
+    gfx::TextMeasureCache::MeasureLine("按钮 " + std::to_string(i), font.get(), {}, false);
+  const gfx::TextExtent changed =
+      gfx::TextMeasureCache::MeasureLine("按钮 1", otherFont.get(), {}, false);
+  EXPECT_EQ(changed.width, fresh.width);
+  EXPECT_EQ(changed.height, fresh.height);
+  EXPECT_NE(changed.width, regular);
+  EXPECT_EQ(gfx::TextMeasureCache::MeasureLine("按钮 1", font.get(), {}, false).width, regular);
 }
 
 TEST(TextMeasureCacheTest, TrailingSpacesTrimmedOnlyAfterInk) {

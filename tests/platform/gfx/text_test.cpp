@@ -4,12 +4,16 @@
 #include "platform/gfx/gdiplus.h"
 #include "platform/gfx/gdiplus_text.h"
 #include "platform/gfx/text_pango.h"
+#include "platform/gfx/wide_text.h"
 
 #include "tests/platform/gfx/surface_probe.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -147,7 +151,35 @@ INSTANTIATE_TEST_SUITE_P(
                                   L"a",
                                   {true, true, true}},
                       ClusterCase{"CombiningMark", L"e\u0301x", {true, false, true, true}},
-                      ClusterCase{"Cjk", L"测试", {true, true, true}}),
+                      ClusterCase{"Cjk", L"测试", {true, true, true}},
+                      ClusterCase{"CjkThenCombiningMark", L"测e\u0301", {true, true, false, true}},
+                      ClusterCase{
+                          "CarriageReturnLineFeed", L"a\r\nb", {true, true, false, true, true}},
+                      ClusterCase{"Empty", L"", {true}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Captions made only of characters that always stand alone may be cut anywhere: the break
+// algorithm agrees for every such character, in any order.
+TEST(ClusterBoundariesTest, CharactersStandingAloneMayBeCutAnywhere) {
+  std::wstring text;
+  const std::pair<wchar_t, wchar_t> ranges[] = {{0x20, 0x7E},     {0xA0, 0x24F},
+                                                {0x3000, 0x3029}, {0x3400, 0x4DBF},
+                                                {0x4E00, 0x9FFF}, {0xFF01, 0xFF60}};
+  for (const auto& [first, last] : ranges)
+    for (wchar_t c = first; c <= last; ++c) text += c;
+  std::wstring shuffled = text;
+  for (size_t i = 0; i < shuffled.size(); ++i)
+    std::swap(shuffled[i], shuffled[(i * 7919) % shuffled.size()]);
+  for (const std::wstring& t : {text, shuffled}) {
+    const std::string utf8 = gfx::WideToUtf8Text(t);
+    std::vector<PangoLogAttr> attrs(t.size() + 1);
+    pango_get_log_attrs(utf8.data(), static_cast<int>(utf8.size()), -1,
+                        pango_language_get_default(), attrs.data(), static_cast<int>(attrs.size()));
+    std::vector<bool> pango(t.size() + 1);
+    for (size_t i = 0; i < attrs.size(); ++i) pango[i] = attrs[i].is_cursor_position;
+    EXPECT_EQ(pango, std::vector<bool>(t.size() + 1, true));
+    EXPECT_EQ(gfx::ClusterBoundaries(t.data(), t.size()), pango);
+  }
+}
 
 }  // namespace

@@ -150,6 +150,67 @@ TEST(PrimitivesGdiplus, RectBorderCornersAreFaintAndOutermostPixelUndrawn) {
   EXPECT_TRUE(probe::Ink(none.surface()).empty());
 }
 
+// A square-cornered border draws the pixels its four sides drawn one by one draw (top, bottom,
+// left from a pixel above, right), over a background and whatever the smoothing, pixel offset,
+// colour, pen, translation and clip.
+TEST(PrimitivesGdiplus, SquareBorderDrawsWhatItsSidesDrawOneByOne) {
+  struct Case {
+    RECT rect;
+    Color colour;
+    int pen;
+    bool smooth;
+    Gdiplus::PixelOffsetMode offset;
+    float shift;
+    bool clip;
+  };
+  const Color slate(255, 0x6D, 0x7B, 0x8F), glass(128, 20, 200, 90);
+  const Case cases[] = {
+      {{5, 5, 30, 24}, slate, 1, true, Gdiplus::PixelOffsetModeHighQuality, 0, false},
+      {{5, 5, 30, 24}, slate, 1, false, Gdiplus::PixelOffsetModeHighQuality, 0, false},
+      {{5, 5, 30, 24}, glass, 1, true, Gdiplus::PixelOffsetModeHighQuality, 0, false},
+      {{5, 5, 30, 24}, glass, 1, true, Gdiplus::PixelOffsetModeDefault, 0, false},
+      {{5, 5, 30, 24}, glass, 3, true, Gdiplus::PixelOffsetModeHighQuality, 0, false},
+      {{5, 5, 30, 24}, glass, 2, false, Gdiplus::PixelOffsetModeDefault, 0, false},
+      {{5, 5, 30, 24}, glass, 1, true, Gdiplus::PixelOffsetModeHighQuality, 2.5f, true},
+      {{0, 0, 39, 29}, glass, 1, true, Gdiplus::PixelOffsetModeHighQuality, 0, false},
+      // Sides close enough to share pixels.
+      {{5, 5, 9, 24}, glass, 1, true, Gdiplus::PixelOffsetModeHighQuality, 0, false},
+      {{5, 5, 30, 7}, glass, 2, true, Gdiplus::PixelOffsetModeHighQuality, 0, false},
+      {{5, 5, 6, 6}, glass, 1, true, Gdiplus::PixelOffsetModeHighQuality, 0, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& k = cases[i];
+    GdiplusCanvas border(40, 30), sides(40, 30);
+    for (GdiplusCanvas* c : {&border, &sides}) {
+      const Color ground(255, 232, 236, 242);
+      const CxRect all(0, 0, 40, 30);
+      FillRectColor(c->g, &all, &ground);
+      c->g.SetPixelOffsetMode(k.offset);
+      c->g.TranslateTransform(k.shift, k.shift);
+      if (k.clip) c->g.SetClip(Gdiplus::Rect(8, 3, 20, 15));
+    }
+    DrawRectBorder(border.g, k.rect, k.colour, 0, k.pen, k.smooth);
+    {
+      CxSmoothingGuard guard(
+          sides.g, k.smooth ? Gdiplus::SmoothingModeHighQuality : Gdiplus::SmoothingModeDefault);
+      Gdiplus::Pen pen(k.colour, static_cast<Gdiplus::REAL>(k.pen));
+      const RECT& r = k.rect;
+      const auto side = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
+        sides.g.DrawLine(&pen, Gdiplus::PointF(x1, y1), Gdiplus::PointF(x2, y2));
+      };
+      side(r.left, r.top, r.right, r.top);
+      side(r.left, r.bottom, r.right, r.bottom);
+      side(r.left, r.top - 1, r.left, r.bottom);
+      side(r.right, r.top, r.right, r.bottom);
+    }
+    int differing = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (probe::Raw(border.surface(), x, y) != probe::Raw(sides.surface(), x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << "case " << i;
+  }
+}
+
 TEST(PrimitivesGdiplus, LineHasItsWidth) {
   GdiplusCanvas c(30, 30);
   DrawLine(c.g, kRed, 2, 10, 28, 10, 4);
