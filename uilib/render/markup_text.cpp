@@ -185,14 +185,14 @@ int DrawMarkupText(CxGraphics& g, const StTextSpacing* spacing, ITextWindow* win
   if (t.empty()) {
     rect.right = rect.left;
     rect.bottom = rect.top;
-    *linkCount = 0;
+    if (linkCount) *linkCount = 0;
     return 0;
   }
   const LOGFONTW saved = g.GetFont();
   CxTextLayout L(g, spacing, window, rect, t, flags, shadow, font, ops, true);
   CxTextLayout::LinkState link;
   link.links = links;
-  link.capacity = links ? std::max(*linkCount, 0) : 0;
+  link.capacity = links && linkCount ? std::max(*linkCount, 0) : 0;
   L.link = &link;
   int prepass = 0;
   if (L.fmt.HasAlignment()) {
@@ -275,7 +275,7 @@ int DrawMarkupText(CxGraphics& g, const StTextSpacing* spacing, ITextWindow* win
     if (L.fl.lineFull && last) break;
   }
   L.FinishPieces();
-  *linkCount = link.count;
+  if (linkCount) *linkCount = link.count;
   L.SetMeasuredRect(nullptr);
   return L.tallest;
 }

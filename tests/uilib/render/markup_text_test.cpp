@@ -127,6 +127,15 @@ TEST(MarkupTextTest, NoCapacityRecordsNoLinkButKeepsLinkColour) {
   EXPECT_EQ(m.ops.drawn[0].colour, kLinkColour);
 }
 
+TEST(MarkupTextTest, NoCountRecordsNoLinkAndStillDraws) {
+  for (const wchar_t* text : {L"{a}x{/a}", L""}) {
+    Markup m;
+    DrawMarkupText(m.canvas.g, nullptr, nullptr, m.rect, text, m.table.links, nullptr, 0, false,
+                   nullptr, m.ops);
+    EXPECT_EQ(m.ops.drawn.size(), *text ? 1u : 0u);
+  }
+}
+
 TEST(MarkupTextTest, StrayLinkEndRecordsNothing) {
   Markup m;
   m.Draw(L"x{/a}y");
