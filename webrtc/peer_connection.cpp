@@ -621,13 +621,18 @@ void GstPeerConnection::PrepareSendChain() {
   auto chain = std::make_unique<VideoSendChain>(
       NegotiatedVideoCodec{kFirstPayloadType, format.name, format.parameters},
       CodecCaps(format, kFirstPayloadType, true));
+  // The capture first: its first frame (a few hundred milliseconds of fresh buffers) comes
+  // while the chain is built; the chain holds it.
+  source->AddOrUpdateSink(chain.get(), rtc::VideoSinkWants());
   int width = 0;
   int height = 0;
   source->GetOutputSize(&width, &height);
-  if (!chain->Prepare(pipeline_.get(), width, height)) return;
+  if (!chain->Prepare(pipeline_.get(), width, height)) {
+    source->RemoveSink(chain.get());
+    return;
+  }
   prepared_chain_ = std::move(chain);
   chain_source_ = source;
-  chain_source_->AddOrUpdateSink(prepared_chain_.get(), rtc::VideoSinkWants());
 }
 
 void GstPeerConnection::TryLinkSendChain() {
@@ -651,21 +656,25 @@ void GstPeerConnection::TryLinkSendChain() {
     int width = 0;
     int height = 0;
     if (source) source->GetOutputSize(&width, &height);
-    if (!chosen->Prepare(pipeline_.get(), width, height)) return;
     if (chain) {
       // The capture goes on for the chosen chain: it gets its sink before the other one goes,
       // and the frame that one held.
-      chosen->HoldFrame(chain->TakeHeldFrame());
       if (chain_source_) {
         chain_source_->AddOrUpdateSink(chosen.get(), rtc::VideoSinkWants());
         chain_source_->RemoveSink(chain.get());
       }
+      chosen->HoldFrame(chain->TakeHeldFrame());
       chain->Unlink();
     } else {
       chain_source_ = source;
       if (chain_source_) chain_source_->AddOrUpdateSink(chosen.get(), rtc::VideoSinkWants());
     }
     chain = std::move(chosen);
+    if (!chain->Prepare(pipeline_.get(), width, height)) {
+      if (chain_source_) chain_source_->RemoveSink(chain.get());
+      chain_source_ = nullptr;
+      return;
+    }
   }
   if (!chain->Link(pipeline_.get(), sink_pad_.get())) {
     if (chain_source_) chain_source_->RemoveSink(chain.get());

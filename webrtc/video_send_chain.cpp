@@ -125,7 +125,6 @@ bool VideoSendChain::Prepare(GstElement* pipeline, int width, int height) {
     }
   }
   std::lock_guard<std::mutex> lock(push_mutex_);
-  holding_ = true;
   // The caps travel down as soon as appsrc's thread runs: the encoder sets itself up for them
   // while nothing downstream of the chain is linked yet.
   if (width > 0 && height > 0) SetInputSizeLocked(width, height);

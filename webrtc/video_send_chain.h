@@ -30,8 +30,8 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // Signalling thread. Builds the elements into pipeline, links them up to the RTP caps and
   // brings them to the pipeline's state; with a size, gives the encoder its input format, so that
   // its set-up (a few hundred milliseconds for a large screen) runs while the connection is still
-  // being negotiated. Frames are held back until Link, the latest one kept. False when an element
-  // is missing or a link fails (nothing is left in the pipeline then).
+  // being negotiated. False when an element is missing or a link fails (nothing is left in the
+  // pipeline then).
   bool Prepare(GstElement* pipeline, int width, int height);
   // Signalling thread. Prepares the chain if that was not done, links it to sink_pad, and from
   // then on takes frames. False when the chain cannot be prepared or linked, or the pipeline is
@@ -47,9 +47,10 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   rtc::scoped_refptr<I420Buffer> TakeHeldFrame();
   void HoldFrame(rtc::scoped_refptr<I420Buffer> frame);
 
-  // Capture thread. Pushes the frame with its running time as PTS (before Link, holds it
-  // instead), unless the chain is not playing, the frame-rate limit's budget for the last second is
-  // spent, or the encoder is behind (then counted as a backlog drop while the connection is up).
+  // Capture thread. Pushes the frame with its running time as PTS (until Link, holds it instead,
+  // so a capture may start before the chain is ready), unless the chain is not playing, the
+  // frame-rate limit's budget for the last second is spent, or the encoder is behind (then counted
+  // as a backlog drop while the connection is up).
   void OnFrame(const VideoFrame& frame) override;
   // The receiver asked for a key frame (any thread): the next frame that goes out is made one,
   // a few a second at most. Nothing is queued for it, whatever the number of requests.
@@ -96,8 +97,8 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
 
   std::mutex push_mutex_;  // guards playing_, the frame size, the held frame and the pacing below
   bool playing_ = false;
-  // Between Prepare and Link: frames are held, the latest one kept.
-  bool holding_ = false;
+  // Until Link: frames are held, the latest one kept.
+  bool holding_ = true;
   rtc::scoped_refptr<I420Buffer> held_frame_;
   GstClockTime base_time_ = 0;
   int width_ = 0;
