@@ -698,8 +698,7 @@ void GstPeerConnection::TryLinkSendChain() {
     chain_->SetConnected(ice_state_ == kIceConnectionConnected);
   }
   TickRate(false);
-  // With its bitrate set: the first picture is not spent at the encoder's default rate.
-  chain_->SendHeldFrame();
+  chain_->StartSending();
 }
 
 void GstPeerConnection::TickRate(bool periodic) {

@@ -154,14 +154,15 @@ bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
   base_time_ = gst_element_get_base_time(pipeline_);
   RTC_LOG(LS_INFO) << "Sending " << codec_.name << " (payload " << codec_.payload_type << ") with "
                    << encoder_name_ << (playing_ ? "" : ", not playing");
-  if (playing_) holding_ = false;
   return playing_;
 }
 
-void VideoSendChain::SendHeldFrame() {
+void VideoSendChain::StartSending() {
   std::lock_guard<std::mutex> lock(push_mutex_);
+  if (!playing_) return;
+  holding_ = false;
   rtc::scoped_refptr<I420Buffer> held = std::move(held_frame_);
-  if (playing_ && held) PushLocked(held, std::chrono::steady_clock::now());
+  if (held) PushLocked(held, std::chrono::steady_clock::now());
 }
 
 void VideoSendChain::Unlink() {
@@ -217,8 +218,6 @@ void VideoSendChain::OnFrame(const VideoFrame& frame) {
     return;
   }
   if (!playing_) return;
-  // A newer frame: the held one must not follow it.
-  held_frame_ = nullptr;
   auto now = std::chrono::steady_clock::now();
   if (!pacer_.Allows(now)) return;
   if (gst_app_src_get_current_level_buffers(GST_APP_SRC(appsrc_.get())) >= kMaxQueuedFrames) {

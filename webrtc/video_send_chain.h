@@ -33,13 +33,12 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // being negotiated. False when an element is missing or a link fails (nothing is left in the
   // pipeline then).
   bool Prepare(GstElement* pipeline, int width, int height);
-  // Signalling thread. Prepares the chain if that was not done, links it to sink_pad, and from
-  // then on takes frames. False when the chain cannot be prepared or linked, or the pipeline is
-  // not playing.
+  // Signalling thread. Prepares the chain if that was not done and links it to sink_pad. False
+  // when the chain cannot be prepared or linked, or the pipeline is not playing.
   bool Link(GstElement* pipeline, GstPad* sink_pad);
-  // Signalling thread, after Link and the encoder's settings: sends the frame held before the
-  // link, unless a newer frame has gone out meanwhile.
-  void SendHeldFrame();
+  // Signalling thread, after Link and the encoder's settings (so that the first picture is not
+  // spent at the encoder's default rate): frames go out from now on, the one held first.
+  void StartSending();
   // Signalling thread. Stops taking frames and removes the elements from the pipeline.
   void Unlink();
   // Signalling thread. The frame held for Link, taken away (null when none), so that a chain
@@ -47,10 +46,10 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   rtc::scoped_refptr<I420Buffer> TakeHeldFrame();
   void HoldFrame(rtc::scoped_refptr<I420Buffer> frame);
 
-  // Capture thread. Pushes the frame with its running time as PTS (until Link, holds it instead,
-  // so a capture may start before the chain is ready), unless the chain is not playing, the
-  // frame-rate limit's budget for the last second is spent, or the encoder is behind (then counted
-  // as a backlog drop while the connection is up).
+  // Capture thread. Pushes the frame with its running time as PTS (until StartSending, holds it
+  // instead, so a capture may start before the chain is ready), unless the chain is not playing,
+  // the frame-rate limit's budget for the last second is spent, or the encoder is behind (then
+  // counted as a backlog drop while the connection is up).
   void OnFrame(const VideoFrame& frame) override;
   // The receiver asked for a key frame (any thread): the next frame that goes out is made one,
   // a few a second at most. Nothing is queued for it, whatever the number of requests.
@@ -97,7 +96,7 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
 
   std::mutex push_mutex_;  // guards playing_, the frame size, the held frame and the pacing below
   bool playing_ = false;
-  // Until Link: frames are held, the latest one kept.
+  // Until StartSending: frames are held, the latest one kept.
   bool holding_ = true;
   rtc::scoped_refptr<I420Buffer> held_frame_;
   GstClockTime base_time_ = 0;

@@ -73,6 +73,7 @@ TEST_F(VideoSendChainTest, AKeyFrameRequestStormIsOneFlagThatTheNextFrameHonours
   VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
   GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
   ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  chain.StartSending();
 
   auto buffer = I420Buffer::Create(320, 240);
   memset(buffer->MutableDataY(), 120, buffer->size());
@@ -119,6 +120,7 @@ TEST_F(VideoSendChainTest, BacklogDropsCountOnlyWhileConnected) {
   g_object_set(sink_, "max-buffers", 1u, "drop", FALSE, nullptr);
   GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
   ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  chain.StartSending();
   auto buffer = I420Buffer::Create(320, 240);
   auto offer = [&](int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -190,7 +192,7 @@ TEST_F(VideoSendChainTest, PreparedChainSetsTheEncoderUpBeforeTheLinkAndHoldsThe
   GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
   ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
   EXPECT_EQ(chain.frames_pushed(), 0);
-  chain.SendHeldFrame();
+  chain.StartSending();
   EXPECT_EQ(chain.frames_pushed(), 1);
   GstSample* first = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 10 * GST_SECOND);
   ASSERT_TRUE(first) << "the held frame did not go out";
@@ -243,6 +245,7 @@ TEST_F(VideoSendChainTest, EveryOfferedFormatIsSentOrPassedOver) {
     VideoSendChain chain(*codec, CodecCaps(format, pt, i == 0));
     GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
     ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+    chain.StartSending();
     auto buffer = I420Buffer::Create(320, 240);
     memset(buffer->MutableDataY(), 90, buffer->size());
     chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
