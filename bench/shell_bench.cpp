@@ -17,6 +17,7 @@
 //     first; goal: under 5% growth.
 // Both sides of each comparison are interleaved round by round (who goes first alternates) and
 // repeated; medians and spreads are printed beside the goals.
+// --startup-only runs (1) and (2), --share-only (3) and (4).
 
 #include <signal.h>
 #include <sys/mman.h>
