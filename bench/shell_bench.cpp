@@ -17,6 +17,7 @@
 //     first; goal: under 5% growth.
 // Both sides of each comparison are interleaved round by round (who goes first alternates) and
 // repeated; medians and spreads are printed beside the goals.
+// --startup-only runs (1) and (2), --share-only (3) and (4).
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -507,7 +508,51 @@ bool MeasureShareMemory(const testsupport::NetnsPair& pair, MapWatcher& watcher,
   return true;
 }
 
-int Run(bool startup_only) {
+// (1) and (2): start-up against the minimal GTK window, then the idle program. 0 when measured.
+int MeasureStartupAndIdle(const testsupport::NetnsPair& pair, MapWatcher& watcher,
+                          const FrameBuffer& frame_buffer, const fs::path& folders) {
+  // (1) Start-up, the two programs alternately.
+  StartupSample warm;
+  double warm_reference = 0;
+  if (!TimeProgramStart(pair, frame_buffer, folders, &warm) ||
+      !TimeReferenceStart(pair, frame_buffer, folders, &warm_reference))
+    return Fail("a program drew no window");
+  bench::Series splash, main_after, reference, splash_ratio;
+  for (int round = 0; round < kStartupRounds; ++round) {
+    StartupSample ours;
+    double theirs = 0;
+    bool ok = true;
+    if (round % 2 == 0) {
+      ok = TimeProgramStart(pair, frame_buffer, folders, &ours) &&
+           TimeReferenceStart(pair, frame_buffer, folders, &theirs);
+    } else {
+      ok = TimeReferenceStart(pair, frame_buffer, folders, &theirs) &&
+           TimeProgramStart(pair, frame_buffer, folders, &ours);
+    }
+    if (!ok) return Fail("a program drew no window");
+    splash.values.push_back(ours.splash);
+    main_after.values.push_back(ours.main_after);
+    reference.values.push_back(theirs);
+    splash_ratio.values.push_back(ours.splash / theirs);
+  }
+  std::printf("(1) start-up to drawn pixels, %d rounds each, interleaved\n", kStartupRounds);
+  PrintMs("program, exec to splash drawn", splash);
+  PrintMs("minimal GTK 3 window, exec to drawn", reference);
+  std::printf("  splash:");
+  bench::PrintRatio(splash_ratio, 1.3);
+  PrintMs("splash's end to main window drawn", main_after);
+  std::printf("  main window within 50 ms of the splash's end (median): %s\n",
+              main_after.Median() <= 0.050 ? "met" : "NOT met");
+
+  // (2) Idle.
+  if (!MeasureIdle(pair, watcher, folders)) return Fail("the idle program showed no window");
+  return 0;
+}
+
+enum class Parts { kAll, kStartupOnly, kShareOnly };
+
+int Run(Parts parts) {
+  const bool startup_only = parts == Parts::kStartupOnly;
   setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string pattern = (fs::temp_directory_path() / "shell-bench-XXXXXX").string();
   const fs::path folders = mkdtemp(pattern.data());
@@ -529,45 +574,13 @@ int Run(bool startup_only) {
   const FrameBuffer frame_buffer(screen_folder / "Xvfb_screen0");
   if (!frame_buffer.ok()) return Fail("the server's frame buffer cannot be read");
 
-  // (1) Start-up, the two programs alternately.
-  StartupSample warm;
-  double warm_reference = 0;
-  if (!TimeProgramStart(*pair, frame_buffer, folders, &warm) ||
-      !TimeReferenceStart(*pair, frame_buffer, folders, &warm_reference))
-    return Fail("a program drew no window");
-  bench::Series splash, main_after, reference, splash_ratio;
-  for (int round = 0; round < kStartupRounds; ++round) {
-    StartupSample ours;
-    double theirs = 0;
-    bool ok = true;
-    if (round % 2 == 0) {
-      ok = TimeProgramStart(*pair, frame_buffer, folders, &ours) &&
-           TimeReferenceStart(*pair, frame_buffer, folders, &theirs);
-    } else {
-      ok = TimeReferenceStart(*pair, frame_buffer, folders, &theirs) &&
-           TimeProgramStart(*pair, frame_buffer, folders, &ours);
-    }
-    if (!ok) return Fail("a program drew no window");
-    splash.values.push_back(ours.splash);
-    main_after.values.push_back(ours.main_after);
-    reference.values.push_back(theirs);
-    splash_ratio.values.push_back(ours.splash / theirs);
+  if (parts != Parts::kShareOnly) {
+    if (int status = MeasureStartupAndIdle(*pair, watcher, frame_buffer, folders)) return status;
   }
-  std::printf("(1) start-up to drawn pixels, %d rounds each, interleaved\n", kStartupRounds);
-  PrintMs("program, exec to splash drawn", splash);
-  PrintMs("minimal GTK 3 window, exec to drawn", reference);
-  std::printf("  splash:");
-  bench::PrintRatio(splash_ratio, 1.3);
-  PrintMs("splash's end to main window drawn", main_after);
-  std::printf("  main window within 50 ms of the splash's end (median): %s\n",
-              main_after.Median() <= 0.050 ? "met" : "NOT met");
-
-  // (2) Idle.
-  if (!MeasureIdle(*pair, watcher, folders)) return Fail("the idle program showed no window");
-  std::error_code ignored;
   if (startup_only) {
     watching.reset();
     screen.reset();
+    std::error_code ignored;
     fs::remove_all(folders, ignored);
     return 0;
   }
@@ -614,6 +627,7 @@ int Run(bool startup_only) {
 
   watching.reset();
   screen.reset();
+  std::error_code ignored;
   fs::remove_all(folders, ignored);
   return 0;
 }
@@ -621,6 +635,9 @@ int Run(bool startup_only) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --startup-only: (1) and (2), which need no receiver.
-  return Run(argc > 1 && std::string(argv[1]) == "--startup-only");
+  // --startup-only: (1) and (2), which need no receiver; --share-only: (3) and (4).
+  const std::string option = argc > 1 ? argv[1] : "";
+  return Run(option == "--startup-only" ? Parts::kStartupOnly
+             : option == "--share-only" ? Parts::kShareOnly
+                                        : Parts::kAll);
 }

@@ -453,6 +453,7 @@ RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> GstPeerConnection::AddTrack(
       PostToPc(alive, [](GstPeerConnection* pc) { pc->OnSenderParametersChanged(); });
     }
   });
+  PostToPc(life_, [](GstPeerConnection* pc) { pc->PrepareSendChain(); });
   return rtc::scoped_refptr<RtpSenderInterface>(sender_);
 }
 
@@ -603,6 +604,37 @@ void GstPeerConnection::OnPadAdded(GstPadPtr pad) {
   TryLinkSendChain();
 }
 
+void GstPeerConnection::PrepareSendChain() {
+  rtc::scoped_refptr<MediaStreamTrackInterface> track;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_ || !sender_ || chain_ || prepared_chain_) return;
+    track = sender_->track();
+  }
+  auto* video = static_cast<VideoTrackInterface*>(track.get());
+  rtc::scoped_refptr<VideoTrackSourceInterface> source = video->GetSource();
+  if (!source) return;
+  // The answer picks the first offered format unless the receiver cannot take it; a chain for
+  // that one is built now, so that its encoder and the capture start while the offer and the
+  // answer travel.
+  const SdpVideoFormat format = SupportedEncoderFormats().front();
+  auto chain = std::make_unique<VideoSendChain>(
+      NegotiatedVideoCodec{kFirstPayloadType, format.name, format.parameters},
+      CodecCaps(format, kFirstPayloadType, true));
+  // The capture first: its first frame (a few hundred milliseconds of fresh buffers) comes
+  // while the chain is built; the chain holds it.
+  source->AddOrUpdateSink(chain.get(), rtc::VideoSinkWants());
+  int width = 0;
+  int height = 0;
+  source->GetOutputSize(&width, &height);
+  if (!chain->Prepare(pipeline_.get(), width, height)) {
+    source->RemoveSink(chain.get());
+    return;
+  }
+  prepared_chain_ = std::move(chain);
+  chain_source_ = source;
+}
+
 void GstPeerConnection::TryLinkSendChain() {
   if (chain_ || !send_codec_ || !sink_pad_) return;
   rtc::scoped_refptr<MediaStreamTrackInterface> track;
@@ -611,23 +643,49 @@ void GstPeerConnection::TryLinkSendChain() {
     if (closed_ || !sender_) return;
     track = sender_->track();
   }
-  std::vector<SdpVideoFormat> formats = SupportedEncoderFormats();
-  // NegotiatedSendCodec has checked that the payload type was offered as this format.
-  int index = send_codec_->payload_type - kFirstPayloadType;
-  auto chain = std::make_unique<VideoSendChain>(
-      *send_codec_, CodecCaps(formats[index], send_codec_->payload_type, index == 0));
-  if (!chain->Link(pipeline_.get(), sink_pad_.get())) return;
+  std::unique_ptr<VideoSendChain> chain = std::move(prepared_chain_);
+  if (!chain || chain->codec().name != send_codec_->name ||
+      chain->codec().payload_type != send_codec_->payload_type) {
+    std::vector<SdpVideoFormat> formats = SupportedEncoderFormats();
+    // NegotiatedSendCodec has checked that the payload type was offered as this format.
+    int index = send_codec_->payload_type - kFirstPayloadType;
+    auto chosen = std::make_unique<VideoSendChain>(
+        *send_codec_, CodecCaps(formats[index], send_codec_->payload_type, index == 0));
+    auto* video = static_cast<VideoTrackInterface*>(track.get());
+    rtc::scoped_refptr<VideoTrackSourceInterface> source = video->GetSource();
+    int width = 0;
+    int height = 0;
+    if (source) source->GetOutputSize(&width, &height);
+    if (chain) {
+      // The capture goes on for the chosen chain: it gets its sink before the other one goes,
+      // and the frame that one held.
+      if (chain_source_) {
+        chain_source_->AddOrUpdateSink(chosen.get(), rtc::VideoSinkWants());
+        chain_source_->RemoveSink(chain.get());
+      }
+      chosen->HoldFrame(chain->TakeHeldFrame());
+      chain->Unlink();
+    } else {
+      chain_source_ = source;
+      if (chain_source_) chain_source_->AddOrUpdateSink(chosen.get(), rtc::VideoSinkWants());
+    }
+    chain = std::move(chosen);
+    if (!chain->Prepare(pipeline_.get(), width, height)) {
+      if (chain_source_) chain_source_->RemoveSink(chain.get());
+      chain_source_ = nullptr;
+      return;
+    }
+  }
+  if (!chain->Link(pipeline_.get(), sink_pad_.get())) {
+    if (chain_source_) chain_source_->RemoveSink(chain.get());
+    chain_source_ = nullptr;
+    return;
+  }
   chain_ = std::move(chain);
-  auto* video = static_cast<VideoTrackInterface*>(track.get());
-  chain_source_ = video->GetSource();
   int framerate = 30;
   bool screencast = false;
   if (chain_source_) {
-    int width = 0;
-    int height = 0;
-    if (chain_source_->GetOutputSize(&width, &height)) chain_->PrepareFor(width, height);
     screencast = chain_source_->is_screencast();
-    chain_source_->AddOrUpdateSink(chain_.get(), rtc::VideoSinkWants());
     // Read once the first sink has started the source: the ladder counts down from its real
     // rate (15 for the slow receivers), not from an assumed 30.
     framerate = chain_source_->framerate();
@@ -640,6 +698,7 @@ void GstPeerConnection::TryLinkSendChain() {
     chain_->SetConnected(ice_state_ == kIceConnectionConnected);
   }
   TickRate(false);
+  chain_->StartSending();
 }
 
 void GstPeerConnection::TickRate(bool periodic) {
@@ -725,6 +784,7 @@ void GstPeerConnection::Close() {
   }
   signaling_thread_->Clear(this);
   if (chain_source_ && chain_) chain_source_->RemoveSink(chain_.get());
+  if (chain_source_ && prepared_chain_) chain_source_->RemoveSink(prepared_chain_.get());
   chain_source_ = nullptr;
   // Sinks first: the whole pipeline goes down from webrtcbin upwards, so a streaming thread of
   // the send chain that waits inside webrtcbin for a handshake (DTLS that never completes) is
@@ -732,6 +792,8 @@ void GstPeerConnection::Close() {
   if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   if (chain_) chain_->Unlink();
   chain_.reset();
+  if (prepared_chain_) prepared_chain_->Unlink();
+  prepared_chain_.reset();
   sink_pad_.reset();
   if (transceiver_) {
     gst_object_unref(transceiver_);

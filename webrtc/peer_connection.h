@@ -87,6 +87,9 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   void EmitCreateOffer(rtc::scoped_refptr<CreateSessionDescriptionObserver> observer);
   void ApplyDescription(bool local, SetSessionDescriptionObserver* observer,
                         SessionDescriptionInterface* desc);
+  // Signalling thread, once a track is added: the chain for the first offered format, its
+  // encoder set up and the capture started ahead of the answer.
+  void PrepareSendChain();
   void TryLinkSendChain();
   void WatchIncomingPackets();
   void ReportIceState(IceConnectionState state);
@@ -135,6 +138,9 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   std::map<int, std::string> local_mids_;
   std::optional<NegotiatedVideoCodec> send_codec_;
   GstPadPtr sink_pad_;
+  // Built for the first offered format before the answer; becomes chain_ when the answer
+  // picks that format.
+  std::unique_ptr<VideoSendChain> prepared_chain_;
   std::unique_ptr<VideoSendChain> chain_;
   rtc::scoped_refptr<VideoTrackSourceInterface> chain_source_;
   LivenessMonitor liveness_;

@@ -105,50 +105,72 @@ bool VideoSendChain::Build() {
   return true;
 }
 
-bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
+bool VideoSendChain::Prepare(GstElement* pipeline, int width, int height) {
   if (pipeline_ || !Build()) return false;
   GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
                          encoder_.get(), payloader_.get(), rtp_filter_.get()};
   for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
   pipeline_ = pipeline;
-  bool linked = gst_element_link_many(appsrc_.get(), scale_.get(), scale_filter_.get(),
-                                      encoder_.get(), payloader_.get(), rtp_filter_.get(), nullptr);
-  GstPadPtr src(gst_element_get_static_pad(rtp_filter_.get(), "src"));
-  GstPadLinkReturn pad_link = linked ? gst_pad_link(src.get(), sink_pad) : GST_PAD_LINK_REFUSED;
-  if (pad_link != GST_PAD_LINK_OK) {
-    RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed (" << pad_link << ")";
-    Unlink();
+  if (!gst_element_link_many(appsrc_.get(), scale_.get(), scale_filter_.get(), encoder_.get(),
+                             payloader_.get(), rtp_filter_.get(), nullptr)) {
+    RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed";
+    RemoveElements();
     return false;
   }
   for (GstElement* element : chain) {
     if (!gst_element_sync_state_with_parent(element)) {
       RTC_LOG(LS_ERROR) << "The send chain did not follow the pipeline's state";
-      Unlink();
+      RemoveElements();
       return false;
     }
+  }
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  // The caps travel down as soon as appsrc's thread runs: the encoder sets itself up for them
+  // while nothing downstream of the chain is linked yet.
+  if (width > 0 && height > 0) SetInputSizeLocked(width, height);
+  return true;
+}
+
+bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
+  if (!pipeline_ && !Prepare(pipeline, 0, 0)) return false;
+  GstPadPtr src(gst_element_get_static_pad(rtp_filter_.get(), "src"));
+  GstPadLinkReturn pad_link = gst_pad_link(src.get(), sink_pad);
+  if (pad_link != GST_PAD_LINK_OK) {
+    RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed (" << pad_link << ")";
+    Unlink();
+    return false;
   }
   GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
   key_frame_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
                                        &OnUpstreamEvent, this, nullptr);
-  GstPadPtr out(gst_element_get_static_pad(rtp_filter_.get(), "src"));
   packet_probe_ = gst_pad_add_probe(
-      out.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+      src.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
       &OnPacketsOut, &packets_sent_, nullptr);
   std::lock_guard<std::mutex> lock(push_mutex_);
   // Frames before PLAYING could be stamped against a clock that is not running yet.
   GstState state = GST_STATE_NULL;
   gst_element_get_state(appsrc_.get(), &state, nullptr, 0);
   playing_ = state == GST_STATE_PLAYING;
-  base_time_ = gst_element_get_base_time(pipeline);
+  base_time_ = gst_element_get_base_time(pipeline_);
   RTC_LOG(LS_INFO) << "Sending " << codec_.name << " (payload " << codec_.payload_type << ") with "
                    << encoder_name_ << (playing_ ? "" : ", not playing");
   return playing_;
+}
+
+void VideoSendChain::StartSending() {
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  if (!playing_) return;
+  holding_ = false;
+  rtc::scoped_refptr<I420Buffer> held = std::move(held_frame_);
+  if (held) PushLocked(held, std::chrono::steady_clock::now());
 }
 
 void VideoSendChain::Unlink() {
   {
     std::lock_guard<std::mutex> lock(push_mutex_);
     playing_ = false;
+    holding_ = false;
+    held_frame_ = nullptr;
   }
   if (!pipeline_) return;
   if (key_frame_probe_) {
@@ -161,6 +183,10 @@ void VideoSendChain::Unlink() {
     gst_pad_remove_probe(out.get(), packet_probe_);
     packet_probe_ = 0;
   }
+  RemoveElements();
+}
+
+void VideoSendChain::RemoveElements() {
   GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
                          encoder_.get(), payloader_.get(), rtp_filter_.get()};
   for (GstElement* element : chain) {
@@ -173,10 +199,24 @@ void VideoSendChain::Unlink() {
   pipeline_ = nullptr;
 }
 
+rtc::scoped_refptr<I420Buffer> VideoSendChain::TakeHeldFrame() {
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  return std::move(held_frame_);
+}
+
+void VideoSendChain::HoldFrame(rtc::scoped_refptr<I420Buffer> frame) {
+  std::lock_guard<std::mutex> lock(push_mutex_);
+  if (holding_ && !held_frame_) held_frame_ = std::move(frame);
+}
+
 void VideoSendChain::OnFrame(const VideoFrame& frame) {
   const rtc::scoped_refptr<I420Buffer>& source = frame.video_frame_buffer();
   if (!source) return;
   std::lock_guard<std::mutex> lock(push_mutex_);
+  if (holding_) {
+    held_frame_ = source;
+    return;
+  }
   if (!playing_) return;
   auto now = std::chrono::steady_clock::now();
   if (!pacer_.Allows(now)) return;
@@ -191,12 +231,6 @@ void VideoSendChain::SetConnected(bool connected) {
   connected_.store(connected);
   // What was dropped before belongs to the wait for the connection, not to the encoder.
   backlog_drops_.store(0);
-}
-
-void VideoSendChain::PrepareFor(int width, int height) {
-  std::lock_guard<std::mutex> lock(push_mutex_);
-  if (!playing_ || width <= 0 || height <= 0 || width_ != 0) return;
-  SetInputSizeLocked(width, height);
 }
 
 void VideoSendChain::SetInputSizeLocked(int width, int height) {

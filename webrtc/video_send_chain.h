@@ -27,20 +27,29 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   VideoSendChain(const VideoSendChain&) = delete;
   VideoSendChain& operator=(const VideoSendChain&) = delete;
 
-  // Signalling thread. Builds the elements into pipeline, links them to sink_pad and brings
-  // them to the pipeline's state; frames are taken from then on. False when an element is
-  // missing or a link fails (nothing is left in the pipeline then).
+  // Signalling thread. Builds the elements into pipeline, links them up to the RTP caps and
+  // brings them to the pipeline's state; with a size, gives the encoder its input format, so that
+  // its set-up (a few hundred milliseconds for a large screen) runs while the connection is still
+  // being negotiated. False when an element is missing or a link fails (nothing is left in the
+  // pipeline then).
+  bool Prepare(GstElement* pipeline, int width, int height);
+  // Signalling thread. Prepares the chain if that was not done and links it to sink_pad. False
+  // when the chain cannot be prepared or linked, or the pipeline is not playing.
   bool Link(GstElement* pipeline, GstPad* sink_pad);
+  // Signalling thread, after Link and the encoder's settings (so that the first picture is not
+  // spent at the encoder's default rate): frames go out from now on, the one held first.
+  void StartSending();
   // Signalling thread. Stops taking frames and removes the elements from the pipeline.
   void Unlink();
+  // Signalling thread. The frame held for Link, taken away (null when none), so that a chain
+  // that replaces this one can send it instead.
+  rtc::scoped_refptr<I420Buffer> TakeHeldFrame();
+  void HoldFrame(rtc::scoped_refptr<I420Buffer> frame);
 
-  // Signalling thread, after Link. Gives the encoder its input format ahead of the first frame,
-  // so that its set-up (a few hundred milliseconds for a large screen) runs while the capture
-  // starts and the connection completes. A first frame of another size sets it up again.
-  void PrepareFor(int width, int height);
-  // Capture thread. Pushes the frame with its running time as PTS, unless the chain is not
-  // playing, the frame-rate limit's budget for the last second is spent, or the encoder is
-  // behind (then counted as a backlog drop while the connection is up).
+  // Capture thread. Pushes the frame with its running time as PTS (until StartSending, holds it
+  // instead, so a capture may start before the chain is ready), unless the chain is not playing,
+  // the frame-rate limit's budget for the last second is spent, or the encoder is behind (then
+  // counted as a backlog drop while the connection is up).
   void OnFrame(const VideoFrame& frame) override;
   // The receiver asked for a key frame (any thread): the next frame that goes out is made one,
   // a few a second at most. Nothing is queued for it, whatever the number of requests.
@@ -69,6 +78,8 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
 
  private:
   bool Build();
+  // Signalling thread, the elements in the pipeline. Removes them again.
+  void RemoveElements();
   void UpdateScaleCaps();
   // push_mutex_ held. Sets the input caps for frames of this size.
   void SetInputSizeLocked(int width, int height);
@@ -83,8 +94,11 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // Element references of our own while the chain is in the pipeline.
   GstElementPtr appsrc_, scale_, scale_filter_, encoder_, payloader_, rtp_filter_;
 
-  std::mutex push_mutex_;  // guards playing_, the frame size and the pacing below
+  std::mutex push_mutex_;  // guards playing_, the frame size, the held frame and the pacing below
   bool playing_ = false;
+  // Until StartSending: frames are held, the latest one kept.
+  bool holding_ = true;
+  rtc::scoped_refptr<I420Buffer> held_frame_;
   GstClockTime base_time_ = 0;
   int width_ = 0;
   int height_ = 0;

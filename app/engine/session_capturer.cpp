@@ -37,6 +37,10 @@ bool SessionCapturer::GetPreferredFourccs(std::vector<uint32_t>* fourccs) {
   return inner_->GetPreferredFourccs(fourccs);
 }
 
+bool SessionCapturer::GetOutputSize(int* width, int* height) const {
+  return inner_->GetOutputSize(width, height);
+}
+
 void SessionCapturer::AddOrUpdateSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink,
                                       const rtc::VideoSinkWants& wants) {
   inner_->AddOrUpdateSink(sink, wants);

@@ -28,6 +28,7 @@ class SessionCapturer : public cricket::VideoCapturer {
   bool IsScreencast() const override;
   void OnSinkWantsChanged(const rtc::VideoSinkWants& wants) override;
   bool GetPreferredFourccs(std::vector<uint32_t>* fourccs) override;
+  bool GetOutputSize(int* width, int* height) const override;
   void AddOrUpdateSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink,
                        const rtc::VideoSinkWants& wants) override;
   void RemoveSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink) override;

@@ -1,6 +1,7 @@
 #include "rtcscreencapture/include/desktop_frame_x11.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <X11/Xutil.h>
 
@@ -39,6 +40,9 @@ struct DesktopFrameX11::ShmSegment {
       shmctl(id, IPC_RMID, nullptr);
       return false;
     }
+    // The pages in one call now rather than a fault per page in the first read, which is on
+    // the way to a share's first frame (best effort: an older kernel faults them in as before).
+    madvise(address, bytes, MADV_POPULATE_WRITE);
     info.shmid = id;
     info.shmaddr = static_cast<char*>(address);
     info.readOnly = False;

@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -62,6 +64,42 @@ class TestCapturer : public cricket::VideoCapturer {
   std::atomic<bool> running_{false};
   std::thread thread_;
 };
+
+// The offer with only the payload types of one codec left: a receiver that takes nothing else.
+std::string OnlyCodec(const std::string& sdp, const std::string& codec) {
+  std::istringstream in(sdp);
+  std::vector<std::string> lines;
+  std::set<std::string> kept;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (line.rfind("a=rtpmap:", 0) == 0 && line.find(" " + codec + "/") != std::string::npos)
+      kept.insert(line.substr(9, line.find(' ') - 9));
+  }
+  std::string out;
+  for (const std::string& line : lines) {
+    if (line.rfind("m=video ", 0) == 0) {
+      std::istringstream fields(line);
+      std::string field, media;
+      for (int i = 0; i < 3 && fields >> field; ++i) media += field + " ";
+      while (fields >> field)
+        if (kept.count(field)) media += field + " ";
+      media.pop_back();
+      out += media + "\r\n";
+      continue;
+    }
+    bool other_payload = false;
+    for (const char* prefix : {"a=rtpmap:", "a=fmtp:", "a=rtcp-fb:"}) {
+      std::string p(prefix);
+      if (line.rfind(p, 0) == 0) {
+        std::string pt = line.substr(p.size(), line.find(' ') - p.size());
+        other_payload = !kept.count(pt);
+      }
+    }
+    if (!other_payload) out += line + "\r\n";
+  }
+  return out;
+}
 
 // Turns the main thread's GLib context (the signalling thread here) until done or timeout.
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -164,8 +202,10 @@ class PeerConnectionTest : public ::testing::Test {
   }
 
   // One share up to decoded frames: offer, answer, candidates both ways, ICE connected.
+  // edit_offer, when given, changes the offer the answerer sees.
   void Connect(Observer* observer, WebrtcbinAnswerer* answerer, AnswerListener* listener,
-               rtc::scoped_refptr<PeerConnectionInterface>* pc) {
+               rtc::scoped_refptr<PeerConnectionInterface>* pc,
+               const std::function<std::string(const std::string&)>& edit_offer = {}) {
     observer->thread = signaling_.get();
     answerer->SetListener(listener);
     PeerConnectionInterface::RTCConfiguration config;
@@ -181,7 +221,7 @@ class PeerConnectionTest : public ::testing::Test {
     std::string offer_sdp;
     observer->offer->ToString(&offer_sdp);
     offer_sdp_ = offer_sdp;
-    answerer->OnOffer(offer_sdp);
+    answerer->OnOffer(edit_offer ? edit_offer(offer_sdp) : offer_sdp);
     ASSERT_TRUE(RunUntil(
         [&] {
           std::lock_guard<std::mutex> lock(listener->mutex);
@@ -263,6 +303,54 @@ TEST_F(PeerConnectionTest, SharesDecodableVideoAndClosesWithoutALostConnection) 
   RunUntil([] { return false; }, 500ms);
   EXPECT_EQ(observer.states.size(), reported) << "a close must not be reported";
   EXPECT_EQ(pc->ice_connection_state(), PeerConnectionInterface::kIceConnectionClosed);
+  pc = nullptr;
+}
+
+// The chain made ahead of the answer is for the first offered format; an answer that picks
+// another one still gets video, from a chain of its own.
+TEST_F(PeerConnectionTest, AnAnswerPickingAnotherFormatThanTheFirstStillGetsVideo) {
+  Observer observer;
+  WebrtcbinAnswerer answerer({"127.0.0.1"});
+  AnswerListener listener;
+  rtc::scoped_refptr<PeerConnectionInterface> pc;
+  Connect(&observer, &answerer, &listener, &pc,
+          [](const std::string& offer) { return OnlyCodec(offer, "VP8"); });
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    std::lock_guard<std::mutex> lock(listener.mutex);
+    ASSERT_NE(listener.answer.find("VP8/90000"), std::string::npos);
+    ASSERT_EQ(listener.answer.find("H264/90000"), std::string::npos);
+  }
+  ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 10; }, 20s));
+  EXPECT_EQ(answerer.last_width(), 640);
+  int y = 0, u = 0, v = 0;
+  ASSERT_TRUE(answerer.SampleLastFrame(320, 180, &y, &u, &v));
+  EXPECT_NEAR(y, 81, 12);
+  pc->Close();
+  pc = nullptr;
+}
+
+// The first frame is not left waiting for the answer: the capture (and the encoder for the first
+// offered format) start once the track is added, while the offer and answer travel.
+TEST_F(PeerConnectionTest, TheCaptureStartsBeforeTheAnswer) {
+  Observer observer;
+  observer.thread = signaling_.get();
+  PeerConnectionInterface::RTCConfiguration config;
+  config.enable_dtls_srtp = true;
+  auto pc = factory_->CreatePeerConnection(config, nullptr, nullptr, &observer);
+  ASSERT_TRUE(pc);
+  auto capturer = std::make_unique<TestCapturer>(640, 360);
+  TestCapturer* capture = capturer.get();
+  auto source = factory_->CreateVideoSource(std::move(capturer));
+  auto track = factory_->CreateVideoTrack("video_label", source.get());
+  ASSERT_TRUE(pc->AddTrack(track, {"stream_id"}).ok());
+  pc->CreateOffer(&observer, PeerConnectionInterface::RTCOfferAnswerOptions());
+  ASSERT_TRUE(RunUntil([&] { return observer.offer || !observer.failure.empty(); }, 10s));
+  ASSERT_TRUE(observer.offer) << observer.failure;
+  EXPECT_TRUE(RunUntil([&] { return capture->IsRunning(); }, 5s))
+      << "the capture waits for the answer";
+  pc->Close();
+  EXPECT_FALSE(capture->IsRunning()) << "a closed connection leaves the capture running";
   pc = nullptr;
 }
 

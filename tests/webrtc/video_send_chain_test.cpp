@@ -73,6 +73,7 @@ TEST_F(VideoSendChainTest, AKeyFrameRequestStormIsOneFlagThatTheNextFrameHonours
   VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
   GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
   ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  chain.StartSending();
 
   auto buffer = I420Buffer::Create(320, 240);
   memset(buffer->MutableDataY(), 120, buffer->size());
@@ -119,6 +120,7 @@ TEST_F(VideoSendChainTest, BacklogDropsCountOnlyWhileConnected) {
   g_object_set(sink_, "max-buffers", 1u, "drop", FALSE, nullptr);
   GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
   ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  chain.StartSending();
   auto buffer = I420Buffer::Create(320, 240);
   auto offer = [&](int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -159,15 +161,14 @@ GstPadPtr EncoderSinkPad(GstElement* pipeline, const std::string& encoder) {
   return pad;
 }
 
-// The encoder is set up from the announced size while the capture starts, not on the first
-// frame: its set-up is a large part of a share's first frame.
-TEST_F(VideoSendChainTest, PreparedChainSetsTheEncoderUpBeforeTheFirstFrame) {
+// The encoder is set up from the announced size before the chain is linked, not on the first
+// frame: its set-up is a large part of a share's first frame, and runs while the answer comes.
+// A frame offered before the link is held and goes out once the chain is linked.
+TEST_F(VideoSendChainTest, PreparedChainSetsTheEncoderUpBeforeTheLinkAndHoldsTheFirstFrame) {
   SdpVideoFormat format = SupportedH264Codecs().front();
   NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
   VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
-  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
-  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
-  chain.PrepareFor(320, 240);
+  ASSERT_TRUE(chain.Prepare(pipeline_, 320, 240));
 
   GstPadPtr encoder_input = EncoderSinkPad(pipeline_, chain.encoder_name());
   ASSERT_TRUE(encoder_input);
@@ -183,7 +184,22 @@ TEST_F(VideoSendChainTest, PreparedChainSetsTheEncoderUpBeforeTheFirstFrame) {
   gst_caps_unref(caps);
   EXPECT_EQ(GST_VIDEO_INFO_WIDTH(&info), 320);
   EXPECT_EQ(GST_VIDEO_INFO_HEIGHT(&info), 240);
+
+  auto early = I420Buffer::Create(320, 240);
+  memset(early->MutableDataY(), 120, early->size());
+  chain.OnFrame(VideoFrame(early, 0, 0, kVideoRotation_0));
   EXPECT_EQ(chain.frames_pushed(), 0);
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  EXPECT_EQ(chain.frames_pushed(), 0);
+  chain.StartSending();
+  EXPECT_EQ(chain.frames_pushed(), 1);
+  GstSample* first = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 10 * GST_SECOND);
+  ASSERT_TRUE(first) << "the held frame did not go out";
+  gst_sample_unref(first);
+  std::this_thread::sleep_for(100ms);
+  while (GstSample* more = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 0))
+    gst_sample_unref(more);
 
   // Frames of the announced size go out as they are; one of another size sets it up again.
   for (int width : {320, 160}) {
@@ -229,6 +245,7 @@ TEST_F(VideoSendChainTest, EveryOfferedFormatIsSentOrPassedOver) {
     VideoSendChain chain(*codec, CodecCaps(format, pt, i == 0));
     GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
     ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+    chain.StartSending();
     auto buffer = I420Buffer::Create(320, 240);
     memset(buffer->MutableDataY(), 90, buffer->size());
     chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
