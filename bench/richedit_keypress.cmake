@@ -1,6 +1,7 @@
 # Rich edit: CPU per XTest key press (this process and the X server) in a CxRichEdit holding
 # 10,000 characters and 20 pictures, against a GtkTextView holding the same. Needs an X display
 # with XTest (run it under xvfb-run).
-add_executable(richedit_keypress_bench ${CMAKE_CURRENT_LIST_DIR}/richedit_keypress_bench.cpp)
+add_executable(richedit_keypress_bench ${CMAKE_CURRENT_LIST_DIR}/richedit_keypress_bench.cpp
+                                       ${CMAKE_CURRENT_LIST_DIR}/richedit_side_by_side.cpp)
 target_link_libraries(richedit_keypress_bench PRIVATE rich_edit_demo_lib sender_resources
                       PkgConfig::GTK3 PkgConfig::X11LIBS)

@@ -13,84 +13,27 @@
 // round, beside the goal (at most 1.0).
 #include <gtk/gtk.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "bench/cpu_time.h"
 #include "bench/interleave.h"
+#include "bench/richedit_side_by_side.h"
 #include "platform/win/win.h"
-#include "tests/uilib/richedit/demo/demo_window.h"
 #include "uilib/base/dpi.h"
 #include "uilib/richedit/txt_win_host.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kWidth = RichEditDemoWindow::kWidth;
-constexpr int kHeight = RichEditDemoWindow::kHeight;
-constexpr int kInset = RichEditDemoWindow::kEditInset;
-constexpr int kCharacters = 10000;
-constexpr int kPictures = 20;
+using richbench::CountDraw;
+using richbench::CountingDemoWindow;
+using richbench::kCharacters;
+using richbench::kPictures;
+using richbench::kWidth;
+using richbench::Spin;
 constexpr int kRounds = 11;
 constexpr int kStepsEachWay = 20;
 constexpr double kGoal = 1.0;
-const std::string kFixtures = RICH_EDIT_DEMO_FIXTURES;
-
-// The document: paragraphs of words up to exactly kCharacters characters (paragraph marks
-// included), with `mark` between paragraphs.
-std::wstring MakeDocument(wchar_t mark) {
-  static const wchar_t* const kWords[] = {L"screen", L"投屏",   L"receiver", L"network",
-                                          L"设备",   L"frames", L"decoder",  L"连接",
-                                          L"window", L"picture"};
-  std::wstring text;
-  int word = 0;
-  while (static_cast<int>(text.size()) < kCharacters) {
-    text += kWords[word % 10];
-    ++word;
-    text += word % 37 == 0 ? mark : L' ';
-  }
-  text.resize(kCharacters);
-  return text;
-}
-
-// Where the pictures go, from the last to the first so earlier positions stay valid.
-std::vector<int> PicturePositions() {
-  std::vector<int> positions;
-  for (int i = kPictures - 1; i >= 0; --i) positions.push_back(200 + i * (kCharacters - 400) / 20);
-  return positions;
-}
-
-std::string Picture(int index) {
-  return kFixtures + (index % 2 == 0 ? "/green_square.png" : "/three_colours.gif");
-}
-
-// Turns both loops (the library's messages and GLib's, which GTK uses), blocking while nothing
-// is due, until done() or 5 s.
-bool Spin(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  // Bounds each blocking turn so that the deadline is seen.
-  const guint tick = g_timeout_add(
-      50, [](gpointer) -> gboolean { return TRUE; }, nullptr);
-  bool met = false;
-  for (;;) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    if (done()) {
-      met = true;
-      break;
-    }
-    if (Clock::now() > deadline) break;
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  g_source_remove(tick);
-  return met;
-}
 
 // One side: how to scroll it by a number of pixels, and whether it has painted since.
 struct Side {
@@ -129,85 +72,18 @@ Cost RoundCpuPerStep(Side& side, int line, int server) {
               (bench::ServerCpuSeconds(server) - serverStart) * kPerStep};
 }
 
-bool FillOurs(RichEditDemoWindow& window) {
-  CxRichEdit& edit = window.edit();
-  edit.GetHost()->HandleMessage(EM_EXLIMITTEXT, 0, kCharacters * 2);
-  edit.SetText(MakeDocument(L'\r'), false);
-  int index = 0;
-  for (const int position : PicturePositions()) {
-    edit.SetSel(position, position);
-    const std::string path = Picture(index++);
-    if (!edit.InsertImageFile(std::wstring(path.begin(), path.end()), L"picture", false, 0, L"")) {
-      return false;
-    }
-  }
-  edit.SetSel(0, 0);
-  const POINT top{0, 0};
-  edit.SendTextMessage(rtx::EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&top));
-  return edit.GetTextLength() == kCharacters + kPictures;
-}
-
-GtkWidget* BuildGtk(int x, int y, GtkWidget** view) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
-  gtk_window_move(GTK_WINDOW(window), x, y);
-  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_container_set_border_width(GTK_CONTAINER(scrolled), kInset);
-  *view = gtk_text_view_new();
-  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(*view), GTK_WRAP_WORD_CHAR);
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(*view));
-  const std::wstring document = MakeDocument(L'\n');
-  gchar* utf8 = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(document.data()),
-                               static_cast<glong>(document.size()), nullptr, nullptr, nullptr);
-  gtk_text_buffer_set_text(buffer, utf8, -1);
-  g_free(utf8);
-  int index = 0;
-  for (const int position : PicturePositions()) {
-    GdkPixbufAnimation* animation =
-        gdk_pixbuf_animation_new_from_file(Picture(index++).c_str(), nullptr);
-    if (animation == nullptr) return nullptr;
-    GtkTextIter at;
-    gtk_text_buffer_get_iter_at_offset(buffer, &at, position);
-    gtk_text_buffer_insert_pixbuf(buffer, &at, gdk_pixbuf_animation_get_static_image(animation));
-    g_object_unref(animation);
-  }
-  GtkTextIter start;
-  gtk_text_buffer_get_start_iter(buffer, &start);
-  gtk_text_buffer_place_cursor(buffer, &start);
-  gtk_container_add(GTK_CONTAINER(scrolled), *view);
-  gtk_container_add(GTK_CONTAINER(window), scrolled);
-  gtk_widget_show_all(window);
-  return window;
-}
-
-// The library's demo window, counting the areas it paints.
-class CountingDemoWindow : public RichEditDemoWindow {
- public:
-  void OnPaintBeforeControls(CxGraphics& g) override {
-    RichEditDemoWindow::OnPaintBeforeControls(g);
-    ++frames;
-  }
-  long frames = 0;
-};
-
-gboolean CountDraw(GtkWidget*, cairo_t*, gpointer frames) {
-  ++*static_cast<long*>(frames);
-  return FALSE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   SetScreenDpiForTesting(96);
   CountingDemoWindow ours;
-  if (!ours.Open(40, 40, false) || !FillOurs(ours)) {
+  if (!ours.Open(40, 40, false) || !richbench::FillOurs(ours, false)) {
     std::fprintf(stderr, "cannot open the library window with its document\n");
     return 1;
   }
   GtkWidget* view = nullptr;
-  GtkWidget* gtkWindow = BuildGtk(40 + kWidth + 40, 40, &view);
+  GtkWidget* gtkWindow = richbench::BuildGtk(40 + kWidth + 40, 40, false, &view);
   if (gtkWindow == nullptr) {
     std::fprintf(stderr, "cannot build the GTK window with its document\n");
     return 1;

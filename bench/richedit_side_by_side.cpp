@@ -1,0 +1,124 @@
+#include "bench/richedit_side_by_side.h"
+
+#include <chrono>
+#include <vector>
+
+#include "platform/win/win.h"
+#include "uilib/richedit/txt_win_host.h"
+
+namespace richbench {
+namespace {
+
+constexpr int kInset = RichEditDemoWindow::kEditInset;
+const std::string kFixtures = RICH_EDIT_DEMO_FIXTURES;
+
+// Where the pictures go, from the last to the first so earlier positions stay valid.
+std::vector<int> PicturePositions() {
+  std::vector<int> positions;
+  for (int i = kPictures - 1; i >= 0; --i) positions.push_back(200 + i * (kCharacters - 400) / 20);
+  return positions;
+}
+
+std::string Picture(int index) {
+  return kFixtures + (index % 2 == 0 ? "/green_square.png" : "/three_colours.gif");
+}
+
+}  // namespace
+
+std::wstring MakeDocument(wchar_t mark, bool emptyFirstLine) {
+  static const wchar_t* const kWords[] = {L"screen", L"投屏",   L"receiver", L"network",
+                                          L"设备",   L"frames", L"decoder",  L"连接",
+                                          L"window", L"picture"};
+  std::wstring text;
+  if (emptyFirstLine) text += mark;
+  int word = 0;
+  while (static_cast<int>(text.size()) < kCharacters) {
+    text += kWords[word % 10];
+    ++word;
+    text += word % 37 == 0 ? mark : L' ';
+  }
+  text.resize(kCharacters);
+  return text;
+}
+
+bool FillOurs(RichEditDemoWindow& window, bool emptyFirstLine) {
+  CxRichEdit& edit = window.edit();
+  edit.GetHost()->HandleMessage(EM_EXLIMITTEXT, 0, kCharacters * 2);
+  edit.SetText(MakeDocument(L'\r', emptyFirstLine), false);
+  int index = 0;
+  for (const int position : PicturePositions()) {
+    edit.SetSel(position, position);
+    const std::string path = Picture(index++);
+    if (!edit.InsertImageFile(std::wstring(path.begin(), path.end()), L"picture", false, 0, L"")) {
+      return false;
+    }
+  }
+  edit.SetSel(0, 0);
+  const POINT top{0, 0};
+  edit.SendTextMessage(rtx::EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&top));
+  return edit.GetTextLength() == kCharacters + kPictures;
+}
+
+GtkWidget* BuildGtk(int x, int y, bool emptyFirstLine, GtkWidget** view) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
+  gtk_window_move(GTK_WINDOW(window), x, y);
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_set_border_width(GTK_CONTAINER(scrolled), kInset);
+  *view = gtk_text_view_new();
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(*view), GTK_WRAP_WORD_CHAR);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(*view));
+  const std::wstring document = MakeDocument(L'\n', emptyFirstLine);
+  gchar* utf8 = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(document.data()),
+                               static_cast<glong>(document.size()), nullptr, nullptr, nullptr);
+  gtk_text_buffer_set_text(buffer, utf8, -1);
+  g_free(utf8);
+  int index = 0;
+  for (const int position : PicturePositions()) {
+    GdkPixbufAnimation* animation =
+        gdk_pixbuf_animation_new_from_file(Picture(index++).c_str(), nullptr);
+    if (animation == nullptr) return nullptr;
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_offset(buffer, &at, position);
+    gtk_text_buffer_insert_pixbuf(buffer, &at, gdk_pixbuf_animation_get_static_image(animation));
+    g_object_unref(animation);
+  }
+  GtkTextIter start;
+  gtk_text_buffer_get_start_iter(buffer, &start);
+  gtk_text_buffer_place_cursor(buffer, &start);
+  gtk_container_add(GTK_CONTAINER(scrolled), *view);
+  gtk_container_add(GTK_CONTAINER(window), scrolled);
+  gtk_widget_show_all(window);
+  return window;
+}
+
+bool Spin(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Bounds each blocking turn so that the deadline is seen.
+  const guint tick = g_timeout_add(
+      50, [](gpointer) -> gboolean { return TRUE; }, nullptr);
+  bool met = false;
+  for (;;) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    if (done()) {
+      met = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(tick);
+  return met;
+}
+
+gboolean CountDraw(GtkWidget*, cairo_t*, gpointer frames) {
+  ++*static_cast<long*>(frames);
+  return FALSE;
+}
+
+}  // namespace richbench
