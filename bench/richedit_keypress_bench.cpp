@@ -36,7 +36,6 @@ using richbench::CountDraw;
 using richbench::CountingDemoWindow;
 using richbench::kCharacters;
 using richbench::kPictures;
-using richbench::kWidth;
 using richbench::Spin;
 constexpr int kRounds = 11;
 constexpr int kKeyPairsPerRound = 10;
@@ -111,18 +110,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetScreenDpiForTesting(96);
-  CountingDemoWindow ours;
-  if (!ours.Open(40, 40, false) || !richbench::FillOurs(ours, true)) {
-    std::fprintf(stderr, "cannot open the library window with its document\n");
-    return 1;
-  }
-  GtkWidget* view = nullptr;
-  GtkWidget* gtkWindow = richbench::BuildGtk(40 + kWidth + 40, 40, true, &view);
-  if (gtkWindow == nullptr) {
-    std::fprintf(stderr, "cannot build the GTK window with its document\n");
-    return 1;
-  }
-  Spin([] { return false; });  // both windows mapped and painted (5 s)
+  richbench::BothSides both;
+  if (!richbench::OpenBoth(both, true)) return 1;
+  CountingDemoWindow& ours = both.ours;
+  GtkWidget* view = both.view;
+  GtkWidget* gtkWindow = both.gtkWindow;
 
   long gtkFrames = 0;
   g_signal_connect_after(view, "draw", G_CALLBACK(CountDraw), &gtkFrames);

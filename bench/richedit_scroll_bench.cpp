@@ -29,7 +29,6 @@ using richbench::CountDraw;
 using richbench::CountingDemoWindow;
 using richbench::kCharacters;
 using richbench::kPictures;
-using richbench::kWidth;
 using richbench::Spin;
 constexpr int kRounds = 11;
 constexpr int kStepsEachWay = 20;
@@ -77,18 +76,11 @@ Cost RoundCpuPerStep(Side& side, int line, int server) {
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   SetScreenDpiForTesting(96);
-  CountingDemoWindow ours;
-  if (!ours.Open(40, 40, false) || !richbench::FillOurs(ours, false)) {
-    std::fprintf(stderr, "cannot open the library window with its document\n");
-    return 1;
-  }
-  GtkWidget* view = nullptr;
-  GtkWidget* gtkWindow = richbench::BuildGtk(40 + kWidth + 40, 40, false, &view);
-  if (gtkWindow == nullptr) {
-    std::fprintf(stderr, "cannot build the GTK window with its document\n");
-    return 1;
-  }
-  Spin([] { return false; });  // both windows mapped and painted (5 s)
+  richbench::BothSides both;
+  if (!richbench::OpenBoth(both, false)) return 1;
+  CountingDemoWindow& ours = both.ours;
+  GtkWidget* view = both.view;
+  GtkWidget* gtkWindow = both.gtkWindow;
 
   CxRichEdit& edit = ours.edit();
   const int line = edit.PosFromChar(edit.LineIndex(2)).y - edit.PosFromChar(edit.LineIndex(1)).y;

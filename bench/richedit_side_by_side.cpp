@@ -1,6 +1,7 @@
 #include "bench/richedit_side_by_side.h"
 
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "platform/win/win.h"
@@ -114,6 +115,20 @@ bool Spin(const std::function<bool()>& done) {
   }
   g_source_remove(tick);
   return met;
+}
+
+bool OpenBoth(BothSides& both, bool emptyFirstLine) {
+  if (!both.ours.Open(40, 40, false) || !FillOurs(both.ours, emptyFirstLine)) {
+    std::fprintf(stderr, "cannot open the library window with its document\n");
+    return false;
+  }
+  both.gtkWindow = BuildGtk(40 + kWidth + 40, 40, emptyFirstLine, &both.view);
+  if (both.gtkWindow == nullptr) {
+    std::fprintf(stderr, "cannot build the GTK window with its document\n");
+    return false;
+  }
+  Spin([] { return false; });  // both windows mapped and painted (5 s)
+  return true;
 }
 
 gboolean CountDraw(GtkWidget*, cairo_t*, gpointer frames) {

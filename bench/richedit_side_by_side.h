@@ -42,6 +42,15 @@ class CountingDemoWindow : public RichEditDemoWindow {
   long frames = 0;
 };
 
+// The library window at (40, 40) and the GTK window beside it, both with the document, once both
+// are mapped and painted; false after saying on stderr what failed.
+struct BothSides {
+  CountingDemoWindow ours;
+  GtkWidget* gtkWindow = nullptr;
+  GtkWidget* view = nullptr;
+};
+bool OpenBoth(BothSides& both, bool emptyFirstLine);
+
 // A "draw" handler counting into the long that `frames` points at.
 gboolean CountDraw(GtkWidget*, cairo_t*, gpointer frames);
 
