@@ -158,6 +158,9 @@ void VideoSendChain::Unlink() {
   {
     std::lock_guard<std::mutex> lock(push_mutex_);
     playing_ = false;
+    // The capturer may have the buffer back for its pool.
+    last_source_ = nullptr;
+    last_pts_ = GST_CLOCK_TIME_NONE;
   }
   if (!pipeline_) return;
   if (key_frame_probe_) {
