@@ -307,9 +307,10 @@ std::vector<uint8_t> H264SkipPictureWriter::Write() const {
   const uint32_t max_frame_num = 1u << sps.log2_max_frame_num;
   out.Bits((static_cast<uint32_t>(last_ref_->frame_num) + 1) % max_frame_num,
            sps.log2_max_frame_num);
-  // With the order count taken from frame_num, two non-reference pictures in a row would share
-  // it, which that mode forbids: one skip picture per reference picture.
-  if (sps.pic_order_cnt_type == 2 && after_non_reference_) return {};
+  // A second non-reference picture after the same reference would share its order count with
+  // the first (the only value between two of the encoder's): every picture keeps its own count,
+  // so one skip picture per reference picture and the next refresh goes to the encoder.
+  if (after_non_reference_) return {};
   if (sps.pic_order_cnt_type == 0) {
     // Between the last reference and the encoder's next frame: only when it steps by two.
     const int max_lsb = 1 << sps.log2_max_poc_lsb;

@@ -106,7 +106,7 @@ TEST_F(H264SkipPictureTest, SkipPicturesRepeatThePictureAndTheEncoderFramesStill
   const std::vector<Bytes> encoded = Encode(Pictures(8), "constrained-baseline");
   ASSERT_EQ(encoded.size(), 8u);
 
-  // Two refreshes after the fifth frame, the encoder's last three frames after them.
+  // A refresh after the fifth frame, the encoder's last three frames after it.
   H264SkipPictureWriter writer;
   std::vector<Bytes> spliced;
   Bytes skip;
@@ -117,10 +117,9 @@ TEST_F(H264SkipPictureTest, SkipPicturesRepeatThePictureAndTheEncoderFramesStill
       skip = writer.Write();
       ASSERT_FALSE(skip.empty()) << "the writer declined the encoder's own stream";
       spliced.push_back(skip);
-      spliced.push_back(skip);
-      // What the writer wrote is no reference: it changes nothing for the next one.
+      // A second one would repeat the first one's order count: the encoder makes the next.
       writer.Observe(skip.data(), skip.size());
-      EXPECT_EQ(writer.Write(), skip);
+      EXPECT_TRUE(writer.Write().empty());
     }
   }
   EXPECT_LT(skip.size(), 64u);
@@ -129,10 +128,9 @@ TEST_F(H264SkipPictureTest, SkipPicturesRepeatThePictureAndTheEncoderFramesStill
   const std::vector<Bytes> decoded = Decode(spliced);
   ASSERT_EQ(plain.size(), encoded.size());
   ASSERT_EQ(decoded.size(), spliced.size());
-  EXPECT_TRUE(decoded[5] == decoded[4]) << "the first skip picture differs from the one before";
-  EXPECT_TRUE(decoded[6] == decoded[4]) << "the second skip picture differs";
+  EXPECT_TRUE(decoded[5] == decoded[4]) << "the skip picture differs from the one before";
   for (size_t i = 0; i < plain.size(); ++i) {
-    const size_t at = i <= 4 ? i : i + 2;
+    const size_t at = i <= 4 ? i : i + 1;
     EXPECT_TRUE(decoded[at] == plain[i]) << "encoder frame " << i << " decodes differently";
   }
 }
