@@ -146,6 +146,15 @@ bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
   packet_probe_ = gst_pad_add_probe(
       src.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
       &OnPacketsOut, &packets_sent_, nullptr);
+  if (codec_.name == "H264") {
+    skip_writer_ = H264SkipPictureWriter();
+    sent_pts_ = GST_CLOCK_TIME_NONE;
+    GstPadPtr input(gst_element_get_static_pad(encoder_.get(), "sink"));
+    input_probe_ = gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                                     &VideoSendChain::OnEncoderInput, this, nullptr);
+    output_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                                      &VideoSendChain::OnEncoderOutput, this, nullptr);
+  }
   std::lock_guard<std::mutex> lock(push_mutex_);
   // Frames before PLAYING could be stamped against a clock that is not running yet.
   GstState state = GST_STATE_NULL;
@@ -171,12 +180,25 @@ void VideoSendChain::Unlink() {
     playing_ = false;
     holding_ = false;
     held_frame_ = nullptr;
+    // The capturer may have the buffer back for its pool.
+    last_source_ = nullptr;
+    last_pts_ = GST_CLOCK_TIME_NONE;
   }
   if (!pipeline_) return;
   if (key_frame_probe_) {
     GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
     gst_pad_remove_probe(encoded.get(), key_frame_probe_);
     key_frame_probe_ = 0;
+  }
+  if (input_probe_) {
+    GstPadPtr input(gst_element_get_static_pad(encoder_.get(), "sink"));
+    gst_pad_remove_probe(input.get(), input_probe_);
+    input_probe_ = 0;
+  }
+  if (output_probe_) {
+    GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
+    gst_pad_remove_probe(encoded.get(), output_probe_);
+    output_probe_ = 0;
   }
   if (packet_probe_) {
     GstPadPtr out(gst_element_get_static_pad(rtp_filter_.get(), "src"));
@@ -265,16 +287,70 @@ void VideoSendChain::PushLocked(const rtc::scoped_refptr<I420Buffer>& source,
     GST_BUFFER_PTS(buffer) = now_clock > base_time_ ? now_clock - base_time_ : 0;
     gst_object_unref(clock);
   }
-  if (key_frame_.TakeForFrame(now)) {
+  const GstClockTime pts = GST_BUFFER_PTS(buffer);
+  const bool key_frame = key_frame_.TakeForFrame(now);
+  const bool unchanged = source.get() == last_source_.get();
+  last_source_ = source;
+  {
+    std::lock_guard<std::mutex> refresh_lock(refresh_mutex_);
+    const bool skippable = unchanged && !key_frame && !key_frame_.pending() &&
+                           GST_CLOCK_TIME_IS_VALID(pts) && GST_CLOCK_TIME_IS_VALID(last_pts_);
+    refresh_pts_ = skippable ? pts : GST_CLOCK_TIME_NONE;
+    refresh_after_pts_ = skippable ? last_pts_ : GST_CLOCK_TIME_NONE;
+  }
+  if (key_frame) {
     // Serialized: appsrc sends it downstream right before this frame.
     gst_element_send_event(
         appsrc_.get(), gst_video_event_new_downstream_force_key_unit(
                            GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE, TRUE, 0));
   }
   if (gst_app_src_push_buffer(appsrc, buffer) == GST_FLOW_OK) {
+    last_pts_ = pts;
     pacer_.OnSent(now);
     ++frames_pushed_;
   }
+}
+
+GstPadProbeReturn VideoSendChain::OnEncoderInput(GstPad*, GstPadProbeInfo* info, gpointer chain) {
+  return static_cast<VideoSendChain*>(chain)->SkipUnchangedRefresh(GST_PAD_PROBE_INFO_BUFFER(info));
+}
+
+GstPadProbeReturn VideoSendChain::SkipUnchangedRefresh(GstBuffer* buffer) {
+  const GstClockTime pts = GST_BUFFER_PTS(buffer);
+  {
+    std::lock_guard<std::mutex> lock(refresh_mutex_);
+    // Only when the receiver has the picture this one repeats: the encoder may have dropped
+    // the frame before it.
+    const bool repeat =
+        GST_CLOCK_TIME_IS_VALID(pts) && pts == refresh_pts_ && refresh_after_pts_ == sent_pts_;
+    refresh_pts_ = GST_CLOCK_TIME_NONE;
+    if (!repeat) return GST_PAD_PROBE_OK;
+  }
+  if (key_frame_.pending()) return GST_PAD_PROBE_OK;
+  std::vector<uint8_t> picture = skip_writer_.Write();
+  if (picture.empty()) return GST_PAD_PROBE_OK;
+  GstBuffer* out = gst_buffer_new_memdup(picture.data(), picture.size());
+  GST_BUFFER_PTS(out) = pts;
+  GST_BUFFER_DTS(out) = pts;
+  GST_BUFFER_FLAG_SET(out, GST_BUFFER_FLAG_DELTA_UNIT);
+  // This thread is the one the encoder pushes from, so the picture lands in order after its
+  // last frame.
+  GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
+  if (gst_pad_push(encoded.get(), out) != GST_FLOW_OK) return GST_PAD_PROBE_OK;
+  ++skip_pictures_sent_;
+  return GST_PAD_PROBE_DROP;
+}
+
+GstPadProbeReturn VideoSendChain::OnEncoderOutput(GstPad*, GstPadProbeInfo* info, gpointer chain) {
+  auto* self = static_cast<VideoSendChain*>(chain);
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+  self->sent_pts_ = GST_BUFFER_PTS(buffer);
+  GstMapInfo map;
+  if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    self->skip_writer_.Observe(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+  }
+  return GST_PAD_PROBE_OK;
 }
 
 void VideoSendChain::SetTargetBitrate(uint32_t bitrate_bps) {

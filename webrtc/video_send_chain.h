@@ -12,6 +12,7 @@
 
 #include "webrtc/frame_pacer.h"
 #include "webrtc/gst_handles.h"
+#include "webrtc/h264_skip_picture.h"
 #include "webrtc/h264_quality_mode.h"
 #include "webrtc/key_frame_request.h"
 #include "webrtc/video_capturer.h"
@@ -70,6 +71,8 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   int frames_pushed() const { return frames_pushed_.load(); }
   // RTP packets that have left the chain for webrtcbin.
   long packets_sent() const { return packets_sent_.load(); }
+  // Unchanged refreshes sent as our own skip picture instead of being encoded.
+  int skip_pictures_sent() const { return skip_pictures_sent_.load(); }
   // Key-frame requests waiting for a frame to honour them.
   bool key_frame_pending() const { return key_frame_.pending(); }
   const NegotiatedVideoCodec& codec() const { return codec_; }
@@ -80,6 +83,11 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   bool Build();
   // Signalling thread, the elements in the pipeline. Removes them again.
   void RemoveElements();
+  // The encoder's streaming thread: an input buffer is about to be encoded / an access unit
+  // has come out of the encoder.
+  static GstPadProbeReturn OnEncoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer chain);
+  static GstPadProbeReturn OnEncoderOutput(GstPad* pad, GstPadProbeInfo* info, gpointer chain);
+  GstPadProbeReturn SkipUnchangedRefresh(GstBuffer* buffer);
   void UpdateScaleCaps();
   // push_mutex_ held. Sets the input caps for frames of this size.
   void SetInputSizeLocked(int width, int height);
@@ -106,12 +114,27 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   KeyFrameRequest key_frame_;
   gulong key_frame_probe_ = 0;
   gulong packet_probe_ = 0;
+  gulong input_probe_ = 0;
+  gulong output_probe_ = 0;
+  // The last frame pushed and its PTS: the same buffer again is a refresh of an unchanged
+  // screen (a shared buffer is never written to).
+  rtc::scoped_refptr<I420Buffer> last_source_;
+  GstClockTime last_pts_ = GST_CLOCK_TIME_NONE;
+  std::mutex refresh_mutex_;  // guards the two below
+  // The refresh that may go out as a skip picture, if the frame pushed before it (after_pts)
+  // is what last went out to the receiver.
+  GstClockTime refresh_pts_ = GST_CLOCK_TIME_NONE;
+  GstClockTime refresh_after_pts_ = GST_CLOCK_TIME_NONE;
+  // The encoder's streaming thread only.
+  H264SkipPictureWriter skip_writer_;
+  GstClockTime sent_pts_ = GST_CLOCK_TIME_NONE;
   int scale_num_ = 1;
   int scale_den_ = 1;
   std::atomic<bool> connected_{false};
   std::atomic<int> backlog_drops_{0};
   std::atomic<int> frames_pushed_{0};
   std::atomic<long> packets_sent_{0};
+  std::atomic<int> skip_pictures_sent_{0};
 };
 
 }  // namespace webrtc

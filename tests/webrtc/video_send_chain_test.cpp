@@ -6,11 +6,13 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "webrtc/video_send_chain.h"
 
@@ -46,6 +48,33 @@ int CountIdrStarts(GstAppSink* sink) {
     gst_sample_unref(sample);
   }
   return idr;
+}
+
+// The NAL unit header bytes of what the sink received: the first pulled within 10 s, and the
+// rest of that frame.
+std::vector<uint8_t> NextFrameNalHeaders(GstAppSink* sink) {
+  std::vector<uint8_t> headers;
+  for (GstClockTime wait = 10 * GST_SECOND;; wait = 200 * GST_MSECOND) {
+    GstSample* sample = gst_app_sink_try_pull_sample(sink, wait);
+    if (!sample) return headers;
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    if (gst_rtp_buffer_map(gst_sample_get_buffer(sample), GST_MAP_READ, &rtp)) {
+      const auto* payload = static_cast<const uint8_t*>(gst_rtp_buffer_get_payload(&rtp));
+      guint size = gst_rtp_buffer_get_payload_len(&rtp);
+      int type = size ? payload[0] & 0x1f : 0;
+      if (type == 28 && size >= 2 && (payload[1] & 0x80)) {
+        headers.push_back(static_cast<uint8_t>((payload[0] & 0xe0) | (payload[1] & 0x1f)));
+      } else if (type == 24) {
+        for (guint at = 1; at + 2 < size; at += 2 + ((payload[at] << 8) | payload[at + 1])) {
+          headers.push_back(payload[at + 2]);
+        }
+      } else if (size && type != 28) {
+        headers.push_back(payload[0]);
+      }
+      gst_rtp_buffer_unmap(&rtp);
+    }
+    gst_sample_unref(sample);
+  }
 }
 
 class VideoSendChainTest : public ::testing::Test {
@@ -107,6 +136,56 @@ TEST_F(VideoSendChainTest, AKeyFrameRequestStormIsOneFlagThatTheNextFrameHonours
   EXPECT_EQ(chain.frames_pushed(), 2);
   EXPECT_GE(idr, 1) << "no key frame answered the request";
   EXPECT_FALSE(chain.key_frame_pending());
+  chain.Unlink();
+}
+
+// A refresh of an unchanged screen costs the encoder nothing: the chain sends a picture of its
+// own that repeats the last one (a non-reference slice, NAL header 0x01). A receiver's
+// key-frame request still makes the refresh a key frame from the encoder.
+TEST_F(VideoSendChainTest, AnUnchangedRefreshSkipsTheEncoderUnlessAKeyFrameIsAsked) {
+  SdpVideoFormat format = SupportedH264Codecs().front();
+  NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
+  VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  chain.StartSending();
+  GstAppSink* sink = GST_APP_SINK(sink_);
+
+  // A still picture with a small change from one frame to the next (a whole new picture would
+  // be a scene change, a key frame).
+  auto picture = [](int block) {
+    auto buffer = I420Buffer::Create(320, 240);
+    memset(buffer->MutableDataY(), 120, buffer->size());
+    for (int y = 16; y < 48; ++y) memset(buffer->MutableDataY() + y * 320 + block * 32, 200, 32);
+    return buffer;
+  };
+  auto first = picture(0);
+  auto second = picture(1);
+  auto changed = picture(2);
+  // Two frames after the key frame: the encoder's step between pictures is known then.
+  for (const auto& buffer : {first, second}) {
+    chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
+    ASSERT_FALSE(NextFrameNalHeaders(sink).empty());
+  }
+  chain.OnFrame(VideoFrame(changed, 0, 0, kVideoRotation_0));
+  std::vector<uint8_t> encoded = NextFrameNalHeaders(sink);
+  ASSERT_FALSE(encoded.empty());
+  EXPECT_NE(encoded.front(), 0x01) << "the encoder's frames are references";
+
+  // The same buffer again: nothing changed since it went out.
+  chain.OnFrame(VideoFrame(changed, 0, 0, kVideoRotation_0));
+  EXPECT_EQ(NextFrameNalHeaders(sink), std::vector<uint8_t>{0x01});
+  EXPECT_EQ(chain.skip_pictures_sent(), 1);
+
+  gst_pad_push_event(sink_pad.get(),
+                     gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 1));
+  chain.OnFrame(VideoFrame(changed, 0, 0, kVideoRotation_0));
+  std::vector<uint8_t> key = NextFrameNalHeaders(sink);
+  EXPECT_NE(std::find_if(key.begin(), key.end(), [](uint8_t h) { return (h & 0x1f) == 5; }),
+            key.end())
+      << "the requested key frame did not come";
+  EXPECT_EQ(chain.skip_pictures_sent(), 1);
+  EXPECT_EQ(chain.frames_pushed(), 5);
   chain.Unlink();
 }
 
