@@ -16,8 +16,8 @@ struct ShapedText {
 };
 
 // The layout of `utf8` in `font` (null: the context's default) with `decoration` and `spec` on
-// this thread's context, and its extent (MeasureTextLayout, trailing spaces as the spec says).
-// Kept for later calls with the same arguments in a bounded store; a long text is laid out
+// this thread's context, and its extent (MeasureTextLayout, trailing spaces counted as `spec`
+// asks). Kept for later calls with the same arguments in a bounded store; a long text is laid out
 // anew on every call. Never null.
 ShapedText ShapeText(const std::string& utf8, const PangoFontDescription* font,
                      TextDecoration decoration, const LayoutSpec& spec);
