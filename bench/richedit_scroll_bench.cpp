@@ -10,7 +10,8 @@
 // Measured: CPU per scroll step, this process plus the X server, over the whole round (waits
 // block and cost nothing). Rounds alternate which side goes first. Printed: the medians over the
 // rounds and their spread (10th to 90th percentile), and the ratio ours over GTK taken round by
-// round, beside the goal (at most 1.0).
+// round, beside the goal (at most 1.0). The library window is measured plain (its scroll moves the
+// pixels already drawn) and then layered (every frame is composed whole).
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -71,6 +72,46 @@ Cost RoundCpuPerStep(Side& side, int line, int server) {
               (bench::ServerCpuSeconds(server) - serverStart) * kPerStep};
 }
 
+// Both sides scrolled in interleaved rounds; prints the costs beside the goal. False when a step
+// was never painted.
+bool Compare(const char* title, Side& ours, Side& gtk, int line, int server) {
+  bench::Comparison result;
+  bench::Comparison serverPart;
+  for (int round = -1; round < kRounds; ++round) {  // round -1 warms both sides up
+    Cost a, b;
+    if (round % 2 == 0) {
+      a = RoundCpuPerStep(ours, line, server);
+      b = RoundCpuPerStep(gtk, line, server);
+    } else {
+      b = RoundCpuPerStep(gtk, line, server);
+      a = RoundCpuPerStep(ours, line, server);
+    }
+    if (a.all < 0 || b.all < 0) {
+      std::fprintf(stderr, "a scroll step was never painted (%s)\n", a.all < 0 ? "library" : "GTK");
+      return false;
+    }
+    if (round < 0) continue;
+    result.ours.values.push_back(a.all / 1000);
+    result.reference.values.push_back(b.all / 1000);
+    result.ratio.values.push_back(a.all / b.all);
+    serverPart.ours.values.push_back(a.server / 1000);
+    serverPart.reference.values.push_back(b.server / 1000);
+  }
+
+  std::printf(
+      "CPU per scroll step of %d px %s (this process + X server%s), %d characters and %d "
+      "pictures, %d rounds of %d steps\n",
+      line, title, server == 0 ? " not found: process only" : "", kCharacters, kPictures, kRounds,
+      2 * kStepsEachWay);
+  bench::PrintTime("library CxRichEdit", result.ours);
+  bench::PrintTime("GTK GtkTextView", result.reference);
+  bench::PrintRatio(result.ratio, kGoal);
+  std::printf("of which the X server:\n");
+  bench::PrintTime("library CxRichEdit", serverPart.ours);
+  bench::PrintTime("GTK GtkTextView", serverPart.reference);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,40 +149,12 @@ int main(int argc, char** argv) {
                [&] { return gtkFrames; }, [] { return false; }};
 
   const int server = bench::ServerPid();
-  bench::Comparison result;
-  bench::Comparison serverPart;
-  for (int round = -1; round < kRounds; ++round) {  // round -1 warms both sides up
-    Cost a, b;
-    if (round % 2 == 0) {
-      a = RoundCpuPerStep(ourSide, line, server);
-      b = RoundCpuPerStep(gtkSide, line, server);
-    } else {
-      b = RoundCpuPerStep(gtkSide, line, server);
-      a = RoundCpuPerStep(ourSide, line, server);
-    }
-    if (a.all < 0 || b.all < 0) {
-      std::fprintf(stderr, "a scroll step was never painted (%s)\n", a.all < 0 ? "library" : "GTK");
-      return 1;
-    }
-    if (round < 0) continue;
-    result.ours.values.push_back(a.all / 1000);
-    result.reference.values.push_back(b.all / 1000);
-    result.ratio.values.push_back(a.all / b.all);
-    serverPart.ours.values.push_back(a.server / 1000);
-    serverPart.reference.values.push_back(b.server / 1000);
-  }
+  if (!Compare("in a plain window", ourSide, gtkSide, line, server)) return 1;
+  // A layered window composes its whole frame on every paint: no pixels are kept to move.
+  ours.SetLayered(true);
+  ours.Invalidate();
+  Spin([] { return false; });
+  if (!Compare("in a layered window", ourSide, gtkSide, line, server)) return 1;
   gtk_widget_destroy(gtkWindow);
-
-  std::printf(
-      "CPU per scroll step of %d px (this process + X server%s), %d characters and %d pictures, "
-      "%d rounds of %d steps\n",
-      line, server == 0 ? " not found: process only" : "", kCharacters, kPictures, kRounds,
-      2 * kStepsEachWay);
-  bench::PrintTime("library CxRichEdit", result.ours);
-  bench::PrintTime("GTK GtkTextView", result.reference);
-  bench::PrintRatio(result.ratio, kGoal);
-  std::printf("of which the X server:\n");
-  bench::PrintTime("library CxRichEdit", serverPart.ours);
-  bench::PrintTime("GTK GtkTextView", serverPart.reference);
   return 0;
 }

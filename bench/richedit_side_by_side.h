@@ -39,6 +39,10 @@ class CountingDemoWindow : public RichEditDemoWindow {
     RichEditDemoWindow::OnPaintBeforeControls(g);
     ++frames;
   }
+  void OnPrePaint(CxGraphics& g) override {
+    RichEditDemoWindow::OnPrePaint(g);
+    ++frames;
+  }
   long frames = 0;
 };
 
