@@ -3,10 +3,11 @@
 //  1. CPU per delivered frame and delivered frames per second on three screens (still, a small
 //     change, full-screen smooth motion), the sender's share against the floor on this machine:
 //     a plain loop that reads the whole screen with XShmGetImage, converts it with libyuv and
-//     encodes it with openh264 at the sender's settings, every 33 ms. The X server's CPU counts
-//     on both sides; the two are interleaved and repeated. Goals: per delivered frame at most
-//     1.15x the floor on the small change and the motion; on a still screen the sender at most
-//     2% of a core;
+//     encodes it with openh264 at the sender's settings, pausing 33 ms after each conversion as
+//     the sender's capture does. The X server's CPU counts on both sides; the two are
+//     interleaved and repeated, each running alone (the share is stopped while the floor runs).
+//     Goals: per delivered frame at most 1.15x the floor on the small change and the motion; on a
+//     still screen the sender at most 2% of a core;
 //  2. time from the share request to the first decoded frame (goal: under 1 s);
 //  3. glass-to-glass latency, a screen change until the receiver decodes it (goal: median
 //     under 100 ms);
@@ -137,37 +138,52 @@ constexpr const char* kScreenNames[] = {"still", "small change", "full-screen mo
 class Painter {
  public:
   explicit Painter(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
-    if (display_) gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
+    if (!display_) return;
+    const Window root = DefaultRootWindow(display_);
+    gc_ = XCreateGC(display_, root, 0, nullptr);
+    const int screen = DefaultScreen(display_);
+    width_ = DisplayWidth(display_, screen);
+    height_ = DisplayHeight(display_, screen);
+    scratch_ = XCreatePixmap(display_, root, width_, height_, DefaultDepth(display_, screen));
   }
   ~Painter() {
     if (!display_) return;
+    XFreePixmap(display_, scratch_);
     XFreeGC(display_, gc_);
     XCloseDisplay(display_);
   }
   bool ok() const { return display_ != nullptr; }
 
   // Step n of a screen: nothing; a 240x40 line of "typing" ten times a second; or vertical
-  // stripes over the whole screen moving 8 pixels a step.
+  // stripes over the whole screen moving 8 pixels a step. A step reaches the screen in one
+  // request, so that no side ever reads a half-drawn step.
   void Step(ScreenKind kind, int n) {
     if (kind == ScreenKind::kSmallChange && n % 3 == 0) {
-      Fill(200, 600, 240, 40, (n / 3) % 2 ? 0x202020 : 0xe0e0e0);
+      Fill(scratch_, 200, 600, 240, 40, (n / 3) % 2 ? 0x202020 : 0xe0e0e0);
+      Show(200, 600, 240, 40);
     } else if (kind == ScreenKind::kMotion) {
-      Fill(0, 0, 1920, 1080, 0x103050);
-      for (int x = -64 + (n * 8) % 64; x < 1920; x += 64) {
-        Fill(x, 0, 32, 1080, 0x80a0c0 + ((x / 64) & 7) * 0x080808);
+      Fill(scratch_, 0, 0, width_, height_, 0x103050);
+      for (int x = -64 + (n * 8) % 64; x < width_; x += 64) {
+        Fill(scratch_, x, 0, 32, height_, 0x80a0c0 + ((x / 64) & 7) * 0x080808);
       }
+      Show(0, 0, width_, height_);
     }
     XSync(display_, False);
   }
 
  private:
-  void Fill(int x, int y, int width, int height, unsigned long rgb) {
+  void Fill(Drawable target, int x, int y, int width, int height, unsigned long rgb) {
     XSetForeground(display_, gc_, rgb);
-    XFillRectangle(display_, DefaultRootWindow(display_), gc_, x, y, width, height);
+    XFillRectangle(display_, target, gc_, x, y, width, height);
+  }
+  void Show(int x, int y, int width, int height) {
+    XCopyArea(display_, scratch_, DefaultRootWindow(display_), gc_, x, y, width, height, x, y);
   }
 
   Display* display_;
   GC gc_{};
+  Pixmap scratch_{};
+  int width_ = 0, height_ = 0;
 };
 
 // Runs the screen for the duration at the capture rate.
@@ -310,7 +326,7 @@ class ShmScreen {
   int width_ = 0, height_ = 0;
 };
 
-// The floor: read, convert, encode every 33 ms for a second of warm-up and a window; prints
+// The floor: read, convert, encode, pause 33 ms, for a second of warm-up and a window; prints
 // "CPU-seconds X-server-CPU-seconds frames" for the window.
 int RunFloor(double seconds, pid_t xserver) {
   gst_init(nullptr, nullptr);
@@ -351,7 +367,7 @@ int RunFloor(double seconds, pid_t xserver) {
       double cpu = 0, xcpu = 0;
       long start_frames = 0;
       bool measuring = false;
-      for (int n = 0; Clock::now() < end; ++n) {
+      while (Clock::now() < end) {
         if (!measuring && Clock::now() >= window_start) {
           measuring = true;
           cpu = cpu_seconds();
@@ -372,7 +388,9 @@ int RunFloor(double seconds, pid_t xserver) {
               std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
           gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
         }
-        std::this_thread::sleep_until(start + (n + 1) * kStep);
+        // As the sender's capture thread: the pause runs from the end of a grab and its
+        // conversion, so both sides see the same pictures (the same steps skipped).
+        std::this_thread::sleep_for(kStep);
       }
       std::printf("%f %f %ld\n", cpu_seconds() - cpu, CpuSeconds(xserver) - xcpu,
                   frames - start_frames);
@@ -431,6 +449,20 @@ int Run() {
       return std::fprintf(stderr, "share_bench: the share did not connect\n"), 1;
 
     if (cycle == 0) {
+      auto stop_share = [&] {
+        size_t before = engine->window().EventCount();
+        engine->Stop();
+        return engine->window().WaitFor("ended ", 10s, before);
+      };
+      auto start_share = [&] {
+        int sessions = receiver->ReadStatus().sessions;
+        size_t before = engine->window().EventCount();
+        engine->RunOnUi(
+            [](Conductor& conductor) { conductor.ConnectToPeer(kReceiverGuid, false); });
+        auto started = receiver->WaitForStatus(
+            [&](const ReceiverProcess::Status& s) { return s.sessions > sessions; }, 30s, 5ms);
+        return started.sessions > sessions && engine->window().WaitFor("streaming ", 10s, before);
+      };
       // (1): each screen, the two sides interleaved, the order swapped every round.
       Painter painter(screen->display());
       if (!painter.ok()) return std::fprintf(stderr, "share_bench: no display\n"), 1;
@@ -442,10 +474,14 @@ int Run() {
               sender[kind].push_back(
                   MeasureSender(painter, ScreenKind(kind), &step, xserver, *receiver));
             } else {
+              // The floor runs alone: a share left running would read the screen too and add
+              // its X server work to the floor's.
+              if (!stop_share()) return std::fprintf(stderr, "share_bench: no stop\n"), 1;
               Sample sample;
               if (!MeasureFloor(painter, ScreenKind(kind), &step, xserver, &sample))
                 return std::fprintf(stderr, "share_bench: the floor failed\n"), 1;
               floor[kind].push_back(sample);
+              if (!start_share()) return std::fprintf(stderr, "share_bench: no restart\n"), 1;
             }
           }
         }
