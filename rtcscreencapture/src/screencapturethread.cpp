@@ -122,7 +122,10 @@ void ScreenCaptureThread::OnCaptureResult(webrtc::DesktopCapturer::Result result
     // Nothing changed: the last picture is still the screen; no conversion needed.
     buffer = last_frame_;
   } else {
-    buffer = converter_.Convert(*frame, requested_width_, requested_height_);
+    // Every frame that changed passes through here, so its region is what changed since the
+    // frame converted before it.
+    buffer = converter_.Convert(*frame, requested_width_, requested_height_,
+                                &frame->updated_region());
     if (!buffer) return;
     last_frame_ = buffer;
   }

@@ -3,11 +3,13 @@
 
 #include "rtcscreencapture/include/basic_screen_capturer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "private_x_server.h"
 #include "rtcscreencapture/include/desktop_capturer_factory.h"
+#include "rtcscreencapture/include/frame_converter.h"
 #include "rtcscreencapture/include/screencapturethread.h"
 #include "webrtc/video_track.h"
 
@@ -278,6 +281,78 @@ TEST_F(BasicScreenCapturerTest, StillScreenSendsItsLastFrameOnceASecondAndChange
   // brings the new one.
   ASSERT_TRUE(green) << "the change never went out";
   EXPECT_NE(green.get(), still.front().get());
+}
+
+// Small changes and cursor moves spread over many captures, the pool handing out buffers that
+// hold older frames: once the screen rests, the frame sent is exactly the whole picture.
+TEST_F(BasicScreenCapturerTest, AScreenChangedBitByBitEndsAsItsWholePicture) {
+  struct LastFramesSink : rtc::VideoSinkInterface<webrtc::VideoFrame> {
+    void OnFrame(const webrtc::VideoFrame& frame) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      buffers.push_back(frame.video_frame_buffer());
+      if (buffers.size() > 2) buffers.erase(buffers.begin());
+    }
+    rtc::scoped_refptr<webrtc::I420Buffer> Last() {
+      std::lock_guard<std::mutex> lock(mutex);
+      return buffers.empty() ? nullptr : buffers.back();
+    }
+    std::mutex mutex;
+    std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> buffers;
+  } sink;
+  constexpr int kCursor = 12;
+  constexpr unsigned long kCursorColour = 0x10e010;
+  server_.SetSolidCursor(kCursor, kCursorColour);
+  server_.MovePointer(700, 300);
+  webrtc::BasicDesktopFrame expected({kWidth, kHeight});
+  auto fill = [&](int x, int y, int width, int height, unsigned long rgb) {
+    for (int row = y; row < y + height; ++row) {
+      auto* pixels = reinterpret_cast<uint32_t*>(expected.GetFrameDataAtPos({x, row}));
+      for (int column = 0; column < width; ++column) pixels[column] = 0xff000000u | rgb;
+    }
+  };
+  fill(0, 0, kWidth / 2, kHeight, 0xff0000);
+  fill(kWidth / 2, 0, kWidth / 2, kHeight, 0x0000ff);
+
+  auto capturer = MakeScreenCapturer(kWidth, kHeight);
+  capturer->AddOrUpdateSink(&sink, rtc::VideoSinkWants());
+  ASSERT_EQ(capturer->Start(FirstFormat(capturer.get())), CS_RUNNING);
+  std::mt19937 random(3);
+  int pointer_x = 700, pointer_y = 300;
+  for (int step = 0; step < 60; ++step) {
+    // Odd places and sizes, so that chroma blocks are cut through.
+    const int x = 1 + static_cast<int>(random() % 1800), y = 1 + static_cast<int>(random() % 1000);
+    const int width = 3 + static_cast<int>(random() % 117),
+              height = 3 + static_cast<int>(random() % 77);
+    const unsigned long rgb = random() & 0xffffff;
+    server_.Fill(x, y, width, height, rgb);
+    fill(x, y, width, height, rgb);
+    if (step % 7 == 0) {
+      pointer_x = 1 + static_cast<int>(random() % 1800);
+      pointer_y = 1 + static_cast<int>(random() % 1000);
+      server_.MovePointer(pointer_x, pointer_y);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+  }
+  fill(pointer_x, pointer_y, kCursor, kCursor, kCursorColour);
+  FrameConverter whole;
+  auto picture = whole.Convert(expected, kWidth, kHeight);
+  // A frame may race the last change and miss part of it; the change then goes out with the
+  // next one. What is never drawn again is a part left stale for good.
+  auto same = [&picture](const webrtc::I420Buffer& frame) {
+    const int chroma = (kWidth / 2) * (kHeight / 2);
+    return std::equal(frame.DataY(), frame.DataY() + kWidth * kHeight, picture->DataY()) &&
+           std::equal(frame.DataU(), frame.DataU() + chroma, picture->DataU()) &&
+           std::equal(frame.DataV(), frame.DataV() + chroma, picture->DataV());
+  };
+  bool matched = false;
+  for (auto start = std::chrono::steady_clock::now();
+       !matched && std::chrono::steady_clock::now() - start < kFrameWait;) {
+    std::this_thread::sleep_for(20ms);
+    auto last = sink.Last();
+    matched = last && same(*last);
+  }
+  EXPECT_TRUE(matched) << "the frames sent never showed the screen as it ended";
+  capturer->Stop();
 }
 
 // The video source reports the rate frames really come at, which the sender's adaptation counts

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace cricket {
@@ -155,6 +158,55 @@ TEST(FrameConverterTest, NeverWritesABufferThatADeliveredFrameStillHolds) {
   next = nullptr;
   auto reused = converter.Convert(red, 32, 32);
   EXPECT_TRUE(reused.get() == first || reused.get() == second);
+}
+
+bool SamePlanes(const webrtc::I420Buffer& a, const webrtc::I420Buffer& b) {
+  const int chroma_height = (a.height() + 1) / 2;
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.DataY(), a.DataY() + a.StrideY() * a.height(), b.DataY()) &&
+         std::equal(a.DataU(), a.DataU() + a.StrideU() * chroma_height, b.DataU()) &&
+         std::equal(a.DataV(), a.DataV() + a.StrideV() * chroma_height, b.DataV());
+}
+
+// A screen changing a few odd-placed rectangles of noise at a time, told to the converter as
+// it changes (now and then as unknown), while the caller holds some frames for a while: the
+// pool then hands out buffers holding frames of many steps back, and sometimes none is free.
+// Every frame must equal a whole conversion of the same screen.
+TEST(FrameConverterTest, ConvertingWhatChangedGivesWhatConvertingEverythingGives) {
+  struct ScreenCase {
+    int width, height;
+  };
+  for (const ScreenCase screen : {ScreenCase{96, 64}, ScreenCase{101, 51}}) {
+    SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+    std::mt19937 random(7);
+    auto pick = [&](int below) { return static_cast<int>(random() % below); };
+    BasicDesktopFrame frame({screen.width, screen.height});
+    FillRect(&frame, DesktopRect::MakeSize(frame.size()), 0x336699);
+    FrameConverter converter;
+    std::deque<rtc::scoped_refptr<webrtc::I420Buffer>> held;
+    for (int step = 0; step < 300; ++step) {
+      webrtc::DesktopRegion changed;
+      for (int n = 1 + pick(3); n > 0; --n) {
+        const int left = pick(screen.width), top = pick(screen.height);
+        const DesktopRect rect = DesktopRect{left, top, left + 1 + pick(screen.width - left),
+                                             top + 1 + pick(screen.height - top)};
+        for (int y = rect.top; y < rect.bottom; ++y) {
+          auto* row = reinterpret_cast<uint32_t*>(frame.GetFrameDataAtPos({rect.left, y}));
+          for (int x = 0; x < rect.width(); ++x) row[x] = 0xff000000u | (random() & 0xffffff);
+        }
+        changed.AddRect(rect);
+      }
+      const bool unknown = pick(25) == 0;
+      auto buffer =
+          converter.Convert(frame, screen.width, screen.height, unknown ? nullptr : &changed);
+      ASSERT_TRUE(buffer);
+      FrameConverter whole;
+      ASSERT_TRUE(SamePlanes(*buffer, *whole.Convert(frame, screen.width, screen.height)))
+          << "step " << step;
+      if (pick(3) == 0) held.push_back(buffer);
+      while (held.size() > static_cast<size_t>(pick(9))) held.pop_front();
+    }
+  }
 }
 
 class AllocationLines : public rtc::LogSink {
