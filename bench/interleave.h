@@ -36,6 +36,18 @@ struct Comparison {
   Series ratio;  // ours / reference, round by round
 };
 
+// One round of the two sides: ours first in even rounds, the reference first in odd ones.
+template <class Ours, class Reference>
+void InRoundOrder(int round, Ours&& ours, Reference&& reference) {
+  if (round % 2 == 0) {
+    ours();
+    reference();
+  } else {
+    reference();
+    ours();
+  }
+}
+
 // Seconds per call of a batch of `calls` calls of work.
 inline double TimeBatch(const std::function<void()>& work, int calls) {
   const auto start = std::chrono::steady_clock::now();
@@ -52,13 +64,8 @@ inline Comparison Interleave(const std::function<void()>& ours,
   Comparison result;
   for (int round = 0; round < rounds; ++round) {
     double a = 0, b = 0;
-    if (round % 2 == 0) {
-      a = TimeBatch(ours, calls);
-      b = TimeBatch(reference, calls);
-    } else {
-      b = TimeBatch(reference, calls);
-      a = TimeBatch(ours, calls);
-    }
+    InRoundOrder(
+        round, [&] { a = TimeBatch(ours, calls); }, [&] { b = TimeBatch(reference, calls); });
     result.ours.values.push_back(a);
     result.reference.values.push_back(b);
     result.ratio.values.push_back(a / b);

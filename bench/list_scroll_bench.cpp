@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "bench/cpu_time.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win.h"
@@ -278,13 +279,9 @@ int main(int argc, char** argv) {
   long ourMissed = 0, gtkMissed = 0;
   for (int round = 0; round < kRounds; ++round) {
     Sample a{}, b{};
-    if (round % 2 == 0) {
-      a = Run(library, path, server, &ourMissed);
-      b = Run(gtk, path, server, &gtkMissed);
-    } else {
-      b = Run(gtk, path, server, &gtkMissed);
-      a = Run(library, path, server, &ourMissed);
-    }
+    bench::InRoundOrder(
+        round, [&] { a = Run(library, path, server, &ourMissed); },
+        [&] { b = Run(gtk, path, server, &gtkMissed); });
     std::printf(
         "round %d  library %5.0f fps %.2f ms (X %.2f, %4.1f faults)   GTK %5.0f fps %.2f ms (X "
         "%.2f, %4.1f faults)\n",

@@ -139,13 +139,9 @@ int main(int argc, char** argv) {
   bench::Comparison result;
   for (int round = -1; round < kRounds; ++round) {  // round -1 warms both sides up
     double a = 0, b = 0;
-    if (round % 2 == 0) {
-      a = RoundCpuPerKey(screen, ourSide, server);
-      b = RoundCpuPerKey(screen, gtkSide, server);
-    } else {
-      b = RoundCpuPerKey(screen, gtkSide, server);
-      a = RoundCpuPerKey(screen, ourSide, server);
-    }
+    bench::InRoundOrder(
+        round, [&] { a = RoundCpuPerKey(screen, ourSide, server); },
+        [&] { b = RoundCpuPerKey(screen, gtkSide, server); });
     if (a < 0 || b < 0) {
       std::fprintf(stderr, "a key was never typed and painted (%s)\n", a < 0 ? "library" : "GTK");
       return 1;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "platform/win/win.h"
 #include "tests/support/xtest_input.h"
 #include "tests/uilib/richedit/demo/demo_window.h"
@@ -111,13 +112,8 @@ int main(int argc, char** argv) {
 
   std::vector<double> ourMs, gtkMs;
   for (int round = 0; round < kRounds; ++round) {
-    if (round % 2 == 0) {
-      ourMs.push_back(ourPaste());
-      gtkMs.push_back(gtkPaste());
-    } else {
-      gtkMs.push_back(gtkPaste());
-      ourMs.push_back(ourPaste());
-    }
+    bench::InRoundOrder(
+        round, [&] { ourMs.push_back(ourPaste()); }, [&] { gtkMs.push_back(gtkPaste()); });
   }
   const bool whole = edit.GetTextLength() == static_cast<int>(ourText.size()) ||
                      edit.GetTextLength() == static_cast<int>(ourText.size()) - 1;

@@ -79,13 +79,9 @@ bool Compare(const char* title, Side& ours, Side& gtk, int line, int server) {
   bench::Comparison serverPart;
   for (int round = -1; round < kRounds; ++round) {  // round -1 warms both sides up
     Cost a, b;
-    if (round % 2 == 0) {
-      a = RoundCpuPerStep(ours, line, server);
-      b = RoundCpuPerStep(gtk, line, server);
-    } else {
-      b = RoundCpuPerStep(gtk, line, server);
-      a = RoundCpuPerStep(ours, line, server);
-    }
+    bench::InRoundOrder(
+        round, [&] { a = RoundCpuPerStep(ours, line, server); },
+        [&] { b = RoundCpuPerStep(gtk, line, server); });
     if (a.all < 0 || b.all < 0) {
       std::fprintf(stderr, "a scroll step was never painted (%s)\n", a.all < 0 ? "library" : "GTK");
       return false;

@@ -522,13 +522,9 @@ int MeasureStartupAndIdle(const testsupport::NetnsPair& pair, MapWatcher& watche
     StartupSample ours;
     double theirs = 0;
     bool ok = true;
-    if (round % 2 == 0) {
-      ok = TimeProgramStart(pair, frame_buffer, folders, &ours) &&
-           TimeReferenceStart(pair, frame_buffer, folders, &theirs);
-    } else {
-      ok = TimeReferenceStart(pair, frame_buffer, folders, &theirs) &&
-           TimeProgramStart(pair, frame_buffer, folders, &ours);
-    }
+    bench::InRoundOrder(
+        round, [&] { ok = ok && TimeProgramStart(pair, frame_buffer, folders, &ours); },
+        [&] { ok = ok && TimeReferenceStart(pair, frame_buffer, folders, &theirs); });
     if (!ok) return Fail("a program drew no window");
     splash.values.push_back(ours.splash);
     main_after.values.push_back(ours.main_after);
@@ -596,13 +592,10 @@ int Run(Parts parts) {
   for (int round = 0; round < kShareRounds; ++round) {
     double ours = 0, first = 0, theirs = 0;
     bool ok = true;
-    if (round % 2 == 0) {
-      ok = TimeProgramShare(*pair, watcher, *receiver, folders, &ours, &first) &&
-           TimeEngineShare(*pair, *receiver, &theirs);
-    } else {
-      ok = TimeEngineShare(*pair, *receiver, &theirs) &&
-           TimeProgramShare(*pair, watcher, *receiver, folders, &ours, &first);
-    }
+    bench::InRoundOrder(
+        round,
+        [&] { ok = ok && TimeProgramShare(*pair, watcher, *receiver, folders, &ours, &first); },
+        [&] { ok = ok && TimeEngineShare(*pair, *receiver, &theirs); });
     program_first_share.values.push_back(first);
     if (!ok) return Fail("a share did not reach the receiver");
     program_share.values.push_back(ours);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
@@ -213,13 +214,9 @@ int main(int argc, char** argv) {
     gdk_display_sync(display);
   };
   for (int round = 0; round < kRounds; ++round) {
-    if (round % 2 == 0) {
-      ours.push_back(RepaintRate(ourRepaint, 0.4));
-      theirs.push_back(RepaintRate(gtkRepaint, 0.4));
-    } else {
-      theirs.push_back(RepaintRate(gtkRepaint, 0.4));
-      ours.push_back(RepaintRate(ourRepaint, 0.4));
-    }
+    bench::InRoundOrder(
+        round, [&] { ours.push_back(RepaintRate(ourRepaint, 0.4)); },
+        [&] { theirs.push_back(RepaintRate(gtkRepaint, 0.4)); });
     ratios.push_back(ours.back() / theirs.back());
     PumpFor(std::chrono::milliseconds(50));
   }
