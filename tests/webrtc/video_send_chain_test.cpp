@@ -92,14 +92,19 @@ class VideoSendChainTest : public ::testing::Test {
     gst_object_unref(pipeline_);
   }
 
+  // A chain for this machine's first H264 format, not linked yet.
+  static VideoSendChain H264Chain() {
+    SdpVideoFormat format = SupportedH264Codecs().front();
+    return VideoSendChain(NegotiatedVideoCodec{kPayloadType, "H264", format.parameters},
+                          CodecPreferenceCaps({format}, kPayloadType));
+  }
+
   GstElement* pipeline_ = nullptr;
   GstElement* sink_ = nullptr;  // owned by the pipeline
 };
 
 TEST_F(VideoSendChainTest, AKeyFrameRequestStormIsOneFlagThatTheNextFrameHonours) {
-  SdpVideoFormat format = SupportedH264Codecs().front();
-  NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
-  VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
+  VideoSendChain chain = H264Chain();
   GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
   ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
   chain.StartSending();
@@ -143,9 +148,7 @@ TEST_F(VideoSendChainTest, AKeyFrameRequestStormIsOneFlagThatTheNextFrameHonours
 // own that repeats the last one (a non-reference slice, NAL header 0x01). A receiver's
 // key-frame request still makes the refresh a key frame from the encoder.
 TEST_F(VideoSendChainTest, AnUnchangedRefreshSkipsTheEncoderUnlessAKeyFrameIsAsked) {
-  SdpVideoFormat format = SupportedH264Codecs().front();
-  NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
-  VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
+  VideoSendChain chain = H264Chain();
   GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
   ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
   chain.StartSending();
@@ -192,9 +195,7 @@ TEST_F(VideoSendChainTest, AnUnchangedRefreshSkipsTheEncoderUnlessAKeyFrameIsAsk
 // Frames the encoder cannot take count as its overload only while the connection is up:
 // before, the stream is held until the handshake and a full queue says nothing of the encoder.
 TEST_F(VideoSendChainTest, BacklogDropsCountOnlyWhileConnected) {
-  SdpVideoFormat format = SupportedH264Codecs().front();
-  NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
-  VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
+  VideoSendChain chain = H264Chain();
   // The sink holds one packet and takes no more: the chain backs up as before a handshake.
   g_object_set(sink_, "max-buffers", 1u, "drop", FALSE, nullptr);
   GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
@@ -244,9 +245,7 @@ GstPadPtr EncoderSinkPad(GstElement* pipeline, const std::string& encoder) {
 // frame: its set-up is a large part of a share's first frame, and runs while the answer comes.
 // A frame offered before the link is held and goes out once the chain is linked.
 TEST_F(VideoSendChainTest, PreparedChainSetsTheEncoderUpBeforeTheLinkAndHoldsTheFirstFrame) {
-  SdpVideoFormat format = SupportedH264Codecs().front();
-  NegotiatedVideoCodec codec{kPayloadType, "H264", format.parameters};
-  VideoSendChain chain(codec, CodecPreferenceCaps({format}, kPayloadType));
+  VideoSendChain chain = H264Chain();
   ASSERT_TRUE(chain.Prepare(pipeline_, 320, 240));
 
   GstPadPtr encoder_input = EncoderSinkPad(pipeline_, chain.encoder_name());
