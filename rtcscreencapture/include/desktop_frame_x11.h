@@ -9,6 +9,7 @@
 
 #include "rtcscreencapture/include/desktop_frame.h"
 #include "rtcscreencapture/include/shared_x_display.h"
+#include "rtcscreencapture/include/xcb_pending_reply.h"
 
 namespace webrtc {
 
@@ -21,9 +22,12 @@ class DesktopFrameX11 : public DesktopFrame {
                                                  DesktopSize size);
   ~DesktopFrameX11() override;
 
-  // Capture thread. Reads the whole frame from drawable at (0, 0); false when the server
-  // refuses (the drawable is smaller than the frame, e.g. just after a resolution change).
-  bool ReadFrom(Drawable drawable);
+  // Capture thread. Asks the server to read the whole frame from drawable at (0, 0) and returns
+  // at once, so other requests can share the round trip; FinishRead waits for the pixels and
+  // is false when the server refused (the drawable is smaller than the frame, e.g. just after
+  // a resolution change).
+  XcbPendingReply StartRead(Drawable drawable);
+  bool FinishRead(XcbPendingReply read);
 
  private:
   struct ShmSegment;

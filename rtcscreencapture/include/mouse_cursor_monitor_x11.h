@@ -9,6 +9,7 @@
 
 #include "rtcscreencapture/include/desktop_capture_options.h"
 #include "rtcscreencapture/include/desktop_frame.h"
+#include "rtcscreencapture/include/xcb_pending_reply.h"
 
 namespace webrtc {
 
@@ -24,8 +25,11 @@ class MouseCursorMonitorX11 {
   // no display or the X server has no XFIXES extension.
   static std::unique_ptr<MouseCursorMonitorX11> Create(const DesktopCaptureOptions& options);
 
-  // Reads the current cursor. False when the server gives none; the last cursor is kept.
-  bool Capture();
+  // Asks for the current cursor without waiting for it, so the answer can share a round trip
+  // with other requests; TakeCursor reads it (false when the server gave none or nothing was
+  // asked: the last cursor is kept).
+  void AskCursor();
+  bool TakeCursor();
   // The last cursor read (null before the first), its position in screen pixels, and a number
   // that changes whenever the shape does.
   const MouseCursor* cursor() const { return cursor_.get(); }
@@ -37,6 +41,7 @@ class MouseCursorMonitorX11 {
 
   DesktopCaptureOptions options_;
   Display* display_;
+  XcbPendingReply asked_;
   std::unique_ptr<MouseCursor> cursor_;
   DesktopVector position_;
   uint64_t shape_serial_ = 0;

@@ -11,6 +11,7 @@
 
 #include "rtcscreencapture/include/desktop_capturer.h"
 #include "rtcscreencapture/include/x11_resources.h"
+#include "rtcscreencapture/include/xcb_pending_reply.h"
 
 namespace webrtc {
 
@@ -36,9 +37,10 @@ class ScreenCapturerX11 : public DesktopCapturer {
   // Reads the events that have arrived (damage notices, the root's size changes) without asking
   // the server anything.
   void TakeEvents();
-  // Takes what was damaged since the last call; asks the server only after a damage notice, so
-  // a still screen costs no round trip for it.
-  DesktopRegion TakeDamage();
+  // Asks for what was damaged since the last call, only after a damage notice, so a still
+  // screen costs no round trip for it; TakeDamage reads the answer (empty when none was asked).
+  XcbPendingReply AskDamage();
+  DesktopRegion TakeDamage(XcbPendingReply asked);
   DesktopVector ScreenDpi() const;
 
   DesktopCaptureOptions options_;
@@ -51,6 +53,7 @@ class ScreenCapturerX11 : public DesktopCapturer {
   bool damage_noticed_ = false;
   // The screen's size, asked again only after the root window says it changed.
   DesktopSize screen_size_;
+  DesktopVector screen_dpi_;
   bool screen_size_known_ = false;
   // The frame queue of one slot; every capture reads into the same buffer.
   std::unique_ptr<SharedDesktopFrame> slot_;

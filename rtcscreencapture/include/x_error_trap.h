@@ -18,13 +18,16 @@ class XErrorTrap {
   XErrorTrap(const XErrorTrap&) = delete;
   XErrorTrap& operator=(const XErrorTrap&) = delete;
 
-  // Waits for the server to answer everything sent so far; the error code of the last error
-  // caught since the trap was made (0 for none).
+  // Waits for the server to answer what the trap's requests have not had answered yet; the
+  // error code of the last error of a request sent under the trap (0 for none).
   int GetLastError();
 
  private:
+  void SyncIfUnanswered();
+
   std::unique_lock<std::mutex> lock_;
   Display* display_;
+  unsigned long first_serial_;
   XErrorHandler previous_;
 };
 

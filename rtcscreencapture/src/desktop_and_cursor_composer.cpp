@@ -56,7 +56,8 @@ void DesktopAndCursorComposer::Start(DesktopCapturer::Callback* callback) {
 }
 
 void DesktopAndCursorComposer::CaptureFrame() {
-  if (cursor_monitor_) cursor_monitor_->Capture();
+  // Asked before the screen and read after it: one round trip carries both.
+  if (cursor_monitor_) cursor_monitor_->AskCursor();
   desktop_capturer_->CaptureFrame();
 }
 
@@ -77,6 +78,7 @@ bool DesktopAndCursorComposer::FocusOnSelectedSource() {
 }
 
 void DesktopAndCursorComposer::OnCaptureResult(Result result, std::unique_ptr<DesktopFrame> frame) {
+  if (cursor_monitor_) cursor_monitor_->TakeCursor();
   const MouseCursor* cursor = cursor_monitor_ ? cursor_monitor_->cursor() : nullptr;
   if (result != Result::SUCCESS || !frame || !cursor || cursor->image->size().is_empty()) {
     callback_->OnCaptureResult(result, std::move(frame));

@@ -3,7 +3,9 @@
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/shm.h>
 
 #include <cerrno>
 #include <utility>
@@ -118,10 +120,18 @@ DesktopFrameX11::DesktopFrameX11(std::shared_ptr<SharedXDisplay> x_display,
 
 DesktopFrameX11::~DesktopFrameX11() = default;
 
-bool DesktopFrameX11::ReadFrom(Drawable drawable) {
-  XErrorTrap trap(x_display_->display());
-  const bool read = XShmGetImage(x_display_->display(), drawable, image_.get(), 0, 0, AllPlanes);
-  return read && trap.GetLastError() == 0;
+XcbPendingReply DesktopFrameX11::StartRead(Drawable drawable) {
+  xcb_connection_t* connection = XGetXCBConnection(x_display_->display());
+  xcb_shm_get_image_cookie_t cookie = xcb_shm_get_image(
+      connection, static_cast<xcb_drawable_t>(drawable), 0, 0, static_cast<uint16_t>(size().width),
+      static_cast<uint16_t>(size().height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+      static_cast<xcb_shm_seg_t>(segment_->info.shmseg), 0);
+  return XcbPendingReply(connection, cookie.sequence);
+}
+
+bool DesktopFrameX11::FinishRead(XcbPendingReply read) {
+  // An error comes back in place of the reply, not to the process's error handler.
+  return read.Take(&xcb_shm_get_image_reply) != nullptr;
 }
 
 }  // namespace webrtc

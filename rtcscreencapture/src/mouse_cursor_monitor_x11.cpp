@@ -1,15 +1,12 @@
 #include "rtcscreencapture/include/mouse_cursor_monitor_x11.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/Xfixes.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
 
 namespace webrtc {
-namespace {
-
-struct CursorImageDeleter {
-  void operator()(XFixesCursorImage* image) const { XFree(image); }
-};
-
-}  // namespace
 
 std::unique_ptr<MouseCursorMonitorX11> MouseCursorMonitorX11::Create(
     const DesktopCaptureOptions& options) {
@@ -29,18 +26,27 @@ std::unique_ptr<MouseCursorMonitorX11> MouseCursorMonitorX11::Create(
 MouseCursorMonitorX11::MouseCursorMonitorX11(const DesktopCaptureOptions& options)
     : options_(options), display_(options.x_display()->display()) {}
 
-bool MouseCursorMonitorX11::Capture() {
-  std::unique_ptr<XFixesCursorImage, CursorImageDeleter> image(XFixesGetCursorImage(display_));
+void MouseCursorMonitorX11::AskCursor() {
+  xcb_connection_t* connection = XGetXCBConnection(display_);
+  asked_ = XcbPendingReply(connection, xcb_xfixes_get_cursor_image(connection).sequence);
+}
+
+bool MouseCursorMonitorX11::TakeCursor() {
+  XcbReply<xcb_xfixes_get_cursor_image_reply_t> image =
+      asked_.Take(&xcb_xfixes_get_cursor_image_reply);
   if (!image) return false;
   position_ = {image->x, image->y};
   if (cursor_ && image->cursor_serial == shape_serial_) return true;
 
-  auto frame = std::make_unique<BasicDesktopFrame>(DesktopSize{image->width, image->height});
-  // Each pixel is an unsigned long (64 bits here) holding premultiplied ARGB in its low 32.
-  const unsigned long* source = image->pixels;
-  for (int y = 0; y < image->height; ++y) {
+  const int width = image->width;
+  const int height = image->height;
+  // Premultiplied ARGB, one 32-bit word a pixel.
+  const uint32_t* source = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+  if (xcb_xfixes_get_cursor_image_cursor_image_length(image.get()) < width * height) return false;
+  auto frame = std::make_unique<BasicDesktopFrame>(DesktopSize{width, height});
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(frame->GetFrameDataAtPos({0, y}));
-    for (int x = 0; x < image->width; ++x) row[x] = static_cast<uint32_t>(*source++);
+    std::copy_n(source + static_cast<size_t>(y) * width, width, row);
   }
   cursor_ = std::make_unique<MouseCursor>();
   cursor_->image = std::move(frame);

@@ -1,5 +1,8 @@
 #include "rtcscreencapture/include/screen_capturer_x11.h"
 
+#include <X11/Xlib-xcb.h>
+#include <xcb/xfixes.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,10 +16,6 @@ namespace webrtc {
 namespace {
 
 constexpr uint32_t kCapturerIdX11 = cricket::FOURCC('X', '1', '1', ' ');
-
-struct XFreeDeleter {
-  void operator()(void* data) const { XFree(data); }
-};
 
 }  // namespace
 
@@ -70,6 +69,9 @@ void ScreenCapturerX11::CaptureFrame() {
   TakeEvents();
   if (!screen_size_known_) {
     screen_size_ = ScreenSize();
+    // Read with the size, not per frame: with no resources on the server, Xlib looks for
+    // resource files again on every call.
+    screen_dpi_ = ScreenDpi();
     screen_size_known_ = true;
   }
   const DesktopSize screen = screen_size_;
@@ -89,15 +91,17 @@ void ScreenCapturerX11::CaptureFrame() {
     return;
   }
 
-  DesktopRegion changed;
-  if (damage_) {
-    changed = TakeDamage();
-    changed.IntersectWith(whole);
-  }
+  // A damage notice means the screen changed: what changed and the pixels are asked together,
+  // one round trip for both.
+  auto* pixels = static_cast<DesktopFrameX11*>(slot_->GetUnderlyingFrame());
+  XcbPendingReply damage_reply = AskDamage();
+  XcbPendingReply read;
+  if (fresh || !damage_ || damage_reply) read = pixels->StartRead(root_);
+  DesktopRegion changed = TakeDamage(std::move(damage_reply));
+  changed.IntersectWith(whole);
   if (fresh || !damage_) changed.SetRect(whole);
   // A still screen leaves the buffer as it is: it already holds the current picture.
-  if (!changed.is_empty() &&
-      !static_cast<DesktopFrameX11*>(slot_->GetUnderlyingFrame())->ReadFrom(root_)) {
+  if (read && !pixels->FinishRead(std::move(read))) {
     RTC_LOG(LS_ERROR) << "Failed to capture screen by X11.";
     // The buffer may be stale now; the next capture starts over with a new one.
     slot_.reset();
@@ -113,7 +117,7 @@ void ScreenCapturerX11::CaptureFrame() {
     frame = std::move(slot_);
   }
   *frame->mutable_updated_region() = std::move(changed);
-  frame->set_dpi(ScreenDpi());
+  frame->set_dpi(screen_dpi_);
   frame->set_capture_time_ms(std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - start)
                                  .count());
@@ -148,19 +152,26 @@ void ScreenCapturerX11::TakeEvents() {
   }
 }
 
-DesktopRegion ScreenCapturerX11::TakeDamage() {
+XcbPendingReply ScreenCapturerX11::AskDamage() {
   // The server says when the damage becomes non-empty; until it does there is nothing to ask.
   // A notice still on its way is taken at the next capture, and the damage waits for it.
-  if (!damage_noticed_) return DesktopRegion();
+  if (!damage_ || !damage_noticed_) return XcbPendingReply();
   damage_noticed_ = false;
   XDamageSubtract(display_, damage_.get(), None, damage_parts_.get());
-  int count = 0;
-  std::unique_ptr<XRectangle, XFreeDeleter> rects(
-      XFixesFetchRegion(display_, damage_parts_.get(), &count));
+  xcb_connection_t* connection = XGetXCBConnection(display_);
+  xcb_xfixes_fetch_region_cookie_t cookie =
+      xcb_xfixes_fetch_region(connection, static_cast<xcb_xfixes_region_t>(damage_parts_.get()));
+  return XcbPendingReply(connection, cookie.sequence);
+}
+
+DesktopRegion ScreenCapturerX11::TakeDamage(XcbPendingReply asked) {
   DesktopRegion region;
-  for (int i = 0; rects && i < count; ++i) {
-    const XRectangle& r = rects.get()[i];
-    region.AddRect(DesktopRect::MakeXYWH(r.x, r.y, r.width, r.height));
+  XcbReply<xcb_xfixes_fetch_region_reply_t> reply = asked.Take(&xcb_xfixes_fetch_region_reply);
+  if (!reply) return region;
+  const xcb_rectangle_t* rects = xcb_xfixes_fetch_region_rectangles(reply.get());
+  const int count = xcb_xfixes_fetch_region_rectangles_length(reply.get());
+  for (int i = 0; i < count; ++i) {
+    region.AddRect(DesktopRect::MakeXYWH(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
   }
   return region;
 }

@@ -114,9 +114,12 @@ TEST_F(ScreenCapturerX11Test, StillScreenAsksTheServerNothing) {
   capturer->Start(&recorder_);
   capturer->CaptureFrame();
   capturer->CaptureFrame();
+  // Xlib learns of requests sent through XCB only when it sends one itself.
+  XSync(display, False);
   const unsigned long next_request = NextRequest(display);
   for (int i = 0; i < 10; ++i) capturer->CaptureFrame();
-  EXPECT_EQ(NextRequest(display), next_request);
+  XSync(display, False);
+  EXPECT_EQ(NextRequest(display), next_request + 1) << "only the XSync";
   ASSERT_EQ(recorder_.results.size(), 12u);
   for (const auto& result : recorder_.results)
     EXPECT_EQ(result.result, DesktopCapturer::Result::SUCCESS);
