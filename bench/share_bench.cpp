@@ -2,7 +2,8 @@
 // receiver in two network namespaces:
 //  1. CPU per delivered frame and delivered frames per second on three screens (still, a small
 //     change, full-screen smooth motion), the sender's share against the floor on this machine:
-//     a plain loop that reads the whole screen with XShmGetImage, converts it with libyuv and
+//     a plain loop that reads the whole screen with XShmGetImage, draws the mouse cursor in (the
+//     screen a user sees has one, and XShmGetImage leaves it out), converts it with libyuv and
 //     encodes it with openh264 at the sender's settings, pausing 33 ms after each conversion as
 //     the sender's capture does. The X server's CPU counts on both sides; the two are
 //     interleaved and repeated, each running alone (the share is stopped while the floor runs).
@@ -48,7 +49,10 @@
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
+#include <xcb/xfixes.h>
 #undef Status
 
 extern char** environ;
@@ -313,7 +317,7 @@ class ShmScreen {
   bool Read() {
     return XShmGetImage(display_, DefaultRootWindow(display_), image_, 0, 0, AllPlanes);
   }
-  const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(image_->data); }
+  uint8_t* data() const { return reinterpret_cast<uint8_t*>(image_->data); }
   int stride() const { return image_->bytes_per_line; }
   int width() const { return width_; }
   int height() const { return height_; }
@@ -326,7 +330,45 @@ class ShmScreen {
   int width_ = 0, height_ = 0;
 };
 
-// The floor: read, convert, encode, pause 33 ms, for a second of warm-up and a window; prints
+// The mouse cursor drawn into the floor's screen image as the sender draws it, asked before
+// the screen and read after it, so both come in one round trip.
+class FloorCursor {
+ public:
+  explicit FloorCursor(Display* display) : connection_(XGetXCBConnection(display)) {
+    int event_base = 0, error_base = 0, major = 2, minor = 0;
+    ok_ = XFixesQueryExtension(display, &event_base, &error_base) &&
+          XFixesQueryVersion(display, &major, &minor);
+  }
+  bool ok() const { return ok_; }
+  void Ask() { asked_ = xcb_xfixes_get_cursor_image(connection_); }
+  // Premultiplied source over the 32-bit screen image.
+  void DrawInto(uint8_t* pixels, int stride, int width, int height) {
+    xcb_xfixes_get_cursor_image_reply_t* image =
+        xcb_xfixes_get_cursor_image_reply(connection_, asked_, nullptr);
+    if (!image) return;
+    const uint32_t* cursor = xcb_xfixes_get_cursor_image_cursor_image(image);
+    const int left = image->x - image->xhot, top = image->y - image->yhot;
+    for (int y = std::max(0, top); y < std::min(height, top + image->height); ++y) {
+      for (int x = std::max(0, left); x < std::min(width, left + image->width); ++x) {
+        const uint32_t source = cursor[(y - top) * image->width + (x - left)];
+        const int keep = 255 - static_cast<int>(source >> 24);
+        uint8_t* target = pixels + y * stride + x * 4;
+        for (int c = 0; c < 3; ++c) {
+          const int from = (source >> (8 * c)) & 0xff;
+          target[c] = static_cast<uint8_t>(from + (target[c] * keep + 127) / 255);
+        }
+      }
+    }
+    free(image);
+  }
+
+ private:
+  xcb_connection_t* connection_;
+  xcb_xfixes_get_cursor_image_cookie_t asked_{};
+  bool ok_ = false;
+};
+
+// The floor: read, draw the cursor in, convert, encode, pause 33 ms, for a second of warm-up and a window; prints
 // "CPU-seconds X-server-CPU-seconds frames" for the window.
 int RunFloor(double seconds, pid_t xserver) {
   gst_init(nullptr, nullptr);
@@ -335,9 +377,10 @@ int RunFloor(double seconds, pid_t xserver) {
   int status = 1;
   {
     ShmScreen screen(display);
+    FloorCursor cursor(display);
     GstElement* pipeline = gst_parse_launch(kFloorPipeline, nullptr);
     if (pipeline) gst_object_ref_sink(pipeline);
-    if (screen.ok() && pipeline) status = 0;
+    if (screen.ok() && cursor.ok() && pipeline) status = 0;
     if (status == 0) {
       static std::atomic<long> frames{0};
       GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "enc");
@@ -374,7 +417,10 @@ int RunFloor(double seconds, pid_t xserver) {
           xcpu = CpuSeconds(xserver);
           start_frames = frames;
         }
-        if (screen.Read()) {
+        cursor.Ask();
+        const bool read = screen.Read();
+        cursor.DrawInto(screen.data(), screen.stride(), screen.width(), screen.height());
+        if (read) {
           GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
           GstMapInfo map;
           gst_buffer_map(buffer, &map, GST_MAP_WRITE);
