@@ -70,7 +70,7 @@ using Side = testsupport::NetnsPair::Side;
 constexpr auto kMeasure = 20s;
 // One measuring window of one side, and how often each side is measured per screen.
 constexpr auto kWindow = 6s;
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 7;
 constexpr auto kStep = 33ms;  // the screens change at the capture rate at most
 // The floor's encoder: the sender's encoder settings once connected.
 constexpr char kFloorPipeline[] =
