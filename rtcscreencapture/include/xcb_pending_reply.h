@@ -47,8 +47,9 @@ class XcbPendingReply {
     Cookie cookie{std::exchange(sequence_, 0)};
     xcb_generic_error_t* error = nullptr;
     XcbReply<Reply> reply(read(std::exchange(connection_, nullptr), cookie, &error));
+    if (!error) return reply;
     std::free(error);
-    return error ? nullptr : std::move(reply);
+    return nullptr;
   }
 
  private:
