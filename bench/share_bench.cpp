@@ -45,6 +45,7 @@
 
 #include "app/engine/conductor.h"
 #include "bench/share_stage.h"
+#include "rtcscreencapture/include/xcb_pending_reply.h"
 
 // Last: Xlib's macros (None, Bool) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -340,13 +341,16 @@ class FloorCursor {
           XFixesQueryVersion(display, &major, &minor);
   }
   bool ok() const { return ok_; }
-  void Ask() { asked_ = xcb_xfixes_get_cursor_image(connection_); }
+  void Ask() {
+    asked_ =
+        webrtc::XcbPendingReply(connection_, xcb_xfixes_get_cursor_image(connection_).sequence);
+  }
   // Premultiplied source over the 32-bit screen image.
   void DrawInto(uint8_t* pixels, int stride, int width, int height) {
-    xcb_xfixes_get_cursor_image_reply_t* image =
-        xcb_xfixes_get_cursor_image_reply(connection_, asked_, nullptr);
+    webrtc::XcbReply<xcb_xfixes_get_cursor_image_reply_t> image =
+        asked_.Take(&xcb_xfixes_get_cursor_image_reply);
     if (!image) return;
-    const uint32_t* cursor = xcb_xfixes_get_cursor_image_cursor_image(image);
+    const uint32_t* cursor = xcb_xfixes_get_cursor_image_cursor_image(image.get());
     const int left = image->x - image->xhot, top = image->y - image->yhot;
     for (int y = std::max(0, top); y < std::min(height, top + image->height); ++y) {
       for (int x = std::max(0, left); x < std::min(width, left + image->width); ++x) {
@@ -359,17 +363,16 @@ class FloorCursor {
         }
       }
     }
-    free(image);
   }
 
  private:
   xcb_connection_t* connection_;
-  xcb_xfixes_get_cursor_image_cookie_t asked_{};
+  webrtc::XcbPendingReply asked_;
   bool ok_ = false;
 };
 
-// The floor: read, draw the cursor in, convert, encode, pause 33 ms, for a second of warm-up and a window; prints
-// "CPU-seconds X-server-CPU-seconds frames" for the window.
+// The floor: read, draw the cursor in, convert, encode, pause 33 ms, for a second of warm-up
+// and a window; prints "CPU-seconds X-server-CPU-seconds frames" for the window.
 int RunFloor(double seconds, pid_t xserver) {
   gst_init(nullptr, nullptr);
   Display* display = XOpenDisplay(nullptr);
