@@ -14,7 +14,6 @@ namespace webrtc {
 namespace {
 
 constexpr GstClockTime kWarmupTimeout = 5 * GST_SECOND;
-constexpr int kFirstPayloadType = 96;
 
 void MakeAndDrop(const char* factory) {
   GstElementPtr element(gst_element_factory_make(factory, nullptr));
@@ -60,7 +59,7 @@ void CreateOneOffer() {
   gst_bin_add(GST_BIN(pipeline.get()), webrtcbin);
   if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
     GstCapsPtr caps(gst_caps_from_string(
-        CodecPreferenceCaps(SupportedEncoderFormats(), kFirstPayloadType).c_str()));
+        CodecPreferenceCaps(SupportedEncoderFormats(), kFirstVideoPayloadType).c_str()));
     GstWebRTCRTPTransceiver* transceiver = nullptr;
     g_signal_emit_by_name(webrtcbin, "add-transceiver",
                           GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, caps.get(), &transceiver);

@@ -34,7 +34,8 @@ GstPadProbeReturn OnPacketsOut(GstPad*, GstPadProbeInfo* info, gpointer data) {
   if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
     packets = gst_buffer_list_length(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
   }
-  static_cast<std::atomic<long>*>(data)->fetch_add(packets);
+  if (static_cast<std::atomic<long>*>(data)->fetch_add(packets) == 0)
+    RTC_LOG(LS_INFO) << "First video packets sent";
   return GST_PAD_PROBE_OK;
 }
 
@@ -152,9 +153,9 @@ bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
     GstPadPtr input(gst_element_get_static_pad(encoder_.get(), "sink"));
     input_probe_ = gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER,
                                      &VideoSendChain::OnEncoderInput, this, nullptr);
-    output_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
-                                      &VideoSendChain::OnEncoderOutput, this, nullptr);
   }
+  output_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                                    &VideoSendChain::OnEncoderOutput, this, nullptr);
   std::lock_guard<std::mutex> lock(push_mutex_);
   // Frames before PLAYING could be stamped against a clock that is not running yet.
   GstState state = GST_STATE_NULL;
@@ -343,6 +344,8 @@ GstPadProbeReturn VideoSendChain::SkipUnchangedRefresh(GstBuffer* buffer) {
 
 GstPadProbeReturn VideoSendChain::OnEncoderOutput(GstPad*, GstPadProbeInfo* info, gpointer chain) {
   auto* self = static_cast<VideoSendChain*>(chain);
+  ++self->frames_encoded_;
+  if (self->codec_.name != "H264") return GST_PAD_PROBE_OK;
   GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
   self->sent_pts_ = GST_BUFFER_PTS(buffer);
   GstMapInfo map;
