@@ -197,17 +197,17 @@ struct SignalHandlers {
 
 RTCErrorOr<rtc::scoped_refptr<PeerConnectionInterface>> GstPeerConnection::Create(
     const RTCConfiguration& configuration, PeerConnectionObserver* observer,
-    rtc::Thread* signaling_thread, int ignore_mask, std::shared_ptr<MediaWorker> media_worker) {
+    rtc::Thread* signaling_thread, int ignore_mask, MediaWorkers workers) {
   if (configuration.enable_dtls_srtp.has_value() && !*configuration.enable_dtls_srtp) {
     RTC_LOG(LS_ERROR) << "Refusing a peer connection without DTLS-SRTP";
     return RTCError(RTCErrorType::UNSUPPORTED_PARAMETER,
                     "Media without DTLS-SRTP is not supported.");
   }
-  if (!observer || !signaling_thread || !media_worker) {
+  if (!observer || !signaling_thread || !workers.webrtcbin || !workers.send_chain) {
     return RTCError(RTCErrorType::INVALID_PARAMETER, "No observer or thread.");
   }
-  rtc::scoped_refptr<GstPeerConnection> pc(new rtc::RefCountedObject<GstPeerConnection>(
-      observer, signaling_thread, std::move(media_worker)));
+  rtc::scoped_refptr<GstPeerConnection> pc(
+      new rtc::RefCountedObject<GstPeerConnection>(observer, signaling_thread, std::move(workers)));
   if (!pc->Build(ignore_mask)) {
     pc->Close();
     return RTCError(RTCErrorType::INTERNAL_ERROR, "webrtcbin could not be set up.");
@@ -216,11 +216,10 @@ RTCErrorOr<rtc::scoped_refptr<PeerConnectionInterface>> GstPeerConnection::Creat
 }
 
 GstPeerConnection::GstPeerConnection(PeerConnectionObserver* observer,
-                                     rtc::Thread* signaling_thread,
-                                     std::shared_ptr<MediaWorker> media_worker)
+                                     rtc::Thread* signaling_thread, MediaWorkers workers)
     : observer_(observer),
       signaling_thread_(signaling_thread),
-      media_(std::move(media_worker)),
+      workers_(std::move(workers)),
       life_(std::make_shared<Life>()) {
   life_->pc = this;
   life_->thread = signaling_thread;
@@ -232,7 +231,7 @@ bool GstPeerConnection::Build(int ignore_mask) {
   pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
   LifePtr life = life_;
   send_ = std::make_unique<VideoSendControl>(
-      media_, pipeline_.get(),
+      workers_.send_chain, pipeline_.get(),
       [life](std::function<void()> task) {
         PostToPc(life, [task = std::move(task)](GstPeerConnection*) { task(); });
       },
@@ -647,7 +646,7 @@ void GstPeerConnection::PrepareSendChain() {
 
 void GstPeerConnection::OnMedia(std::function<void(GstElement* webrtcbin)> task) {
   if (!webrtcbin_) return;
-  media_->Post([task = std::move(task), webrtcbin = webrtcbin_] { task(webrtcbin); });
+  workers_.webrtcbin->Post([task = std::move(task), webrtcbin = webrtcbin_] { task(webrtcbin); });
 }
 
 void GstPeerConnection::OnMessage(rtc::Message* msg) {
@@ -685,25 +684,31 @@ void GstPeerConnection::Close() {
   signaling_thread_->Clear(this);
   pending_offers_.clear();
   if (!pipeline_) return;
-  // Sinks first: the whole pipeline goes down from webrtcbin upwards, so a streaming thread of
-  // the send chain that waits inside webrtcbin for a handshake (DTLS that never completes) is
-  // flushed out before its own element is stopped and waits for it. All of it on the worker,
-  // after what was asked of webrtcbin before: stopping waits for the streaming threads.
-  media_->Post([pipeline = pipeline_.get()] { gst_element_set_state(pipeline, GST_STATE_NULL); });
-  send_->Close();
+  std::function<void()> unlink_chains = send_->Close();
   std::shared_ptr<GstElement> pipeline(pipeline_.release(), GstPipelineStop());
   std::shared_ptr<GstWebRTCRTPTransceiver> transceiver(std::exchange(transceiver_, nullptr),
                                                        [](GstWebRTCRTPTransceiver* held) {
                                                          if (held) gst_object_unref(held);
                                                        });
   webrtcbin_ = nullptr;
-  media_->Post([pipeline, transceiver]() mutable {
-    transceiver.reset();
-    pipeline.reset();
-    // The share's buffers and elements are gone; hand the freed heap back instead of letting
-    // resident memory grow with every share.
-    malloc_trim(0);
-  });
+  // Stopping waits for the streaming threads: none of it here. Sinks first: the pipeline stops
+  // from webrtcbin upwards, after what was asked of webrtcbin before, so that a streaming thread
+  // of the send chain that waits inside webrtcbin for a handshake (DTLS that never completes) is
+  // flushed out before its own elements are stopped and wait for it; then the chains go, after
+  // what was asked of them before, and everything is released.
+  workers_.webrtcbin->Post(
+      [pipeline, transceiver, unlink_chains, chain_worker = workers_.send_chain]() mutable {
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        chain_worker->Post([pipeline = std::move(pipeline), transceiver = std::move(transceiver),
+                            unlink_chains = std::move(unlink_chains)]() mutable {
+          unlink_chains();
+          transceiver.reset();
+          pipeline.reset();
+          // The share's buffers and elements are gone; hand the freed heap back instead of letting
+          // resident memory grow with every share.
+          malloc_trim(0);
+        });
+      });
 }
 
 }  // namespace webrtc

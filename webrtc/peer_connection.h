@@ -36,10 +36,10 @@ class RtpSender;
 class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHandler {
  public:
   // Signalling thread. ignore_mask: PeerConnectionFactoryInterface::AdapterType bits whose
-  // addresses ICE leaves out. media_worker: where the connection's waiting GStreamer calls run.
+  // addresses ICE leaves out. workers: where the connection's waiting GStreamer calls run.
   static RTCErrorOr<rtc::scoped_refptr<PeerConnectionInterface>> Create(
       const RTCConfiguration& configuration, PeerConnectionObserver* observer,
-      rtc::Thread* signaling_thread, int ignore_mask, std::shared_ptr<MediaWorker> media_worker);
+      rtc::Thread* signaling_thread, int ignore_mask, MediaWorkers workers);
 
   void CreateOffer(CreateSessionDescriptionObserver* observer,
                    const RTCOfferAnswerOptions& options) override;
@@ -73,7 +73,7 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
 
  protected:
   GstPeerConnection(PeerConnectionObserver* observer, rtc::Thread* signaling_thread,
-                    std::shared_ptr<MediaWorker> media_worker);
+                    MediaWorkers workers);
   ~GstPeerConnection() override;
 
  private:
@@ -89,7 +89,7 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   void PrepareSendChain();
   void WatchIncomingPackets();
   void ReportIceState(IceConnectionState state);
-  // Any thread: runs task on the media worker with webrtcbin, while the connection has one.
+  // Any thread: runs task on webrtcbin's worker with webrtcbin, while the connection has one.
   void OnMedia(std::function<void(GstElement* webrtcbin)> task);
 
   // Signalling thread, from the signals and promises.
@@ -108,7 +108,7 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
 
   PeerConnectionObserver* const observer_;
   rtc::Thread* const signaling_thread_;
-  const std::shared_ptr<MediaWorker> media_;
+  const MediaWorkers workers_;
   std::shared_ptr<Life> life_;
   // Shared with the retransmission sender's probes.
   const std::shared_ptr<ResendBudget> resend_budget_ = std::make_shared<ResendBudget>();

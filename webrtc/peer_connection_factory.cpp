@@ -85,7 +85,7 @@ PeerConnectionFactory::CreatePeerConnectionOrError(
     ignore_mask = options_.network_ignore_mask;
   }
   return GstPeerConnection::Create(configuration, observer, signaling_thread_, ignore_mask,
-                                   media_worker_);
+                                   media_workers_);
 }
 
 rtc::scoped_refptr<VideoTrackSourceInterface> PeerConnectionFactory::CreateVideoSource(

@@ -41,8 +41,9 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
   rtc::scoped_refptr<AudioDeviceModule> adm_;
   std::mutex mutex_;
   Options options_;
-  // Shared with the connections, whose teardowns may still be queued on it when the factory goes.
-  const std::shared_ptr<MediaWorker> media_worker_ = std::make_shared<MediaWorker>();
+  // Shared with the connections, whose teardowns may still be queued when the factory goes.
+  const MediaWorkers media_workers_{std::make_shared<MediaWorker>(),
+                                    std::make_shared<MediaWorker>()};
   MediaWarmup warmup_;
 };
 

@@ -27,7 +27,7 @@ VideoSendControl::VideoSendControl(std::shared_ptr<MediaWorker> worker, GstEleme
       post_(std::move(post)),
       limits_(std::move(limits)) {}
 
-VideoSendControl::~VideoSendControl() { Close(); }
+VideoSendControl::~VideoSendControl() = default;
 
 void VideoSendControl::Prepare(rtc::scoped_refptr<VideoTrackSourceInterface> source) {
   if (closed_ || !source || source_) return;
@@ -181,8 +181,8 @@ void VideoSendControl::SetRates(VideoSendChain& chain, const Rates& rates) {
   chain.SetTargetBitrate(rates.bitrate_bps);
 }
 
-void VideoSendControl::Close() {
-  if (closed_) return;
+std::function<void()> VideoSendControl::Close() {
+  if (closed_) return [] {};
   closed_ = true;
   if (source_) {
     if (chain_) source_->RemoveSink(chain_.get());
@@ -191,10 +191,10 @@ void VideoSendControl::Close() {
   source_ = nullptr;
   std::shared_ptr<GstPad> pad;
   if (sink_pad_) pad.reset(sink_pad_.release(), GstObjectUnref());
-  worker_->Post([chain = std::move(chain_), prepared = std::move(prepared_chain_), pad] {
+  return [chain = std::move(chain_), prepared = std::move(prepared_chain_), pad] {
     if (chain) chain->Unlink();
     if (prepared) prepared->Unlink();
-  });
+  };
 }
 
 }  // namespace webrtc

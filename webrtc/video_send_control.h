@@ -59,9 +59,9 @@ class VideoSendControl {
   // tick of the rate clock, which judges the encoder's load and may step the ladder.
   void ApplyRates(bool periodic);
   // Signalling thread. No frame reaches a chain from now on (the capture stops with the last
-  // one); the chains are unlinked on the worker after whatever was posted there before, the
-  // pipeline's stop included.
-  void Close();
+  // one). Returns the chains' unlink, which the caller runs on the worker once the pipeline has
+  // stopped (it holds the chains until then).
+  std::function<void()> Close();
 
  private:
   // The encoder's settings of one moment, taken to the worker.
