@@ -51,6 +51,7 @@ bool VideoSendChain::Build() {
   scale_ = Make("videoscale");
   scale_filter_ = Make("capsfilter");
   rtp_filter_ = Make("capsfilter");
+  queue_ = Make("queue");
   if (codec_.name == "H264") {
     encoder_ = Make("openh264enc");
     if (encoder_) {
@@ -90,7 +91,8 @@ bool VideoSendChain::Build() {
     }
     payloader_ = Make("rtpvp9pay");
   }
-  if (!appsrc_ || !scale_ || !scale_filter_ || !encoder_ || !payloader_ || !rtp_filter_) {
+  if (!appsrc_ || !scale_ || !scale_filter_ || !encoder_ || !payloader_ || !rtp_filter_ ||
+      !queue_) {
     RTC_LOG(LS_ERROR) << "Missing GStreamer elements for sending " << codec_.name;
     return false;
   }
@@ -103,17 +105,20 @@ bool VideoSendChain::Build() {
     return false;
   }
   g_object_set(rtp_filter_.get(), "caps", caps.get(), nullptr);
+  // Bounded by time alone: a key frame is a few hundred packets, and about a second of video
+  // may wait for the handshake before the encoder is held back.
+  g_object_set(queue_.get(), "max-size-buffers", 0u, "max-size-bytes", 0u, nullptr);
   return true;
 }
 
 bool VideoSendChain::Prepare(GstElement* pipeline, int width, int height) {
   if (pipeline_ || !Build()) return false;
-  GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
-                         encoder_.get(), payloader_.get(), rtp_filter_.get()};
+  GstElement* chain[] = {appsrc_.get(),    scale_.get(),      scale_filter_.get(), encoder_.get(),
+                         payloader_.get(), rtp_filter_.get(), queue_.get()};
   for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
   pipeline_ = pipeline;
   if (!gst_element_link_many(appsrc_.get(), scale_.get(), scale_filter_.get(), encoder_.get(),
-                             payloader_.get(), rtp_filter_.get(), nullptr)) {
+                             payloader_.get(), rtp_filter_.get(), queue_.get(), nullptr)) {
     RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed";
     RemoveElements();
     return false;
@@ -134,7 +139,7 @@ bool VideoSendChain::Prepare(GstElement* pipeline, int width, int height) {
 
 bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
   if (!pipeline_ && !Prepare(pipeline, 0, 0)) return false;
-  GstPadPtr src(gst_element_get_static_pad(rtp_filter_.get(), "src"));
+  GstPadPtr src(gst_element_get_static_pad(queue_.get(), "src"));
   GstPadLinkReturn pad_link = gst_pad_link(src.get(), sink_pad);
   if (pad_link != GST_PAD_LINK_OK) {
     RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed (" << pad_link << ")";
@@ -202,7 +207,7 @@ void VideoSendChain::Unlink() {
     output_probe_ = 0;
   }
   if (packet_probe_) {
-    GstPadPtr out(gst_element_get_static_pad(rtp_filter_.get(), "src"));
+    GstPadPtr out(gst_element_get_static_pad(queue_.get(), "src"));
     gst_pad_remove_probe(out.get(), packet_probe_);
     packet_probe_ = 0;
   }
@@ -210,8 +215,8 @@ void VideoSendChain::Unlink() {
 }
 
 void VideoSendChain::RemoveElements() {
-  GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
-                         encoder_.get(), payloader_.get(), rtp_filter_.get()};
+  GstElement* chain[] = {appsrc_.get(),    scale_.get(),      scale_filter_.get(), encoder_.get(),
+                         payloader_.get(), rtp_filter_.get(), queue_.get()};
   for (GstElement* element : chain) {
     if (!element) continue;
     gst_element_set_state(element, GST_STATE_NULL);

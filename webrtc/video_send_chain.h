@@ -1,8 +1,11 @@
 #pragma once
 
 // The encoding half of a share: appsrc (I420) -> videoscale -> capsfilter -> encoder ->
-// payloader -> capsfilter (RTP caps), added to the pipeline and linked to webrtcbin's sink
-// pad once the answer has chosen the codec.
+// payloader -> capsfilter (RTP caps) -> queue, added to the pipeline and linked to webrtcbin's
+// sink pad once the answer has chosen the codec. The queue puts a thread between the encoder
+// and webrtcbin, which holds what it is given until the DTLS handshake is done: the first key
+// frame is encoded meanwhile instead of after it, and only an encoder that falls behind backs
+// the chain up.
 
 #include <atomic>
 #include <chrono>
@@ -78,7 +81,7 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // encoder has made another since on the same streaming thread, which pushed the first on
   // before it. Until then, frames backed up behind it say nothing of the encoder's load.
   bool key_frame_out() const { return frames_encoded_.load() >= 2; }
-  // RTP packets that have left the chain for webrtcbin.
+  // RTP packets that have left the chain (its queue) for webrtcbin.
   long packets_sent() const { return packets_sent_.load(); }
   // Unchanged refreshes sent as our own skip picture instead of being encoded.
   int skip_pictures_sent() const { return skip_pictures_sent_.load(); }
@@ -109,7 +112,7 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   std::string encoder_name_;
   GstElement* pipeline_ = nullptr;  // not owned
   // Element references of our own while the chain is in the pipeline.
-  GstElementPtr appsrc_, scale_, scale_filter_, encoder_, payloader_, rtp_filter_;
+  GstElementPtr appsrc_, scale_, scale_filter_, encoder_, payloader_, rtp_filter_, queue_;
 
   std::mutex push_mutex_;  // guards playing_, the frame size, the held frame and the pacing below
   bool playing_ = false;
