@@ -178,10 +178,14 @@ class StageTable {
         std::printf("    %-24s not seen\n", ShareTimeline::kNames[stage]);
         continue;
       }
-      std::printf(
-          "    %-24s step %7.1f ms (%6.1f .. %6.1f)   at %7.1f ms (%6.1f .. %6.1f)  [%zu]\n",
-          ShareTimeline::kNames[stage], step.Median() * 1e3, step.Low() * 1e3, step.High() * 1e3,
-          total.Median() * 1e3, total.Low() * 1e3, total.High() * 1e3, total.values.size());
+      char step_text[64] = "     (the stage before not seen)";
+      if (!step.values.empty()) {
+        std::snprintf(step_text, sizeof(step_text), "%7.1f ms (%6.1f .. %6.1f)",
+                      step.Median() * 1e3, step.Low() * 1e3, step.High() * 1e3);
+      }
+      std::printf("    %-24s step %s   at %7.1f ms (%6.1f .. %6.1f)  [%zu]\n",
+                  ShareTimeline::kNames[stage], step_text, total.Median() * 1e3, total.Low() * 1e3,
+                  total.High() * 1e3, total.values.size());
     }
   }
 

@@ -123,6 +123,9 @@ bool VideoSendChain::Prepare(GstElement* pipeline, int width, int height) {
     RemoveElements();
     return false;
   }
+  // Now, before the encoder runs: it holds its element's lock while it sets itself up and
+  // while it encodes, and reaching its pads later would wait for that.
+  WatchEncoder();
   for (GstElement* element : chain) {
     if (!gst_element_sync_state_with_parent(element)) {
       RTC_LOG(LS_ERROR) << "The send chain did not follow the pipeline's state";
@@ -140,27 +143,27 @@ bool VideoSendChain::Prepare(GstElement* pipeline, int width, int height) {
 bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
   if (!pipeline_ && !Prepare(pipeline, 0, 0)) return false;
   GstPadPtr src(gst_element_get_static_pad(queue_.get(), "src"));
-  GstPadLinkReturn pad_link = gst_pad_link(src.get(), sink_pad);
+  // What leaves the chain is fixed by its RTP caps: they are checked against the sink pad here,
+  // and the pads linked without asking the elements upstream again (the caps check and the
+  // renegotiation a link starts would reach into an encoder busy setting itself up or encoding
+  // a large frame, a few hundred milliseconds on a busy machine, and webrtcbin's handshake
+  // waits behind a link under way).
+  GstCapsPtr accepted(gst_pad_query_caps(sink_pad, nullptr));
+  GstCapsPtr sent(gst_caps_from_string(rtp_caps_.c_str()));
+  GstPadLinkReturn pad_link = GST_PAD_LINK_NOFORMAT;
+  if (accepted && sent && gst_caps_can_intersect(sent.get(), accepted.get())) {
+    pad_link = gst_pad_link_full(
+        src.get(), sink_pad,
+        GstPadLinkCheck(GST_PAD_LINK_CHECK_HIERARCHY | GST_PAD_LINK_CHECK_NO_RECONFIGURE));
+  }
   if (pad_link != GST_PAD_LINK_OK) {
     RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed (" << pad_link << ")";
     Unlink();
     return false;
   }
-  GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
-  key_frame_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
-                                       &OnUpstreamEvent, this, nullptr);
   packet_probe_ = gst_pad_add_probe(
       src.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
       &OnPacketsOut, &packets_sent_, nullptr);
-  if (codec_.name == "H264") {
-    skip_writer_ = H264SkipPictureWriter();
-    sent_pts_ = GST_CLOCK_TIME_NONE;
-    GstPadPtr input(gst_element_get_static_pad(encoder_.get(), "sink"));
-    input_probe_ = gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER,
-                                     &VideoSendChain::OnEncoderInput, this, nullptr);
-  }
-  output_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
-                                    &VideoSendChain::OnEncoderOutput, this, nullptr);
   std::lock_guard<std::mutex> lock(push_mutex_);
   // Frames before PLAYING could be stamped against a clock that is not running yet.
   GstState state = GST_STATE_NULL;
@@ -170,6 +173,21 @@ bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
   RTC_LOG(LS_INFO) << "Sending " << codec_.name << " (payload " << codec_.payload_type << ") with "
                    << encoder_name_ << (playing_ ? "" : ", not playing");
   return playing_;
+}
+
+void VideoSendChain::WatchEncoder() {
+  GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
+  key_frame_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+                                       &OnUpstreamEvent, this, nullptr);
+  if (codec_.name == "H264") {
+    skip_writer_ = H264SkipPictureWriter();
+    sent_pts_ = GST_CLOCK_TIME_NONE;
+    GstPadPtr input(gst_element_get_static_pad(encoder_.get(), "sink"));
+    input_probe_ = gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                                     &VideoSendChain::OnEncoderInput, this, nullptr);
+  }
+  output_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                                    &VideoSendChain::OnEncoderOutput, this, nullptr);
 }
 
 void VideoSendChain::StartSending() {

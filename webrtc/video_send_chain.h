@@ -93,7 +93,9 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
 
  private:
   bool Build();
-  // Signalling thread, the elements in the pipeline. Removes them again.
+  // The elements in the pipeline, the encoder not running yet: the probes on its pads.
+  void WatchEncoder();
+  // The elements in the pipeline. Removes them again.
   void RemoveElements();
   // The encoder's streaming thread: an input buffer is about to be encoded / an access unit
   // has come out of the encoder (counted for every codec, followed for H.264's skip pictures).
