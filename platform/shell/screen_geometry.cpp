@@ -35,13 +35,29 @@ bool ReadVirtualScreenRect(RECT* rect) {
   return true;
 }
 
-bool ReadMonitorWorkArea(int x, int y, RECT* rect) {
+namespace {
+
+GdkMonitor* MonitorAt(int x, int y) {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display) return false;
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  return display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
+}
+
+}  // namespace
+
+bool ReadMonitorWorkArea(int x, int y, RECT* rect) {
+  GdkMonitor* monitor = MonitorAt(x, y);
   if (!monitor) return false;
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);
+  *rect = ToRect(area);
+  return true;
+}
+
+bool ReadMonitorRect(int x, int y, RECT* rect) {
+  GdkMonitor* monitor = MonitorAt(x, y);
+  if (!monitor) return false;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
   *rect = ToRect(area);
   return true;
 }
