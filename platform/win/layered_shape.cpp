@@ -4,6 +4,7 @@
 
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -11,6 +12,11 @@
 namespace {
 
 using Run = std::pair<int, int>;  // [first, last) columns
+
+// A shape of more rectangles than this (text on a clear ground, say) costs the server more on
+// every frame than drawing the frame does: such a frame is shaped by the box around its drawn
+// pixels instead.
+constexpr size_t kMostShapeRectangles = 256;
 
 // The runs of pixels with alpha above 0 in one row.
 void OpaqueRuns(const uint32_t* row, int width, std::vector<Run>* runs) {
@@ -68,9 +74,17 @@ RegionHolder AlphaRegionOf(cairo_surface_t* image, BYTE constant_alpha) {
   std::vector<cairo_rectangle_int_t> rects;
   std::vector<Run> runs, above;
   size_t above_first = 0;
+  int left = width, top = height, right = 0, bottom = 0;  // around the drawn pixels
   for (int y = 0; y < height; ++y) {
     OpaqueRuns(reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride), width,
                &runs);
+    if (!runs.empty()) {
+      left = std::min(left, runs.front().first);
+      top = std::min(top, y);
+      right = std::max(right, runs.back().second);
+      bottom = y + 1;
+    }
+    if (rects.size() > kMostShapeRectangles) continue;
     if (!runs.empty() && runs == above) {
       for (size_t i = 0; i < runs.size(); ++i) ++rects[above_first + i].height;
       continue;
@@ -78,6 +92,10 @@ RegionHolder AlphaRegionOf(cairo_surface_t* image, BYTE constant_alpha) {
     above_first = rects.size();
     for (const Run& run : runs) rects.push_back({run.first, y, run.second - run.first, 1});
     above.swap(runs);
+  }
+  if (rects.size() > kMostShapeRectangles) {
+    const cairo_rectangle_int_t bounds{left, top, right - left, bottom - top};
+    return RegionHolder(cairo_region_create_rectangle(&bounds));
   }
   return RegionHolder(cairo_region_create_rectangles(rects.data(), static_cast<int>(rects.size())));
 }

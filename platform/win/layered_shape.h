@@ -10,7 +10,8 @@
 #include "platform/win/host_window_record.h"
 
 // The pixels of a 32-bit premultiplied ARGB image whose alpha is above 0, in the image's
-// coordinates; empty for a null image or a constant alpha of 0.
+// coordinates; empty for a null image or a constant alpha of 0. Pixels scattered over more than
+// a few hundred rectangles give the box around them instead.
 RegionHolder AlphaRegionOf(cairo_surface_t* image, BYTE constant_alpha);
 
 // Gives the realised window its bounding shape: its window region (SetWindowRgn), and for a

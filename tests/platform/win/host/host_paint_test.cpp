@@ -380,19 +380,34 @@ TEST_F(HostPaintTest, WithoutACompositorALayeredWindowTakesTheShapeOfItsAlpha) {
     cairo_arc(cr, kSize / 2.0, kSize / 2.0, 8, 0, 2 * G_PI);
     cairo_fill(cr);
   };
+  // One-pixel dots 2 px apart: too scattered to shape pixel by pixel.
+  const auto dots = [&](cairo_t* cr) {
+    orange(cr);
+    for (int y = 2; y < kSize - 2; y += 2) {
+      for (int x = 2; x < kSize - 2; x += 2) cairo_rectangle(cr, x, y, 1, 1);
+    }
+    cairo_fill(cr);
+  };
   struct Case {
     const char* name;
     std::function<void(cairo_t*)> draw;
     BYTE alpha;
     std::vector<POINT> shown, beneath;  // window coordinates
+    std::vector<POINT> black;           // clear, but inside the box of a scattered frame
   };
   const std::vector<POINT> corners{{1, 1}, {kSize - 2, 1}, {1, kSize - 2}, {kSize - 2, kSize - 2}};
   const std::vector<POINT> centre{{kSize / 2, kSize / 2}};
   const Case cases[] = {
-      {"a disc", disc, 255, centre, corners},
-      {"opaque", whole, 255, {{0, 0}, {kSize - 1, kSize - 1}, {kSize / 2, kSize / 2}}, {}},
-      {"a hole", ring, 255, corners, centre},
-      {"constant alpha 0", whole, 0, {}, {{0, 0}, {kSize / 2, kSize / 2}}},
+      {"a disc", disc, 255, centre, corners, {}},
+      {"opaque", whole, 255, {{0, 0}, {kSize - 1, kSize - 1}, {kSize / 2, kSize / 2}}, {}, {}},
+      {"a hole", ring, 255, corners, centre, {}},
+      {"constant alpha 0", whole, 0, {}, {{0, 0}, {kSize / 2, kSize / 2}}, {}},
+      {"scattered dots",
+       dots,
+       255,
+       {{2, 2}, {kSize - 4, kSize - 4}},
+       {{0, 0}, {kSize - 1, 1}},
+       {{3, 3}}},
   };
   const HWND hwnd = Keep(ShowWindowAt(kX, kY, 10, 10, WS_POPUP, WS_EX_LAYERED));
   for (const Case& c : cases) {
@@ -408,6 +423,10 @@ TEST_F(HostPaintTest, WithoutACompositorALayeredWindowTakesTheShapeOfItsAlpha) {
     for (const POINT& p : c.beneath) {
       EXPECT_FALSE(BoundingShapeHolds(hwnd, p.x, p.y)) << p.x << "," << p.y;
       EXPECT_EQ(ScreenPixel(kX + p.x, kY + p.y), kGreen) << p.x << "," << p.y;
+    }
+    for (const POINT& p : c.black) {
+      EXPECT_TRUE(BoundingShapeHolds(hwnd, p.x, p.y)) << p.x << "," << p.y;
+      EXPECT_EQ(ScreenPixel(kX + p.x, kY + p.y), 0u) << p.x << "," << p.y;
     }
   }
   // Layering off: the window is whole again and paints through WM_PAINT.
