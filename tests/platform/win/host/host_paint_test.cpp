@@ -14,6 +14,7 @@
 #include "platform/win/host_surface.h"
 #include "tests/platform/win/host/host_fixture.h"
 #include "tests/support/backdrop.h"
+#include "tests/support/desktop_services.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/window_shape.h"
 
@@ -433,6 +434,30 @@ TEST_F(HostPaintTest, WithoutACompositorALayeredWindowTakesTheShapeOfItsAlpha) {
   ASSERT_TRUE(PresentFrame(hwnd, POINT{kX, kY}, SIZE{kSize, kSize}, disc));
   SetWindowLongW(hwnd, GWL_EXSTYLE, 0);
   for (const POINT& p : corners) EXPECT_TRUE(BoundingShapeHolds(hwnd, p.x, p.y));
+}
+
+// A compositor blends the frame with what lies beneath by itself: while one runs, the window
+// keeps its whole rectangle, and when it ends, the shape of the frame's alpha comes back.
+TEST_F(HostPaintTest, ALayeredWindowIsShapedOnlyWhileNoCompositorRuns) {
+  constexpr int kSize = 40;
+  const HWND hwnd = Keep(ShowWindowAt(600, 300, 10, 10, WS_POPUP, WS_EX_LAYERED));
+  ASSERT_TRUE(PresentFrame(hwnd, POINT{600, 300}, SIZE{kSize, kSize}, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 0.5, 0);
+    cairo_arc(cr, kSize / 2.0, kSize / 2.0, kSize / 2.0, 0, 2 * G_PI);
+    cairo_fill(cr);
+  }));
+  GdkScreen* screen = gdk_screen_get_default();
+  ASSERT_FALSE(gdk_screen_is_composited(screen));
+  EXPECT_FALSE(BoundingShapeHolds(hwnd, 1, 1));
+  {
+    CompositingManager compositor;
+    ASSERT_TRUE(compositor.running()) << "no compositing manager";
+    ASSERT_TRUE(PumpUntil([&] { return gdk_screen_is_composited(screen) != FALSE; }));
+    EXPECT_TRUE(BoundingShapeHolds(hwnd, 1, 1)) << "shaped while a compositor runs";
+  }
+  ASSERT_TRUE(PumpUntil([&] { return gdk_screen_is_composited(screen) == FALSE; }));
+  EXPECT_FALSE(BoundingShapeHolds(hwnd, 1, 1)) << "not shaped again once it ended";
+  EXPECT_TRUE(BoundingShapeHolds(hwnd, kSize / 2, kSize / 2));
 }
 
 TEST_F(HostPaintTest, ScrollWindowExMovesThePixelsAndRepaintsOnlyWhatItUncovered) {
