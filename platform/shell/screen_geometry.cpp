@@ -37,29 +37,25 @@ bool ReadVirtualScreenRect(RECT* rect) {
 
 namespace {
 
-GdkMonitor* MonitorAt(int x, int y) {
+// One of the areas of the monitor that holds the point, or of the nearest one.
+bool ReadMonitorArea(int x, int y, void (*area_of)(GdkMonitor*, GdkRectangle*), RECT* rect) {
   GdkDisplay* display = gdk_display_get_default();
-  return display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
+  if (!monitor) return false;
+  GdkRectangle area{};
+  area_of(monitor, &area);
+  *rect = ToRect(area);
+  return true;
 }
 
 }  // namespace
 
 bool ReadMonitorWorkArea(int x, int y, RECT* rect) {
-  GdkMonitor* monitor = MonitorAt(x, y);
-  if (!monitor) return false;
-  GdkRectangle area{};
-  gdk_monitor_get_workarea(monitor, &area);
-  *rect = ToRect(area);
-  return true;
+  return ReadMonitorArea(x, y, &gdk_monitor_get_workarea, rect);
 }
 
 bool ReadMonitorRect(int x, int y, RECT* rect) {
-  GdkMonitor* monitor = MonitorAt(x, y);
-  if (!monitor) return false;
-  GdkRectangle area{};
-  gdk_monitor_get_geometry(monitor, &area);
-  *rect = ToRect(area);
-  return true;
+  return ReadMonitorArea(x, y, &gdk_monitor_get_geometry, rect);
 }
 
 bool ReadPointerPosition(POINT* point) {
