@@ -133,6 +133,7 @@ TEST(InitLogging, EveryLogOfTheProgramEndsInThisRunsFile) {
   GST_CAT_WARNING(test_category, "pipeline warning");
   GST_CAT_ERROR(test_category, "pipeline error");
   GST_CAT_INFO(test_category, "pipeline info");
+  FlushLog(std::chrono::seconds(10));
 
   const std::string log = ReadText(fs::path(folder) / "webrtc_log_0");
   const std::string stamp = R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[\d+\] )";

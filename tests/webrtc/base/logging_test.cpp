@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "webrtc/base/file_rotating_stream.h"
+#include "webrtc/base/log_secrets.h"
 #include "webrtc/base/logging.h"
 
 namespace rtc {
@@ -69,7 +70,7 @@ TEST(LoggingTest, MasksPasswordsInsideJsonText) {
       {"a=ice-pwd:x a=ice-pwd:y", "a=ice-pwd:*** a=ice-pwd:***"},
       {"nothing here", "nothing here"},
   };
-  for (const Case& c : cases) EXPECT_EQ(MaskIcePasswords(c.in), c.out);
+  for (const Case& c : cases) EXPECT_EQ(MaskCredentials(c.in), c.out);
   EXPECT_EQ(FormatLogTime(2024, 3, 5, 7, 8, 9, 42), "[2024-03-05 07:08:09.042]");
 }
 
