@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "tools/receiver-sim/webrtcbin_answerer.h"
+#include "webrtc/base/logging.h"
 #include "webrtc/base/thread.h"
+#include "webrtc/gst_log_route.h"
 #include "webrtc/peer_connection_factory_interface.h"
 
 namespace webrtc {
@@ -491,6 +493,43 @@ TEST_F(PeerConnectionTest, RefusesAConnectionWithoutDtls) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().type(), RTCErrorType::UNSUPPORTED_PARAMETER);
   EXPECT_FALSE(factory_->CreatePeerConnection(config, nullptr, nullptr, &observer));
+}
+
+// GStreamer's warnings of one share, as the program's log gets them.
+struct WarningLines : rtc::LogSink {
+  WarningLines() {
+    RouteGStreamerLogToRtcLog();
+    rtc::LogMessage::AddLogToStream(this, rtc::LS_WARNING);
+  }
+  ~WarningLines() override { rtc::LogMessage::RemoveLogToStream(this); }
+  void OnLogMessage(const std::string& message) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(message);
+  }
+  int Count(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    }));
+  }
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+// The RTP session knows the pipeline's latency before its first packet; without it GStreamer
+// warns for every packet sent.
+TEST_F(PeerConnectionTest, EveryPacketIsSentWithTheLatencyConfigured) {
+  WarningLines log;
+  Observer observer;
+  WebrtcbinAnswerer answerer({"127.0.0.1"});
+  AnswerListener listener;
+  rtc::scoped_refptr<PeerConnectionInterface> pc;
+  Connect(&observer, &answerer, &listener, &pc);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 30; }, 20s));
+  pc->Close();
+  pc = nullptr;
+  EXPECT_EQ(log.Count("without knowing configured latency"), 0);
 }
 
 TEST_F(PeerConnectionTest, RepeatedSharesLeaveNoThreadsBehind) {
