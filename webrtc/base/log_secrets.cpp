@@ -21,45 +21,43 @@ bool HasAt(std::string_view text, size_t at, std::string_view word) {
   return true;
 }
 
-// The characters of ICE passwords and of base64 text.
-bool IsIceChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+// The characters of ICE passwords, of hexadecimal and of base64 text.
+bool IsSecretChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
 }
 
-size_t SkipSpaces(std::string_view text, size_t at) {
-  while (at < text.size() && text[at] == ' ') ++at;
+size_t Skip(std::string_view text, size_t at, std::string_view chars) {
+  while (at < text.size() && chars.find(text[at]) != std::string_view::npos) ++at;
   return at;
 }
 
-// The value at `at`: the inside of a quoted text, else a run of characters `take` accepts.
-Range ValueAt(std::string_view text, size_t at, bool (*take)(char)) {
-  if (at < text.size() && (text[at] == '\'' || text[at] == '"')) {
+bool IsQuote(char c) { return c == '\'' || c == '"'; }
+
+// The value at `at`: the inside of a quoted text on this line, else a run of secret characters.
+Range ValueAt(std::string_view text, size_t at) {
+  if (at < text.size() && IsQuote(text[at])) {
     const size_t close = text.find(text[at], at + 1);
-    const size_t line_end = text.find('\n', at + 1);
-    if (close != std::string_view::npos && close < line_end) return {at + 1, close};
+    if (close < text.find('\n', at + 1)) return {at + 1, close};
     return {at, at};
   }
   size_t end = at;
-  while (end < text.size() && take(text[end])) ++end;
+  while (end < text.size() && IsSecretChar(text[end])) ++end;
   return {at, end};
 }
 
-// After a keyword: optional blanks, then ':' or '=' (required unless `bare` allows a blank
-// alone), then the value.
-Range ValueAfterSeparator(std::string_view text, size_t at, bool bare) {
-  size_t next = SkipSpaces(text, at);
-  if (next < text.size() && (text[next] == ':' || text[next] == '=')) {
-    next = SkipSpaces(text, next + 1);
-  } else if (!bare || next == at) {
-    return {at, at};
-  } else if (next < text.size() && text[next] != '\'' && text[next] != '"') {
-    return {at, at};  // "password is", "password length": words, not values
+// What follows a keyword: ':' or '=' (escaped or not), blanks, a type in parentheses, an
+// escaped quote, then the value. Empty without a separator.
+Range ValueAfterSeparator(std::string_view text, size_t at) {
+  size_t next = Skip(text, at, " \\");
+  if (next >= text.size() || (text[next] != ':' && text[next] != '=')) return {at, at};
+  next = Skip(text, next + 1, " \\");
+  if (next < text.size() && text[next] == '(') {
+    const size_t close = text.find(')', next);
+    if (close == std::string_view::npos || close - next > 16) return {at, at};
+    next = Skip(text, close + 1, "\\");
   }
-  return ValueAt(text, next, &IsIceChar);
+  return ValueAt(text, next);
 }
-
-bool IsHexChar(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-bool IsFieldChar(char c) { return c != ',' && c != ';' && c != ' ' && c != '\n' && c != '}'; }
 
 class Masker {
  public:
@@ -75,19 +73,31 @@ class Masker {
  private:
   // Masks what starts at `at`, if anything; returns where to look next.
   size_t Step(size_t at) {
-    if (HasAt(text_, at, "-----begin ")) return PrivateKey(at);
     if (HasAt(text_, at, "password")) return Password(at + 8);
-    if (HasAt(text_, at, "pwd")) return Mask(ValueAfterSeparator(text_, at + 3, false), at + 3);
-    if (HasAt(text_, at, "key=(buffer)")) return Mask(ValueAt(text_, at + 12, &IsHexChar), at + 12);
-    if (HasAt(text_, at, "key=(string)"))
-      return Mask(ValueAt(text_, at + 12, &IsFieldChar), at + 12);
+    if (HasAt(text_, at, "pwd")) {
+      const Range value = ValueAfterSeparator(text_, at + 3);
+      return value.end > value.begin ? Mask(value, at + 3) : PasswordSizedTokens(at + 3);
+    }
+    if (HasAt(text_, at, "key")) return Mask(ValueAfterSeparator(text_, at + 3), at + 3);
     return at + 1;
   }
 
-  // The value and every quoted text after it on the same line ("password 'a' is not allowed to
-  // change to 'b'").
+  // Passwords named without a separator ("different ice-pwd values in bundle. <v> != <w>"):
+  // every token of the line as long as an ICE password.
+  size_t PasswordSizedTokens(size_t at) {
+    constexpr size_t kIcePasswordMinimum = 22;
+    const size_t line_end = std::min(text_.find('\n', at), text_.size());
+    while (at < line_end) {
+      const Range token = ValueAt(text_, at);
+      if (token.end - token.begin >= kIcePasswordMinimum) Mask(token, at);
+      at = std::max(token.end, at + 1);
+    }
+    return at;
+  }
+
+  // The value after a separator, and every quoted text after the word on the same line.
   size_t Password(size_t at) {
-    size_t next = Mask(ValueAfterSeparator(text_, at, true), at);
+    size_t next = Mask(ValueAfterSeparator(text_, at), at);
     const size_t line_end = std::min(text_.find('\n', next), text_.size());
     while (next < line_end) {
       const size_t open = text_.find_first_of("'\"", next);
@@ -97,17 +107,7 @@ class Masker {
       Mask({open + 1, close}, close);
       next = close + 1;
     }
-    return std::max(next, at);
-  }
-
-  size_t PrivateKey(size_t at) {
-    const size_t header_end = text_.find("-----", at + 11);
-    if (header_end == std::string_view::npos) return at + 1;
-    if (!HasAt(text_, header_end - 11, "private key")) return header_end + 5;
-    const size_t body = header_end + 5;
-    size_t footer = text_.find("-----END ", body);
-    if (footer == std::string_view::npos) footer = text_.size();
-    return Mask({body, footer}, footer);
+    return next;
   }
 
   // Replaces the range (when not empty) and returns where to go on: past the value, or
