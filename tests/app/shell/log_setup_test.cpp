@@ -1,12 +1,26 @@
+#include <glib.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <regex>
+#include <thread>
+#include <vector>
 
+#include "app/base/folders.h"
 #include "app/engine/engine_log.h"
+#include "app/shell/glib_log_route.h"
 #include "app/shell/log_folders.h"
 #include "app/shell/log_setup.h"
+#include "uilib/base/text_convert.h"
+#include "webrtc/base/async_log_sink.h"
+#include "webrtc/base/file_rotating_stream.h"
+#include "webrtc/base/log_repeats.h"
 #include "webrtc/gst_log_route.h"
 #include "multicast/talk_log.h"
 #include "tests/app/shell/shell_test_folders.h"
@@ -94,6 +108,81 @@ TEST(RunLogFolder, ALinkedRootIsNeverFollowed) {
   struct stat info {};
   ASSERT_EQ(stat(outside.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0744u);
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Links at every level under the log root as the program spells it ("…/log/", trailing slash
+// and all): the root, an old run folder, one in the middle, a file in an old run. Whatever a
+// link points at keeps its mode and its files.
+TEST(RunLogFolder, LinksUnderTheProgramsOwnRootAreNeverFollowed) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& root, const fs::path& outside)> arrange;
+    std::optional<std::string> run_folder;
+  };
+  const auto runs = [](const fs::path& root, std::initializer_list<int> numbers) {
+    for (int i : numbers) WriteText(root / std::to_string(i) / "webrtc_log_0", "old run");
+  };
+  const Case cases[] = {
+      {"the root",
+       [](const fs::path& root, const fs::path& outside) {
+         fs::create_directories(root.parent_path());
+         fs::create_directory_symlink(outside, root);
+       },
+       std::nullopt},
+      {"the oldest run folder",
+       [&](const fs::path& root, const fs::path& outside) {
+         runs(root, {0, 1, 2, 3});
+         fs::create_directory_symlink(outside, root / "4");
+       },
+       "0"},
+      {"a run folder in the middle",
+       [&](const fs::path& root, const fs::path& outside) {
+         runs(root, {0});
+         fs::create_directory_symlink(outside, root / "1");
+       },
+       "2"},
+      {"a file in an old run",
+       [&](const fs::path& root, const fs::path& outside) {
+         runs(root, {0, 1, 3, 4});
+         fs::create_directories(root / "2");
+         fs::create_symlink(outside / "0" / "keep.txt", root / "2" / "webrtc_log_0");
+       },
+       "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    shell_testing::ScopedEnv data("XDG_DATA_HOME", (temp.path() / "data").string());
+    const std::string spelled = WideToUtf8(GetLogFolder());
+    ASSERT_EQ(spelled.back(), '/');
+    const fs::path root = fs::path(spelled).parent_path();
+    const fs::path outside = temp.path() / "elsewhere";
+    for (int i = 0; i < kRunLogFolderCount; ++i)
+      WriteText(outside / std::to_string(i) / "keep.txt", "not a log");
+    fs::permissions(outside, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    c.arrange(root, outside);
+
+    const auto run_folder = PrepareRunLogFolder(spelled);
+    if (c.run_folder) {
+      ASSERT_TRUE(run_folder);
+      EXPECT_EQ(*run_folder, root / *c.run_folder);
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(*run_folder)));
+      EXPECT_EQ(ModeOf(*run_folder), 0700u);
+    } else {
+      EXPECT_FALSE(run_folder);
+    }
+    EXPECT_EQ(ModeOf(outside), 0744u);
+    for (int i = 0; i < kRunLogFolderCount; ++i) {
+      EXPECT_EQ(ReadText(outside / std::to_string(i) / "keep.txt"), "not a log") << i;
+      EXPECT_EQ(ModeOf(outside / std::to_string(i)), ModeOf(outside / "0")) << i;
+    }
+  }
 }
 
 TEST(LogSeverity, KeysMapOntoTheScale) {

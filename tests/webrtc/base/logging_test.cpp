@@ -123,6 +123,42 @@ TEST(FileRotatingStreamTest, TheOpenLogIsClosedOnExec) {
   std::filesystem::remove_all(dir);
 }
 
+// A link where the run folder or one of its files should be is never written through: what
+// it points at keeps its content.
+TEST(FileRotatingStreamTest, NeverWritesThroughALink) {
+  namespace fs = std::filesystem;
+  const fs::path temp = fs::temp_directory_path() / ("rotating-link-" + std::to_string(getpid()));
+  struct Case {
+    const char* what;
+    std::string folder;  // relative to temp
+    bool opens;
+  };
+  const Case cases[] = {{"linked folder", "run", false},
+                        {"linked folder spelled with a slash", "run/", false},
+                        {"linked files in a real folder", "real", true}};
+  for (const Case& c : cases) {
+    fs::remove_all(temp);
+    fs::create_directories(temp / "outside");
+    fs::create_directories(temp / "real");
+    std::ofstream(temp / "outside" / "webrtc_log_0") << "kept";
+    std::ofstream(temp / "outside" / "webrtc_log_1") << "kept";
+    fs::create_directory_symlink(temp / "outside", temp / "run");
+    fs::create_symlink(temp / "outside" / "webrtc_log_0", temp / "real" / "webrtc_log_0");
+    fs::create_symlink(temp / "outside" / "webrtc_log_1", temp / "real" / "webrtc_log_1");
+
+    CallSessionFileRotatingStream stream((temp / c.folder).string(), 40000);
+    EXPECT_EQ(stream.Open(), c.opens) << c.what;
+    for (int i = 0; c.opens && i < 2000; ++i)
+      ASSERT_TRUE(stream.Write(std::string(60, 'x') + "\n"));
+    EXPECT_EQ(ReadFile(temp / "outside" / "webrtc_log_0"), "kept") << c.what;
+    EXPECT_EQ(ReadFile(temp / "outside" / "webrtc_log_1"), "kept") << c.what;
+    if (c.opens) {
+      EXPECT_FALSE(fs::is_symlink(temp / "real" / "webrtc_log_0")) << c.what;
+    }
+  }
+  fs::remove_all(temp);
+}
+
 TEST(FileRotatingStreamTest, TheProgramsLimitSplitsIntoHalfAndFiveFiles) {
   CallSessionFileRotatingStream stream("/nonexistent", 10485760);
   EXPECT_EQ(stream.first_file_size(), 5242880u);
