@@ -241,4 +241,95 @@ TEST(InitLogging, EveryLogOfTheProgramEndsInThisRunsFile) {
   EXPECT_EQ(log.find("pipeline info"), std::string::npos);
 }
 
+// Every file of a run's log, oldest first.
+std::string RunLog(const fs::path& folder) {
+  std::string text = ReadText(folder / "webrtc_log_0");
+  for (int i = 5; i >= 1; --i) text += ReadText(folder / ("webrtc_log_" + std::to_string(i)));
+  return text;
+}
+
+size_t RunLogBytes(const fs::path& folder) {
+  size_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) bytes += entry.file_size();
+  return bytes;
+}
+
+GST_DEBUG_CATEGORY_STATIC(flood_category);
+
+// A per-packet warning from several streaming threads: the log keeps its first line, a count
+// of the rest, and a line that came in the middle, in little room.
+TEST(LibraryLogFlood, RepeatsAreCountedAndALineInTheMiddleStays) {
+  struct Case {
+    const char* what;
+    std::function<void()> warn;  // the flood
+    std::function<void()> tell;  // another message, from another place
+    const char* repeated_label;
+  };
+  gst_init(nullptr, nullptr);
+  RouteGStreamerLogToRtcLog();
+  RouteGLibLogToRtcLog();
+  GST_DEBUG_CATEGORY_INIT(flood_category, "floodtest", 0, "log flood test");
+  const Case cases[] = {
+      {"GStreamer", [] { GST_CAT_WARNING(flood_category, "invalid packet, dropped"); },
+       [] { GST_CAT_WARNING(flood_category, "the one line that tells what happened"); },
+       "GStreamer floodtest:"},
+      {"GLib", [] { g_log("FloodTest", G_LOG_LEVEL_WARNING, "invalid packet, dropped"); },
+       [] { g_log("FloodTest", G_LOG_LEVEL_WARNING, "the one line that tells what happened"); },
+       "FloodTest: invalid packet, dropped"},
+  };
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 25000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    rtc::CallSessionFileRotatingLogSink file(temp.path().string(), kRunLogBytes);
+    ASSERT_TRUE(file.Init());
+    rtc::AsyncLogSink writer(1 << 20);
+    writer.Start(&file);
+    rtc::LogMessage::AddLogToStream(&writer, rtc::LS_INFO);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kPerThread; ++i) {
+          c.warn();
+          if (t == 0 && i == kPerThread / 2) c.tell();
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    rtc::WriteLibraryRepeatCounts(true);
+    EXPECT_TRUE(writer.Flush(std::chrono::seconds(30)));
+    rtc::LogMessage::RemoveLogToStream(&writer);
+
+    const std::string log = RunLog(temp.path());
+    EXPECT_LT(RunLogBytes(temp.path()), 4096u) << log.substr(0, 2000);
+    EXPECT_NE(log.find("the one line that tells what happened"), std::string::npos);
+    EXPECT_NE(log.find(c.repeated_label + std::string(" … repeated ") +
+                       std::to_string(kThreads * kPerThread - 1) + " times\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
+// A crash right after a burst still leaves the burst in the file: the writer gets a moment.
+TEST(ProgramLog, AFatalSignalStillGetsTheQueuedLinesOut) {
+  TempFolder folder;
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv(shell_testing::kCrashingLogVariable, folder.path().c_str(), 1);
+    const std::string self = fs::read_symlink("/proc/self/exe");
+    execl(self.c_str(), self.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGABRT) << "the crash ends the process as before";
+  const std::string log = RunLog(folder.path());
+  EXPECT_NE(log.find("queued line " + std::to_string(shell_testing::kCrashingLogLines - 1) + "\n"),
+            std::string::npos)
+      << log.size() << " bytes, ending " << log.substr(log.size() > 200 ? log.size() - 200 : 0);
+}
+
 }  // namespace
