@@ -48,6 +48,48 @@ TEST_F(ProgramTest, LaterStartRaisesTheFirstAndEndsWithZero) {
   EXPECT_EQ(first.WaitForExit(30s), 0);
 }
 
+// The program as installed in a folder of its own: a hard link (or a copy) of the built one, so
+// that the updater is looked for beside it.
+std::filesystem::path InstallProgram(const std::filesystem::path& folder) {
+  const std::filesystem::path program = folder / "projection-sender";
+  std::error_code error;
+  std::filesystem::create_hard_link(PROGRAM_PATH, program, error);
+  if (error) std::filesystem::copy_file(PROGRAM_PATH, program);
+  return program;
+}
+
+// A lock file open to others is replaced and an updater writable by others is not started,
+// both before the log exists: their warnings are in the log all the same, and a later start,
+// which ends before it has a log, says its own on standard error.
+TEST_F(ProgramTest, WarningsFromBeforeTheLogAreInIt) {
+  namespace fs = std::filesystem;
+  shell_testing::TempFolder installed;
+  const fs::path program = InstallProgram(installed.path());
+  const fs::path updater = installed.path() / "OrvaneUpDate";
+  shell_testing::WriteText(updater, "#!/bin/sh\nexit 0\n");
+  fs::permissions(updater, fs::perms::all);
+  const fs::path lock = runtime_.path() / "OrvaneTessaro" / "OrvaneTessaro_Mutex_HANDLE";
+  shell_testing::WriteText(lock, "");
+  chmod(lock.parent_path().c_str(), 0700);
+  chmod(lock.c_str(), 0644);
+
+  Process first({program.string()});
+  ASSERT_NE(WaitForMainWindow(), XWindowId{0});
+  const auto [later_said, later_code] = RunCommandLine(program.string());
+  EXPECT_EQ(later_code, 0);
+  const std::string refused = "updater " + updater.string() + " is writable by others; not started";
+  EXPECT_NE(later_said.find(refused), std::string::npos) << later_said;
+  first.Signal(SIGTERM);
+  ASSERT_EQ(first.WaitForExit(30s), 0);
+
+  const std::string log =
+      shell_testing::ReadText(data_.path() / "OrvaneTessaro" / "log" / "0" / "webrtc_log_0");
+  EXPECT_NE(log.find("a lock file not of this user stood at " + lock.string() + "; replaced"),
+            std::string::npos)
+      << log.substr(0, 3000);
+  EXPECT_NE(log.find(refused), std::string::npos) << log.substr(0, 3000);
+}
+
 TEST_F(ProgramTest, TrayIconShowsTheWindowAndItsMenuExits) {
   BottomTrayHost tray;
   ASSERT_TRUE(tray.running());
