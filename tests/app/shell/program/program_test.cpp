@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -116,6 +118,24 @@ TEST_F(ProgramTest, TrayIconShowsTheWindowAndItsMenuExits) {
   EXPECT_EQ(program.WaitForExit(30s), 0);
 }
 
+// A share from the main window: start is clicked once the device is listed and selected (within
+// a few reports), and the device decodes video.
+class ShareProgramTest : public ProgramTest {
+ protected:
+  void ShareUntilDecoded(XWindowId window, const sharetest::ReceiverProcess& receiver) {
+    const ScreenPoint start = At(window, kMainWidth / 2, 366 + 17);
+    bool requested = false;
+    for (int attempt = 0; attempt < 15 && !requested; ++attempt) {
+      ASSERT_TRUE(test_input::Click(start.x, start.y));
+      requested = receiver.WaitForRecord("in", "ScreenSharedRQ", 2s).has_value();
+    }
+    ASSERT_TRUE(requested) << "start never asked the device for a share";
+    const sharetest::ReceiverProcess::Status status =
+        receiver.WaitForStatus([](const auto& s) { return s.frames >= 3; }, 60s);
+    ASSERT_GE(status.frames, 3) << "the device decoded no video";
+  }
+};
+
 // The text of the program's newest log folder (each start takes the next one).
 std::string NewestProgramLog(const std::filesystem::path& data) {
   std::filesystem::path newest;
@@ -136,7 +156,7 @@ std::string NewestProgramLog(const std::filesystem::path& data) {
 // closed terminal). Every way the device is told the share has ended and the program ends with
 // 0; the confirmation and the signals end the share before the window closes, as the exit
 // command does, within a bound.
-TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
+TEST_F(ShareProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
   if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty())
     GTEST_SKIP() << reason;
   enum class Exit { kConfirmed, kClosedFromOutside, kSignal };
@@ -164,17 +184,7 @@ TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
 
     const XWindowId window = WaitForMainWindow();
     ASSERT_NE(window, XWindowId{0});
-    // The device is listed and selected within a few reports; start is clicked once enabled.
-    const ScreenPoint start = At(window, kMainWidth / 2, 366 + 17);
-    bool requested = false;
-    for (int attempt = 0; attempt < 15 && !requested; ++attempt) {
-      ASSERT_TRUE(test_input::Click(start.x, start.y));
-      requested = receiver->WaitForRecord("in", "ScreenSharedRQ", 2s).has_value();
-    }
-    ASSERT_TRUE(requested) << "start never asked the device for a share";
-    const sharetest::ReceiverProcess::Status status =
-        receiver->WaitForStatus([](const auto& s) { return s.frames >= 3; }, 60s);
-    ASSERT_GE(status.frames, 3) << "the device decoded no video";
+    ASSERT_NO_FATAL_FAILURE(ShareUntilDecoded(window, *receiver));
     if (c.exit != Exit::kSignal) {
       SaveScreenArtifact(0, 0, 1920, 1080,
                          std::string("program/sharing-before-") +
@@ -206,6 +216,58 @@ TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
       EXPECT_EQ(NewestProgramLog(data_.path()).find("a share still runs at exit"),
                 std::string::npos);
     }
+  }
+}
+
+// The secrets of a share as the receiver's own GStreamer debug output names them: both ICE
+// passwords and the keys DTLS hands to SRTP.
+std::set<std::string> ShareSecrets(const std::string& receiver_debug) {
+  static const std::regex secret(R"((?:ufrag:\S+ pwd:|received key: )([A-Za-z0-9+/=]{16,}))");
+  std::set<std::string> secrets;
+  for (std::sregex_iterator it(receiver_debug.begin(), receiver_debug.end(), secret), end;
+       it != end; ++it)
+    secrets.insert((*it)[1].str());
+  return secrets;
+}
+
+// GStreamer and GLib asked to print everything (as a user might, to see why a share fails):
+// no ICE password and no media key of the share reaches the program's log.
+TEST_F(ShareProgramTest, ShareAtFullDebugLeavesNoCredentialInTheLog) {
+  if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << reason;
+  shell_testing::TempFolder debug;
+  const std::filesystem::path receiver_debug = debug.path() / "receiver-gst.log";
+  std::string error;
+  std::unique_ptr<testsupport::NetnsPair> pair = testsupport::NetnsPair::Create(&error);
+  ASSERT_TRUE(pair) << error;
+  std::unique_ptr<sharetest::ReceiverProcess> receiver;
+  {
+    shell_testing::ScopedEnv categories("GST_DEBUG", "webrtcnice:5,dtlsenc:4,dtlsdec:4");
+    shell_testing::ScopedEnv file("GST_DEBUG_FILE", receiver_debug.string());
+    receiver = sharetest::ReceiverProcess::Start(*pair, Side::kB, pair->link(0).address_b,
+                                                 {"--name", "会议室"}, &error);
+  }
+  ASSERT_TRUE(receiver) << error;
+  shell_testing::ScopedEnv glib_debug("G_MESSAGES_DEBUG", "all");
+  shell_testing::ScopedEnv gst_debug("GST_DEBUG", "*:6");
+  std::unique_ptr<testsupport::ChildProcess> program =
+      pair->Spawn(Side::kA, {PROGRAM_PATH}, &error);
+  ASSERT_TRUE(program) << error;
+  const XWindowId window = WaitForMainWindow();
+  ASSERT_NE(window, XWindowId{0});
+  ASSERT_NO_FATAL_FAILURE(ShareUntilDecoded(window, *receiver));
+  kill(program->pid(), SIGTERM);
+  ASSERT_TRUE(program->Wait(30000)) << "the program did not end";
+
+  const std::set<std::string> secrets = ShareSecrets(shell_testing::ReadText(receiver_debug));
+  ASSERT_GE(secrets.size(), 3u) << "both passwords and a key";
+  const std::string log = NewestProgramLog(data_.path());
+  EXPECT_NE(log.find("Setting local ICE credentials"), std::string::npos)
+      << "the program's log has GStreamer's debug lines";
+  for (const std::string& secret : secrets) {
+    const size_t at = log.find(secret);
+    EXPECT_EQ(at, std::string::npos)
+        << secret << " in: " << log.substr(at > 200 ? at - 200 : 0, 400);
   }
 }
 
