@@ -266,6 +266,21 @@ class PeerConnectionTest : public ::testing::Test {
       EXPECT_NE(c.text.find(" 127.0.0.1 "), std::string::npos) << c.text;
   }
 
+  // One whole share: connected, `frames` decoded by the receiver, closed on both sides.
+  void ShareAndClose(int frames) {
+    Observer observer;
+    WebrtcbinAnswerer answerer({"127.0.0.1"});
+    AnswerListener listener;
+    rtc::scoped_refptr<PeerConnectionInterface> pc;
+    Connect(&observer, &answerer, &listener, &pc);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= frames; }, 20s));
+    pc->Close();
+    pc = nullptr;
+    answerer.OnSessionEnded();
+    RunUntil([] { return false; }, 200ms);
+  }
+
   std::unique_ptr<rtc::Thread> signaling_;
   rtc::scoped_refptr<PeerConnectionFactoryInterface> factory_;
   std::string offer_sdp_;
@@ -520,32 +535,12 @@ struct WarningLines : rtc::LogSink {
 // warns for every packet sent.
 TEST_F(PeerConnectionTest, EveryPacketIsSentWithTheLatencyConfigured) {
   WarningLines log;
-  Observer observer;
-  WebrtcbinAnswerer answerer({"127.0.0.1"});
-  AnswerListener listener;
-  rtc::scoped_refptr<PeerConnectionInterface> pc;
-  Connect(&observer, &answerer, &listener, &pc);
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 30; }, 20s));
-  pc->Close();
-  pc = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShareAndClose(30));
   EXPECT_EQ(log.Count("without knowing configured latency"), 0);
 }
 
 TEST_F(PeerConnectionTest, RepeatedSharesLeaveNoThreadsBehind) {
-  auto share = [this] {
-    Observer observer;
-    WebrtcbinAnswerer answerer({"127.0.0.1"});
-    AnswerListener listener;
-    rtc::scoped_refptr<PeerConnectionInterface> pc;
-    Connect(&observer, &answerer, &listener, &pc);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 3; }, 20s));
-    pc->Close();
-    pc = nullptr;
-    answerer.OnSessionEnded();
-    RunUntil([] { return false; }, 200ms);
-  };
+  auto share = [this] { ShareAndClose(3); };
   share();  // the first share makes process-wide things (certificate, thread pools)
   g_thread_pool_stop_unused_threads();
   int before = ThreadCount();

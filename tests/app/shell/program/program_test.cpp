@@ -118,12 +118,19 @@ TEST_F(ProgramTest, TrayIconShowsTheWindowAndItsMenuExits) {
   EXPECT_EQ(program.WaitForExit(30s), 0);
 }
 
-// A share from the main window: start is clicked once the device is listed and selected (within
-// a few reports), and the device decodes video.
+// The program started in the pair's first namespace and sharing to the receiver from its main
+// window: start is clicked once the device is listed and selected (within a few reports), and
+// the device decodes video.
 class ShareProgramTest : public ProgramTest {
  protected:
-  void ShareUntilDecoded(XWindowId window, const sharetest::ReceiverProcess& receiver) {
-    const ScreenPoint start = At(window, kMainWidth / 2, 366 + 17);
+  void StartAndShare(const testsupport::NetnsPair& pair, const sharetest::ReceiverProcess& receiver,
+                     std::unique_ptr<testsupport::ChildProcess>* program, XWindowId* window) {
+    std::string error;
+    *program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
+    ASSERT_TRUE(*program) << error;
+    *window = WaitForMainWindow();
+    ASSERT_NE(*window, XWindowId{0});
+    const ScreenPoint start = At(*window, kMainWidth / 2, 366 + 17);
     bool requested = false;
     for (int attempt = 0; attempt < 15 && !requested; ++attempt) {
       ASSERT_TRUE(test_input::Click(start.x, start.y));
@@ -178,13 +185,9 @@ TEST_F(ShareProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
     std::unique_ptr<sharetest::ReceiverProcess> receiver = sharetest::ReceiverProcess::Start(
         *pair, Side::kB, pair->link(0).address_b, {"--name", "会议室"}, &error);
     ASSERT_TRUE(receiver) << error;
-    std::unique_ptr<testsupport::ChildProcess> program =
-        pair->Spawn(Side::kA, {PROGRAM_PATH}, &error);
-    ASSERT_TRUE(program) << error;
-
-    const XWindowId window = WaitForMainWindow();
-    ASSERT_NE(window, XWindowId{0});
-    ASSERT_NO_FATAL_FAILURE(ShareUntilDecoded(window, *receiver));
+    std::unique_ptr<testsupport::ChildProcess> program;
+    XWindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAndShare(*pair, *receiver, &program, &window));
     if (c.exit != Exit::kSignal) {
       SaveScreenArtifact(0, 0, 1920, 1080,
                          std::string("program/sharing-before-") +
@@ -250,12 +253,9 @@ TEST_F(ShareProgramTest, ShareAtFullDebugLeavesNoCredentialInTheLog) {
   ASSERT_TRUE(receiver) << error;
   shell_testing::ScopedEnv glib_debug("G_MESSAGES_DEBUG", "all");
   shell_testing::ScopedEnv gst_debug("GST_DEBUG", "*:6");
-  std::unique_ptr<testsupport::ChildProcess> program =
-      pair->Spawn(Side::kA, {PROGRAM_PATH}, &error);
-  ASSERT_TRUE(program) << error;
-  const XWindowId window = WaitForMainWindow();
-  ASSERT_NE(window, XWindowId{0});
-  ASSERT_NO_FATAL_FAILURE(ShareUntilDecoded(window, *receiver));
+  std::unique_ptr<testsupport::ChildProcess> program;
+  XWindowId window = 0;
+  ASSERT_NO_FATAL_FAILURE(StartAndShare(*pair, *receiver, &program, &window));
   kill(program->pid(), SIGTERM);
   ASSERT_TRUE(program->Wait(30000)) << "the program did not end";
 
