@@ -9,10 +9,47 @@
 
 namespace {
 
+struct CodeRange {
+  wchar_t first;
+  wchar_t last;
+};
+
+// Characters that draw nothing or a blank without being spaces, beyond the classes IsInvisible
+// reads: default-ignorable ones (fillers, variation selectors, reserved ignorables) and symbols
+// whose glyph is empty. Any of them could hide inside a look-alike marker.
+constexpr CodeRange kBlankCharacters[] = {
+    {0x034F, 0x034F},    // combining grapheme joiner
+    {0x115F, 0x1160},    // Hangul choseong and jungseong fillers
+    {0x17B4, 0x17B5},    // Khmer inherent vowels
+    {0x180B, 0x180F},    // Mongolian variation selectors and vowel separator
+    {0x2065, 0x2065},    // reserved, ignorable
+    {0x2800, 0x2800},    // braille pattern blank
+    {0x3164, 0x3164},    // Hangul filler
+    {0xFE00, 0xFE0F},    // variation selectors
+    {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
+    {0xFFF0, 0xFFF8},    // reserved, ignorable
+    {0x16FE4, 0x16FE4},  // Khitan small script filler
+    {0x1BCA0, 0x1BCA3},  // shorthand format controls
+    {0x1D159, 0x1D159},  // musical null notehead
+    {0x1D173, 0x1D17A},  // musical formatting
+    {0xE0000, 0xE0FFF},  // tags, variation selectors supplement, reserved ignorables
+};
+
+// Characters drawn like one of the marker's own that neither their class nor their
+// compatibility form gives away: variants of its words within a stroke of them at the row's
+// size, and parentheses classed the other way round.
+struct LookAlike {
+  wchar_t look_alike;
+  wchar_t stands_for;
+};
+constexpr LookAlike kMarkerLookAlikes[] = {
+    {L'屛', L'屏'}, {L'杸', L'投'}, {L'竐', L'投'},
+    {L'役', L'投'}, {0xFD3E, L'('}, {0xFD3F, L')'},  // ornate parentheses
+};
+
 // Characters that draw nothing or move the rest of the row: controls, line and paragraph
 // separators, every format character (zero-width spaces and joiners, direction marks and
-// embeddings, the byte-order mark, tag characters) and the other ignorables that draw as
-// nothing (variation selectors, fillers), any of which could hide inside a look-alike marker.
+// embeddings, the byte-order mark, tag characters) and the blanks above.
 bool IsInvisible(wchar_t c) {
   switch (g_unichar_type(static_cast<gunichar>(c))) {
     case G_UNICODE_CONTROL:
@@ -24,36 +61,51 @@ bool IsInvisible(wchar_t c) {
     default:
       break;
   }
-  return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
-         (c >= 0x180B && c <= 0x180F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
-         c == 0xFFA0 || (c >= 0xE0100 && c <= 0xE01EF);
+  for (const CodeRange& range : kBlankCharacters)
+    if (c >= range.first && c <= range.last) return true;
+  return false;
 }
 
-bool IsSpace(wchar_t c) { return g_unichar_isspace(static_cast<gunichar>(c)); }
+// The character as the marker's look-alikes are matched: a table look-alike as what it stands
+// for, a fullwidth, small, circled or other compatibility form as its plain character.
+wchar_t MarkerFold(wchar_t c) {
+  for (const LookAlike& entry : kMarkerLookAlikes)
+    if (entry.look_alike == c) return entry.stands_for;
+  gunichar plain[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
+  const gsize length =
+      g_unichar_fully_decompose(static_cast<gunichar>(c), TRUE, plain, G_N_ELEMENTS(plain));
+  return length == 1 ? static_cast<wchar_t>(plain[0]) : c;
+}
+
+// Spacing, and marks drawn onto the character before them, between the marker's characters.
+bool IsFiller(wchar_t c) {
+  return g_unichar_isspace(static_cast<gunichar>(c)) ||
+         g_unichar_type(static_cast<gunichar>(c)) == G_UNICODE_NON_SPACING_MARK;
+}
 
 bool IsOpening(wchar_t c) {
-  return g_unichar_type(static_cast<gunichar>(c)) == G_UNICODE_OPEN_PUNCTUATION;
+  return g_unichar_type(static_cast<gunichar>(MarkerFold(c))) == G_UNICODE_OPEN_PUNCTUATION;
 }
 
 bool IsClosing(wchar_t c) {
-  return g_unichar_type(static_cast<gunichar>(c)) == G_UNICODE_CLOSE_PUNCTUATION;
+  return g_unichar_type(static_cast<gunichar>(MarkerFold(c))) == G_UNICODE_CLOSE_PUNCTUATION;
 }
 
 // Where the marker's look-alike that opens at `at` ends (one past its closing bracket), or npos:
-// any opening bracket, the marker's words with any spacing around and between them, any
-// closing bracket.
+// any opening bracket, the marker's words or their look-alikes with any spacing and marks
+// around and between them, any closing bracket.
 size_t MarkerEnd(const std::wstring& text, size_t at) {
   if (!IsOpening(text[at])) return std::wstring::npos;
   size_t i = at + 1;
-  auto skip_spaces = [&] {
-    while (i < text.size() && IsSpace(text[i])) ++i;
+  auto skip_fillers = [&] {
+    while (i < text.size() && IsFiller(text[i])) ++i;
   };
   for (wchar_t word : std::wstring_view(L"正在投屏")) {
-    skip_spaces();
-    if (i >= text.size() || text[i] != word) return std::wstring::npos;
+    skip_fillers();
+    if (i >= text.size() || MarkerFold(text[i]) != word) return std::wstring::npos;
     ++i;
   }
-  skip_spaces();
+  skip_fillers();
   if (i >= text.size() || !IsClosing(text[i])) return std::wstring::npos;
   return i + 1;
 }
