@@ -13,8 +13,9 @@
 namespace {
 
 constexpr uint16_t kManualDevicePort = 30001;
-// A claimant reporting every few milliseconds is logged again only after this long.
-constexpr auto kClaimLogInterval = std::chrono::seconds(10);
+// A claimant reporting every few milliseconds, or a flood finding the table full, is logged again
+// only after this long.
+constexpr auto kRepeatLogInterval = std::chrono::seconds(10);
 // Claims remembered for the log's sake; past this the memory starts afresh.
 constexpr size_t kMaxClaimsLogged = 64;
 // Far more receivers than any LAN has; past it a new device takes the place of another.
@@ -61,14 +62,15 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
   if (found == devices_.end() && devices_.size() >= kMaxDevices) {
     std::optional<std::string> dropped = MakeRoom(from_ip);
     if (!dropped) {
-      if (!table_full_logged_) EngineLogError("Device table full; a new device finds no room");
-      table_full_logged_ = true;
+      if (!table_full_logged_ || now - *table_full_logged_ >= kRepeatLogInterval) {
+        EngineLogError("Device table full; a new device from " + from_ip + " finds no room");
+        table_full_logged_ = now;
+      }
       result.ignored = true;
       return result;
     }
     result.evicted = std::move(*dropped);
   }
-  table_full_logged_ = false;
   if (found == devices_.end()) {
     result.is_new = true;
     found = devices_.emplace(report.guid, STRU_Peer(now)).first;
@@ -147,7 +149,7 @@ void DeviceTable::LogClaim(const std::string& guid, const std::string& held,
   const STRU_Peer::TimePoint now = clock_.Now();
   auto logged = claims_logged_.find(guid);
   if (logged != claims_logged_.end() && logged->second.claimant == claimant &&
-      now - logged->second.when < kClaimLogInterval)
+      now - logged->second.when < kRepeatLogInterval)
     return;
   if (logged == claims_logged_.end() && claims_logged_.size() >= kMaxClaimsLogged)
     claims_logged_.clear();

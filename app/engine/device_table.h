@@ -109,8 +109,8 @@ class DeviceTable {
     std::string claimant;
     STRU_Peer::TimePoint when;
   };
-  std::map<std::string, ClaimLog> claims_logged_;  // guarded by lock_; by guid, bounded
-  bool table_full_logged_ = false;                 // guarded by lock_
+  std::map<std::string, ClaimLog> claims_logged_;          // guarded by lock_; by guid, bounded
+  std::optional<STRU_Peer::TimePoint> table_full_logged_;  // guarded by lock_
 };
 
 // How long, in whole seconds, a reported device may stay silent before the sweep removes it.
