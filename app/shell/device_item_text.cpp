@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <string_view>
+#include <utility>
 
 #include "uilib/base/text_convert.h"
 #include "uilib/render/markup_tag.h"
@@ -91,38 +92,37 @@ bool IsClosing(wchar_t c) {
   return g_unichar_type(static_cast<gunichar>(MarkerFold(c))) == G_UNICODE_CLOSE_PUNCTUATION;
 }
 
-// Where the marker's look-alike that opens at `at` ends (one past its closing bracket), or npos:
-// any opening bracket, the marker's words or their look-alikes with any spacing and marks
-// around and between them, any closing bracket.
-size_t MarkerEnd(const std::wstring& text, size_t at) {
-  if (!IsOpening(text[at])) return std::wstring::npos;
-  size_t i = at + 1;
+// Where the look-alike of the marker that ends the text starts, or npos: any opening bracket,
+// the marker's words or their look-alikes with any spacing and marks around and between them,
+// any closing bracket last.
+size_t MarkerEndingAt(const std::wstring& text) {
+  size_t i = text.size();
+  if (i == 0 || !IsClosing(text[i - 1])) return std::wstring::npos;
+  --i;
   auto skip_fillers = [&] {
-    while (i < text.size() && IsFiller(text[i])) ++i;
+    while (i > 0 && IsFiller(text[i - 1])) --i;
   };
-  for (wchar_t word : std::wstring_view(L"正在投屏")) {
+  for (wchar_t word : std::wstring_view(L"屏投在正")) {  // the words, read backwards
     skip_fillers();
-    if (i >= text.size() || MarkerFold(text[i]) != word) return std::wstring::npos;
-    ++i;
+    if (i == 0 || MarkerFold(text[i - 1]) != word) return std::wstring::npos;
+    --i;
   }
   skip_fillers();
-  if (i >= text.size() || !IsClosing(text[i])) return std::wstring::npos;
-  return i + 1;
+  if (i == 0 || !IsOpening(text[i - 1])) return std::wstring::npos;
+  return i - 1;
 }
 
-// Takes every look-alike of the marker out; taking one out may join the halves of a nested one,
-// so it goes on until none is left.
+// Takes every look-alike of the marker out, in one pass: each is taken out as its closing
+// bracket comes, so the halves of a nested one are joined before theirs comes.
 void EraseMarkers(std::wstring& text) {
-  for (bool erased = true; erased;) {
-    erased = false;
-    for (size_t at = 0; at < text.size(); ++at) {
-      size_t end = MarkerEnd(text, at);
-      if (end == std::wstring::npos) continue;
-      text.erase(at, end - at);
-      erased = true;
-      break;
-    }
+  std::wstring kept;
+  kept.reserve(text.size());
+  for (wchar_t c : text) {
+    kept += c;
+    const size_t start = MarkerEndingAt(kept);
+    if (start != std::wstring::npos) kept.resize(start);
   }
+  text = std::move(kept);
 }
 
 }  // namespace

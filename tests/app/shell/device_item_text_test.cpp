@@ -86,6 +86,11 @@ TEST(DeviceItemTextTest, NoNameKeepsALookAlikeOfTheSharingMarker) {
     EXPECT_EQ(row.text, c.plain);
     EXPECT_FALSE(row.green);
   }
+  // Nested as deep as a datagram allows, taken out whole.
+  std::string deep = "客厅";
+  for (int i = 0; i < 400; ++i) deep += "（正在";
+  for (int i = 0; i < 400; ++i) deep += "投屛)";
+  EXPECT_EQ(PlainDeviceText(deep), L"客厅");
 }
 
 // Only the program's own marker is drawn green, after the name.
