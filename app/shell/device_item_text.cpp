@@ -44,8 +44,12 @@ struct LookAlike {
   wchar_t stands_for;
 };
 constexpr LookAlike kMarkerLookAlikes[] = {
-    {L'屛', L'屏'}, {L'杸', L'投'}, {L'竐', L'投'},
-    {L'役', L'投'}, {0xFD3E, L'('}, {0xFD3F, L')'},  // ornate parentheses
+    {L'屛', L'屏'},  // a variant of the character
+    {L'杸', L'投'},  // 木 for 扌
+    {L'竐', L'投'},  // 立 for 扌
+    {L'役', L'投'},  // 彳 for 扌
+    {0xFD3E, L'('},  // ornate left parenthesis, classed as closing
+    {0xFD3F, L')'},  // ornate right parenthesis, classed as opening
 };
 
 // Characters that draw nothing or move the rest of the row: controls, line and paragraph
