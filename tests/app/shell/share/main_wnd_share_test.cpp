@@ -375,14 +375,7 @@ TEST_F(MainWndTest, AReportFloodNeitherFreezesTheWindowNorHoldsUpTheNextShare) {
 
   // Right after: the window answers, and a share to the receiver connects.
   EXPECT_LT(PostedTaskDelayMs(window_->m_hWnd), 200.0);
-  CxAncestor* item = window_->device_list().FindItem(Utf8ToWide(kGuid));
-  ASSERT_NE(item, nullptr);
-  RECT window{};
-  GetWindowRect(window_->m_hWnd, &window);
-  const CxRect& row = *item->GetRect();
-  ASSERT_TRUE(test_input::Click(window.left + (row.left + row.right) / 2,
-                                window.top + (row.top + row.bottom) / 2));
-  ASSERT_TRUE(PumpUntil([&] { return window_->device_list().GetSelectedItem() == item; }, 5s));
+  ASSERT_NO_FATAL_FAILURE(ClickDeviceRow(kGuid));
   const long rss_after = ResidentKb();
   std::printf("after the flood: RSS %ld kB\n", rss_after);
   EXPECT_LT(rss_after - rss_before, 64 * 1024);
@@ -434,13 +427,7 @@ TEST_F(MainWndTest, AReceiverStartedDuringAFloodGetsAndKeepsItsRow) {
 
   // The flood's rows go with the sweep; the receiver's stays, and a click on it shares.
   ASSERT_TRUE(PumpUntil([&] { return window_->device_list().GetItemCount() == 1; }, 20s));
-  CxAncestor* item = window_->device_list().FindItem(Utf8ToWide(kGuid));
-  ASSERT_NE(item, nullptr);
-  RECT window{};
-  GetWindowRect(window_->m_hWnd, &window);
-  const CxRect& row = *item->GetRect();
-  ASSERT_TRUE(test_input::Click(window.left + (row.left + row.right) / 2,
-                                window.top + (row.top + row.bottom) / 2));
+  ASSERT_NO_FATAL_FAILURE(ClickDeviceRow(kGuid));
   ASSERT_NO_FATAL_FAILURE(StartShareByClick());
   ASSERT_NO_FATAL_FAILURE(WaitForSharing());
 }
