@@ -1,6 +1,6 @@
 // A still screen costs almost nothing once shared: the sender repeats its picture once a second
 // and the receiver takes each repeat as the next picture, so no key frame is asked for and none
-// is sent after the first.
+// is sent, even after the screen moved at the capture rate and then stopped.
 
 #include <chrono>
 #include <string>
@@ -15,18 +15,17 @@ namespace {
 using namespace std::chrono_literals;
 using sharetest::ReceiverProcess;
 
-class ShareStillTest : public sharetest::ShareFixture<> {
- protected:
-  ShareStillTest() : ShareFixture(0, 0) {}
-};
+// The screen changes in a corner until the test stops it.
+class ShareStillTest : public sharetest::ShareFixture<> {};
 
-TEST_F(ShareStillTest, StillShareSendsNoKeyFramesAfterItsFirstForAMinute) {
+TEST_F(ShareStillTest, ScreenThatStopsMovingGetsNoKeyFramesForAMinute) {
   ASSERT_NO_FATAL_FAILURE(StartBoth({}));
   Share();
-  ASSERT_TRUE(engine_->window().WaitFor("streaming ", 40s)) << "the share did not connect";
-  ReceiverProcess::Status before =
-      receiver_->WaitForStatus([](const auto& s) { return s.frames >= 3; }, 40s);
-  ASSERT_GE(before.frames, 3) << "the receiver decoded no video";
+  ASSERT_NO_FATAL_FAILURE(ExpectConnectedAndDecoding());
+  motion_.reset();
+  // The last change reaches the receiver before counting starts.
+  std::this_thread::sleep_for(2s);
+  ReceiverProcess::Status before = receiver_->ReadStatus();
 
   std::this_thread::sleep_for(60s);
   ReceiverProcess::Status after = receiver_->ReadStatus();
