@@ -168,7 +168,8 @@ class Painter {
 
   // Step n of a screen: nothing; a 240x40 line of "typing" ten times a second; or vertical
   // stripes over the whole screen moving 8 pixels a step. A step reaches the screen in one
-  // request, so that no side ever reads a half-drawn step.
+  // request, so that no side ever reads a half-drawn step. A step that draws nothing asks the
+  // server nothing either: the X server's CPU is counted to the side measured.
   void Step(ScreenKind kind, int n) {
     if (kind == ScreenKind::kSmallChange && n % 3 == 0) {
       Fill(scratch_, 200, 600, 240, 40, (n / 3) % 2 ? 0x202020 : 0xe0e0e0);
@@ -179,6 +180,8 @@ class Painter {
         Fill(scratch_, x, 0, 32, height_, 0x80a0c0 + ((x / 64) & 7) * 0x080808);
       }
       Show(0, 0, width_, height_);
+    } else {
+      return;
     }
     XSync(display_, False);
   }

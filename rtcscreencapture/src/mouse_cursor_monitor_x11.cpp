@@ -62,15 +62,16 @@ void MouseCursorMonitorX11::AskCursor() {
   options_.x_display()->ProcessPendingEvents();
   const auto now = std::chrono::steady_clock::now();
   if (now - last_image_ask_ >= kRecheckInterval) shape_changed_ = true;
+  const bool ask_image = shape_changed_;
+  const bool ask_position = moved_ || !follows_motion_;
+  shape_changed_ = false;
+  moved_ = false;
   xcb_connection_t* connection = XGetXCBConnection(display_);
-  if (shape_changed_) {
+  if (ask_image) {
     // The image comes with the position.
-    shape_changed_ = false;
-    moved_ = false;
     last_image_ask_ = now;
     asked_image_ = XcbPendingReply(connection, xcb_xfixes_get_cursor_image(connection).sequence);
-  } else if (moved_) {
-    moved_ = !follows_motion_;
+  } else if (ask_position) {
     asked_position_ = XcbPendingReply(connection, xcb_query_pointer(connection, root_).sequence);
   }
 }
