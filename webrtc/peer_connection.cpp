@@ -248,6 +248,7 @@ bool GstPeerConnection::Build(int ignore_mask) {
                         &SignalHandlers::DeleteBudget, GConnectFlags(0));
   gst_bin_add(GST_BIN(pipeline_.get()), webrtcbin_);
   ConfigureHostIce(webrtcbin_, AllowedAddresses(ignore_mask));
+  KeepLatencyConfigured(pipeline_.get());
   ConnectSignals();
   // Here and not on the worker: the pipeline holds only a fresh webrtcbin, which starts its own
   // threads without waiting for any, and the caller learns at once whether it runs.
