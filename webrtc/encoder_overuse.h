@@ -5,8 +5,7 @@
 // several frames were dropped within the last few ticks while frames were really leaving, and
 // steps back up after a run of quiet ticks. Nothing is judged before the stream's first key
 // frame has gone out: its encode is the longest of a share (longer still on a loaded machine)
-// and frames back up behind it, and behind the handshake it waits for, without the encoder
-// being behind.
+// and frames back up behind it without the encoder being behind.
 
 #include <deque>
 

@@ -77,9 +77,8 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // Frames dropped because the encoder was behind while connected, since the last call.
   int TakeBacklogDrops() { return backlog_drops_.exchange(0); }
   int frames_pushed() const { return frames_pushed_.load(); }
-  // Any thread. The first frame the encoder made, a key frame, has gone on downstream: the
-  // encoder has made another since on the same streaming thread, which pushed the first on
-  // before it. Until then, frames backed up behind it say nothing of the encoder's load.
+  // Any thread. The first frame the encoder made, a key frame, has gone on: the encoder has
+  // made another since. Until then, frames backed up behind it say nothing of its load.
   bool key_frame_out() const { return frames_encoded_.load() >= 2; }
   // RTP packets that have left the chain (its queue) for webrtcbin.
   long packets_sent() const { return packets_sent_.load(); }
