@@ -429,7 +429,7 @@ bool TimeProgramShare(const testsupport::NetnsPair& pair, MapWatcher& watcher,
   std::unique_ptr<testsupport::ChildProcess> program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
   if (!program) return false;
   Window main = 0;
-  Clock::time_point at, clicked;
+  Clock::time_point at;
   if (!watcher.WaitForMap(kMainWidth, kMainHeight, 30s, &main, &at)) return false;
   // The search after the splash reaches the receiver; its report lists and selects it.
   if (!receiver.WaitForRecord("out", "ReportDevice", 10s, log_start)) return false;
