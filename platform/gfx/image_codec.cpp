@@ -1,5 +1,6 @@
 #include "platform/gfx/image_codec.h"
 
+#include "platform/gfx/decode_budget.h"
 #include "platform/gfx/gif_codec.h"
 #include "platform/gfx/ico_codec.h"
 #include "platform/gfx/image_handles.h"
@@ -17,10 +18,13 @@ bool StartsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> m
   return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
-// Cancels a decode whose announced size is over the caps before the loader allocates it: a
-// size of 0 x 0 makes every gdk-pixbuf loader stop with an error.
+// Cancels a decode whose announced size is over the caps or the thread's budget before the
+// loader allocates it: a size of 0 x 0 makes every gdk-pixbuf loader stop with an error.
 void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer) {
-  if (!IsAcceptedImageSize(width, height)) gdk_pixbuf_loader_set_size(loader, 0, 0);
+  if (!IsAcceptedImageSize(width, height) ||
+      !ChargeDecodedPixels(static_cast<int64_t>(width) * height)) {
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+  }
 }
 
 // Row coverage of an incremental load: a cut-off file leaves rows that were never written,

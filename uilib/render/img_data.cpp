@@ -8,11 +8,9 @@
 #include "uilib/render/img_animation.h"
 #include "uilib/render/img_convert.h"
 #include "uilib/render/image_prefetch.h"
-#include "uilib/render/img_encode.h"
 #include "uilib/render/pool_image.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,12 +169,10 @@ bool CxImgData::LoadIconResource(const void* module, int id, const std::wstring&
 bool CxImgData::LoadHBitmap(HBITMAP bitmap) {
   Gdiplus::Bitmap* converted = nullptr;
   if (HBitmapToBitmap(bitmap, Gdiplus::PixelFormat32bppARGB, &converted) == Gdiplus::Ok) {
-    std::unique_ptr<Gdiplus::Bitmap> owned(converted);
-    size_t length = 0;
-    // Kept as PNG bytes, like an image loaded from a file.
-    std::unique_ptr<uint8_t, decltype(&std::free)> png(
-        EncodeImageToMemory(owned.get(), nullptr, &length, 3, 100), &std::free);
-    if (png) LoadEncoded(png.get(), length);
+    // The copy is the picture: encoding it and decoding that again gives the same pixels.
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames;
+    frames.emplace_back(converted);
+    TakeFrames(std::move(frames), {}, {});
   }
   return GetBitmap() != nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,7 @@ inline constexpr size_t kMaxPastedHtmlBytes = size_t{16} << 20;
 // exactly once, by the parser. Empty values add nothing. Parsed with libxml2's HTML parser with
 // the network off; nothing is fetched or run. The work and what the records hold stay within a
 // small multiple of the input's size (nested elements that would repeat their text past that
-// end the reading with the records gathered so far).
-void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records);
+// end the reading with the records gathered so far). Once the records hold more than
+// `max_chars` characters of text, only a picture after them is still looked for: the first one
+// found is the last record.
+void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records, size_t max_chars = SIZE_MAX);
