@@ -71,12 +71,14 @@ std::optional<ImagePixels> FromPixbuf(GdkPixbuf* pixbuf, bool premultiplied) {
     const guint8* src = pixels + static_cast<size_t>(y) * rowstride;
     uint32_t* dst = image.Row(y);
     for (int x = 0; x < width; ++x, src += channels) {
-      if (alpha && premultiplied) {
+      if (!alpha) {
+        dst[x] = 0xFF000000u | (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
+      } else if (premultiplied) {
         const uint8_t a = src[3];
         dst[x] = (uint32_t{a} << 24) | (uint32_t{std::min(src[0], a)} << 16) |
                  (uint32_t{std::min(src[1], a)} << 8) | std::min(src[2], a);
       } else {
-        dst[x] = Premultiply({alpha ? src[3] : uint8_t{255}, src[0], src[1], src[2]});
+        dst[x] = Premultiply({src[3], src[0], src[1], src[2]});
       }
     }
   }

@@ -22,10 +22,11 @@ namespace {
 // The icon size the system hands out for icon resources.
 constexpr int kDefaultIconSide = 32;
 
-std::vector<std::unique_ptr<Gdiplus::Bitmap>> ToBitmaps(const gfx::DecodedImage& image) {
+// The frames become the bitmaps, their memory moved rather than copied.
+std::vector<std::unique_ptr<Gdiplus::Bitmap>> ToBitmaps(std::vector<gfx::ImagePixels>& frames) {
   std::vector<std::unique_ptr<Gdiplus::Bitmap>> bitmaps;
-  for (const gfx::ImagePixels& frame : image.frames) {
-    std::unique_ptr<Gdiplus::Bitmap> bitmap = gfx::BitmapFromPixels(frame);
+  for (gfx::ImagePixels& frame : frames) {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = gfx::BitmapTakingPixels(frame);
     if (!bitmap) return {};
     bitmaps.push_back(std::move(bitmap));
   }
@@ -119,9 +120,9 @@ bool CxImgData::LoadEncoded(const uint8_t* bytes, size_t length) {
         std::equal(encoded_.begin(), encoded_.end(), bytes))
       return true;
   }
-  const std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(std::span(bytes, length));
+  std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(std::span(bytes, length));
   if (!decoded) return false;
-  return TakeFrames(ToBitmaps(*decoded), decoded->delays,
+  return TakeFrames(ToBitmaps(decoded->frames), std::move(decoded->delays),
                     std::vector<uint8_t>(bytes, bytes + length));
 }
 
@@ -144,7 +145,7 @@ bool CxImgData::LoadResourceData(const void* module, int id, const std::wstring&
   const bool programs_own = !(module && module == PoolImage::LoadedResourceModule());
   if (programs_own && !bytes.empty()) {
     if (std::optional<gfx::DecodedImage> decoded = TakePrefetchedImage(type, id)) {
-      return TakeFrames(ToBitmaps(*decoded), decoded->delays,
+      return TakeFrames(ToBitmaps(decoded->frames), std::move(decoded->delays),
                         std::vector<uint8_t>(data, data + bytes.size()));
     }
   }

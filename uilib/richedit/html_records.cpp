@@ -9,6 +9,7 @@
 
 #include <libxml/HTMLparser.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -188,8 +189,7 @@ std::wstring ImageSource(const XmlCalls& xml, const xmlNode* element) {
 
 }  // namespace
 
-void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records, size_t max_chars) {
-  const std::string bytes = WideToUtf8(html);
+void ParseHtmlRecords(std::string_view bytes, HtmlRecords& records, size_t max_chars) {
   if (bytes.empty() || bytes.size() > kMaxPastedHtmlBytes) return;
   const XmlCalls* xml = Xml();
   if (!xml) return;
@@ -223,4 +223,19 @@ void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records, size_t max
     records.push_back(HtmlRecord{std::move(tag), std::move(value)});
     if (picture_after_enough) return;
   }
+}
+
+void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records) {
+  ParseHtmlRecords(WideToUtf8(html), records);
+}
+
+bool MayHoldImage(std::string_view html) {
+  for (size_t at = html.find('<'); at != std::string_view::npos && html.size() - at > 3;
+       at = html.find('<', at + 1)) {
+    const auto lower = [&](size_t i) {
+      return static_cast<char>(std::tolower(static_cast<unsigned char>(html[at + i])));
+    };
+    if (lower(1) == 'i' && lower(2) == 'm' && lower(3) == 'g') return true;
+  }
+  return false;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One element of pasted HTML as the rich text control inserts it: the tag name in upper case
@@ -27,4 +28,10 @@ inline constexpr size_t kMaxPastedHtmlBytes = size_t{16} << 20;
 // end the reading with the records gathered so far). Once the records hold more than
 // `max_chars` characters of text, only a picture after them is still looked for: the first one
 // found is the last record.
-void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records, size_t max_chars = SIZE_MAX);
+void ParseHtmlRecords(std::string_view utf8_html, HtmlRecords& records,
+                      size_t max_chars = SIZE_MAX);
+void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records);
+
+// False only when the HTML cannot give an "IMG" record: it holds no "<img" in any case. A scan
+// of the bytes, far cheaper than parsing them.
+bool MayHoldImage(std::string_view utf8_html);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/com/clipboard_formats.h"
@@ -52,13 +53,22 @@ class DataRef {
   IDataObject* data_ = nullptr;
 };
 
-std::optional<std::vector<uint8_t>> ReadFormat(IDataObject* data, CLIPFORMAT format) {
+// The format's block as bytes (a vector, or a string for text).
+template <typename Bytes = std::vector<uint8_t>>
+std::optional<Bytes> ReadFormat(IDataObject* data, CLIPFORMAT format) {
   if (data == nullptr) return std::nullopt;
   FORMATETC etc{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   if (data->GetData(&etc, &medium) != S_OK) return std::nullopt;
-  std::optional<std::vector<uint8_t>> bytes;
-  if (medium.tymed == TYMED_HGLOBAL) bytes = BytesFromGlobal(medium.hGlobal);
+  std::optional<Bytes> bytes;
+  if (medium.tymed == TYMED_HGLOBAL) {
+    if (const auto* from = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
+      bytes.emplace(from, from + GlobalSize(medium.hGlobal));
+      GlobalUnlock(medium.hGlobal);
+    } else {
+      bytes.emplace();
+    }
+  }
   ReleaseStgMedium(&medium);
   return bytes;
 }
@@ -78,15 +88,17 @@ std::optional<std::wstring> ReadText(IDataObject* data) {
 }
 
 // "HTML Format" records of a data object's block, read no further than what fills `room`
-// characters of the control needs; empty when it offers none.
-std::optional<HtmlRecords> ReadHtmlRecords(IDataObject* data, LONG room) {
-  auto bytes = ReadFormat(data, HtmlClipboardFormat());
+// characters of the control needs; none when it offers none. With `onlyWithPictures` HTML that
+// cannot hold a picture is not parsed: it gives no records.
+std::optional<HtmlRecords> ReadHtmlRecords(IDataObject* data, LONG room, bool onlyWithPictures) {
+  auto bytes = ReadFormat<std::string>(data, HtmlClipboardFormat());
   if (!bytes) return std::nullopt;
   HtmlClipboard html;
-  html.ReadFromClipboardBytes(std::string(bytes->begin(), bytes->end()));
+  html.TakeClipboardBytes(std::move(*bytes));
   HtmlRecords records;
+  if (onlyWithPictures && !MayHoldImage(html.GetUtf8Text())) return records;
   // A CR LF pair goes in as one character: twice the room always fills it.
-  ParseHtmlRecords(html.GetText(), records, 2 * static_cast<size_t>(std::max<LONG>(room, 0)));
+  ParseHtmlRecords(html.GetUtf8Text(), records, 2 * static_cast<size_t>(std::max<LONG>(room, 0)));
   return records;
 }
 
@@ -197,7 +209,7 @@ bool CxRichEdit::PasteClipboardImages() {
 }
 
 bool CxRichEdit::PasteHtmlFrom(IDataObject* data) {
-  const auto records = ReadHtmlRecords(data, GetRoomLeft());
+  const auto records = ReadHtmlRecords(data, GetRoomLeft(), true);
   return records && InsertHtmlRecords(*records, true);
 }
 
@@ -286,7 +298,7 @@ bool CxRichEdit::DealDropDrag(void* dataObject, DWORD, int x, int y) {
   LONG at = CharFromPos(x, y);
   if (x < PosFromChar(at).x) at = std::max<LONG>(at - 1, 0);
   bool handled = false;
-  if (const auto records = ReadHtmlRecords(data, GetRoomLeft())) {
+  if (const auto records = ReadHtmlRecords(data, GetRoomLeft(), false)) {
     SetSel(at, at);
     InsertHtmlRecords(*records, false);
     handled = true;
