@@ -9,11 +9,11 @@
 // Time: from the call until the result's first screen is painted and the X server has it
 // (UpdateWindow, then a round trip). The reference puts the same result in directly: the text
 // the paste left by one replacement, the pictures by inserting the file as often. Rounds
-// alternate the two; between rounds the control is emptied. Memory: resident size before the
-// paste and after it, once the loop has run what the paste left for later (300 ms), less the
-// pixels the paste decoded and its pictures hold. Printed: medians and spreads beside the goals
-// (the result within 1 s; memory within 50 MB of before). HUGE_PASTE_BENCH_ONLY=nested|pictures
-// runs one offer.
+// alternate the two; between rounds the control is emptied. Memory: resident size after each
+// paste, once the loop has run what the paste left for later (300 ms), against the size before
+// the first paste, less the pixels the paste decoded and its pictures hold. Printed: medians and
+// spreads beside the goals (the result within 1 s; memory within 50 MB of before), and the
+// machine's load. HUGE_PASTE_BENCH_ONLY=nested|pictures runs one offer.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -162,13 +162,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: xclip did not take the clipboard\n", offer.name);
       return 1;
     }
+    empty();
+    // Before the first paste: what a paste leaves behind shows however many follow.
+    const double before = ResidentMegabytes();
     std::vector<double> ours, reference, left;
     for (int round = 0; round < kRounds; ++round) {
       bench::InRoundOrder(
           round,
           [&] {
             empty();
-            const double before = ResidentMegabytes();
             const int64_t decodedBefore = gfx::GetDecodeTally().pixels;
             const auto start = Clock::now();
             edit.Paste();
