@@ -32,6 +32,7 @@
 #include "platform/gfx/image_codec.h"
 #include "platform/win/win.h"
 #include "tests/platform/com/clipboard/clipboard_peer.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/xtest_input.h"
 #include "tests/uilib/richedit/demo/demo_window.h"
 #include "uilib/base/dpi.h"
@@ -45,15 +46,6 @@ constexpr double kGoalMegabytes = 50;
 constexpr int kPictureSide = 8192;
 constexpr int kPictures = 40;
 constexpr size_t kNestedHtmlBytes = size_t{16} << 20;
-
-double ResidentMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
 
 std::string WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary)

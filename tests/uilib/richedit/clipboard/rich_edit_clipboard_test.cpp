@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/gfx/dib_codec.h"
 #include "tests/platform/com/clipboard/clipboard_peer.h"
 #include "tests/platform/com/clipboard/fake_owner.h"
+#include "tests/support/resident_memory.h"
 #include "tests/uilib/richedit/clipboard/clip_fixture.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/richedit/copied_pictures.h"
@@ -22,6 +24,14 @@
 namespace {
 
 using namespace cliptest;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 std::string Xclip(const std::string& target) {
   auto result = RunPeer({"xclip", "-o", "-selection", "clipboard", "-t", target});
@@ -337,6 +347,24 @@ TEST_F(RichEditClipboardTest, PastedPicturesAreDecodedOnceAndWithinThePastesShar
     EXPECT_EQ(after.allocations - before.allocations, c.decodes) << c.name;
     EXPECT_LE(after.pixels - before.pixels, gfx::kMaxImagePixels) << c.name;
   }
+}
+
+// A large paste frees what it read and parsed; the heap gives it back to the system once the
+// paste is done, so the process is not left hundreds of megabytes larger.
+TEST_F(RichEditClipboardTest, ALargePasteLeavesNoGarbageResident) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory aside";
+  TempFolder folder;
+  std::string html = "<a>x</a>";
+  for (int i = 0; i < 400000; ++i) html += "<b>y</b>";
+  html += "<img src=\"file://" + folder.Write("p.png", PngBytes(3, 3, 0xFF00FF00u)) + "\">";
+  ASSERT_TRUE(XclipPut("text/html", html));
+  edit_.SetText(L"", false);
+  PumpFor(std::chrono::milliseconds(300));
+  const double before = ResidentMegabytes();
+  edit_.Paste();
+  PumpFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(edit_.GetTextLength(), 32767);
+  EXPECT_LT(ResidentMegabytes() - before, 40.0);
 }
 
 // An owner that answers each request only after 1.1 s: all reads of one paste share one
