@@ -40,7 +40,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr double kGoalSeconds = 1.0;
 constexpr double kGoalMegabytes = 50;
 constexpr int kPictureSide = 8192;
@@ -84,6 +84,10 @@ struct Offer {
   std::function<void()> reference;  // the same result put in directly
 };
 
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
 std::string LoadAverage() {
   std::ifstream load("/proc/loadavg");
   std::string figures;
@@ -91,15 +95,9 @@ std::string LoadAverage() {
   return figures;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void PrintSeries(const char* name, const char* unit, std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::printf("  %-26s median %8.1f %s  (spread %.1f .. %.1f)\n", name, v[v.size() / 2], unit,
-              v.front(), v.back());
+void PrintSeries(const char* name, const char* unit, const bench::Series& series) {
+  std::printf("  %-26s median %8.1f %s  (spread %.1f .. %.1f)\n", name, series.Median(), unit,
+              series.Low(), series.High());
 }
 
 }  // namespace
@@ -157,7 +155,7 @@ int main(int argc, char** argv) {
     empty();
     // Before the first paste: what a paste leaves behind shows however many follow.
     const double before = ResidentMegabytes();
-    std::vector<double> ours, reference, left;
+    bench::Series ours, reference, left;  // ms, ms, MB
     for (int round = 0; round < kRounds; ++round) {
       bench::InRoundOrder(
           round,
@@ -167,11 +165,11 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             edit.Paste();
             shown();
-            ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            ours.values.push_back(Milliseconds(Clock::now() - start));
             settle();
             const double held =
                 static_cast<double>(gfx::GetDecodeTally().pixels - decodedBefore) * 4 / (1 << 20);
-            left.push_back(ResidentMegabytes() - before - held);
+            left.values.push_back(ResidentMegabytes() - before - held);
             const std::wstring text = edit.GetText();
             pastedText.clear();
             pastedPictures = 0;
@@ -188,7 +186,7 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             offer.reference();
             shown();
-            reference.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            reference.values.push_back(Milliseconds(Clock::now() - start));
           });
     }
     if (pastedText.empty() && pastedPictures == 0) {
@@ -197,14 +195,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %zu characters and %d pictures pasted; load %s\n", offer.name,
                 pastedText.size(), pastedPictures, LoadAverage().c_str());
-    for (auto* series : {&ours, &reference}) {
-      for (double& s : *series) s *= 1e3;
-    }
     PrintSeries("paste to first screen", "ms", ours);
     PrintSeries("same result put in", "ms", reference);
     PrintSeries("resident growth left", "MB", left);
-    const bool fast = Median(ours) <= kGoalSeconds * 1e3;
-    const bool small = Median(left) <= kGoalMegabytes;
+    const bool fast = ours.Median() <= kGoalSeconds * 1e3;
+    const bool small = left.Median() <= kGoalMegabytes;
     std::printf("  goals: first screen within %.0f ms -> %s; memory within %.0f MB -> %s\n",
                 kGoalSeconds * 1e3, fast ? "met" : "NOT met", kGoalMegabytes,
                 small ? "met" : "NOT met");
