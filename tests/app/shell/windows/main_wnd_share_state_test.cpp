@@ -161,6 +161,33 @@ TEST_F(MainWndShareStateTest, StopEndsTheReconnectionBeforeTheCapturerHasStopped
   EXPECT_TRUE(PumpUntil([&] { return engine_.disconnects > 0 && !window_->sharing(); }, 5s));
 }
 
+// The engine's worker reports a device it dropped without waiting for the window; the row goes
+// when the window gets to it, unless the device is back by then.
+TEST_F(MainWndShareStateTest, ADroppedDeviceLeavesItsRowWithoutHoldingTheEngine) {
+  for (bool back : {false, true}) {
+    SCOPED_TRACE(back ? "heard again meanwhile" : "gone");
+    window_->OnDeviceFound(kGuid, true, false);
+    ASSERT_NE(window_->device_list().FindItem(L"device-1"), nullptr);
+    const STRU_Peer device = engine_.devices[kGuid];
+    engine_.devices.erase(kGuid);
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+      window_->OnDeviceRemoved(kGuid);
+      returned = true;
+    });
+    // The window is busy meanwhile: it handles nothing for a while.
+    std::this_thread::sleep_for(500ms);
+    const bool waited = !returned;
+    if (back) engine_.devices[kGuid] = device;
+    PumpUntil([&] { return returned.load(); }, 5s);
+    worker.join();
+    EXPECT_FALSE(waited) << "the worker waited for the window";
+    PumpFor(500ms);  // the removal's red flash
+    EXPECT_EQ(window_->device_list().FindItem(L"device-1") != nullptr, back);
+    engine_.devices[kGuid] = device;
+  }
+}
+
 // The list's scroll-bar pictures sit on its thumb; the arrows have none.
 TEST_F(MainWndShareStateTest, DeviceListScrollBarShowsItsPictureOnTheThumb) {
   CxScroll* bar = window_->device_list().GetVScroll();
