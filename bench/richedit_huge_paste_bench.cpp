@@ -61,12 +61,13 @@ std::string OnePng(int side) {
   return png ? std::string(png->begin(), png->end()) : std::string();
 }
 
-// Lines of words inside a span inside a link, just under the HTML limit with its header, then
+// Lines of plain words inside a span inside a link (both gather them), just under the HTML
+// limit with its header, then
 // a picture.
 std::string NestedHtml(const std::string& picture) {
   const std::string tail = "</span></a><img src=\"file://" + picture + "\">";
   std::string html = "<a href=\"x\"><span>";
-  const std::string line = "the quick brown fox jumps over the lazy dog again and again<br>";
+  const std::string line = "the quick brown fox jumps over the lazy dog again and again\n";
   while (html.size() + line.size() + tail.size() + 400 < kNestedHtmlBytes) html += line;
   return html + tail;
 }
