@@ -3,7 +3,7 @@
 // Two offers inside a paste's limits, held on the clipboard by another program (xclip) and
 // pasted by the call Ctrl+V makes (CxRichEdit::Paste) into the demo window's empty control at
 // its default limit of 32,767 characters:
-//   - 16 MB of HTML whose text sits inside nested elements (a span in a link, so both gather
+//   - 16 MB of HTML whose text sits inside nested elements (spans in a link, so both gather
 //     it), with a picture after the text;
 //   - 40 IMG elements naming one 8192 x 8192 PNG file.
 // Time: from the call until the result's first screen is painted and the X server has it
@@ -61,14 +61,16 @@ std::string OnePng(int side) {
   return png ? std::string(png->begin(), png->end()) : std::string();
 }
 
-// Lines of plain words inside a span inside a link (both gather them), just under the HTML
-// limit with its header, then
-// a picture.
+// Blocks of plain words, each in a span of its own, all inside one link: the link and each span
+// gather the same text. Just under the HTML limit with its header, then a picture. (A text
+// node of more than 10 MB would end the parser's reading.)
 std::string NestedHtml(const std::string& picture) {
-  const std::string tail = "</span></a><img src=\"file://" + picture + "\">";
-  std::string html = "<a href=\"x\"><span>";
-  const std::string line = "the quick brown fox jumps over the lazy dog again and again\n";
-  while (html.size() + line.size() + tail.size() + 400 < kNestedHtmlBytes) html += line;
+  const std::string tail = "</a><img src=\"file://" + picture + "\">";
+  std::string block = "<span>";
+  while (block.size() < 64 * 1024) block += "the quick brown fox jumps over the lazy dog again\n";
+  block += "</span>";
+  std::string html = "<a href=\"x\">";
+  while (html.size() + block.size() + tail.size() + 400 < kNestedHtmlBytes) html += block;
   return html + tail;
 }
 
