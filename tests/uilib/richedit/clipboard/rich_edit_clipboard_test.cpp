@@ -362,9 +362,11 @@ TEST_F(RichEditClipboardTest, ALargePasteLeavesNoGarbageResident) {
   PumpFor(std::chrono::milliseconds(300));
   const double before = ResidentMegabytes();
   edit_.Paste();
-  PumpFor(std::chrono::milliseconds(300));
   EXPECT_EQ(edit_.GetTextLength(), 32767);
-  EXPECT_LT(ResidentMegabytes() - before, 40.0);
+  // Given back once the loop turns; kept for good otherwise.
+  EXPECT_TRUE(
+      PumpUntil([&] { return ResidentMegabytes() - before < 40.0; }, std::chrono::seconds(3)))
+      << ResidentMegabytes() - before << " MB more than before the paste";
 }
 
 // An owner that answers each request only after 1.1 s: all reads of one paste share one
