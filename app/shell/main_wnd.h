@@ -165,6 +165,12 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   void CreateHeader();
   void CreatePages();
   void CreateFloatingWindow();
+  // Places the floating window (140 x 140) near the bottom-right corner of the screen as it is
+  // now, and hides it.
+  void PlaceFloatingWindow();
+  // Shows the floating window with a ShowWindow command, placed first when it is not wholly on
+  // the screen.
+  void ShowFloatingWindow(int command);
   void CreateStartButton();
   void OnSplashTimer(W_L_PARAM& argument);
   void StartEngine();
