@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -46,6 +47,16 @@ constexpr double kGoalMegabytes = 50;
 constexpr int kPictureSide = 8192;
 constexpr int kPictures = 40;
 constexpr size_t kNestedHtmlBytes = size_t{16} << 20;
+
+// A private folder for the offers' files, removed with them however the run ends.
+struct Folder {
+  Folder() {
+    char pattern[] = "/tmp/huge-paste-XXXXXX";
+    path = g_mkdtemp(pattern);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  std::string path;
+};
 
 std::string WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary)
@@ -108,8 +119,8 @@ void PrintSeries(const char* name, const char* unit, const bench::Series& series
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   SetScreenDpiForTesting(96);
-  char folderPattern[] = "/tmp/huge-paste-XXXXXX";
-  const std::string folder = g_mkdtemp(folderPattern);
+  const Folder files;
+  const std::string& folder = files.path;
   const std::string picture = WriteFile(folder + "/big.png", OnePng(kPictureSide));
   RichEditDemoWindow window;
   if (picture.empty() || !window.Open(40, 40, false)) {
@@ -209,6 +220,5 @@ int main(int argc, char** argv) {
     met = met && fast && small;
     empty();
   }
-  std::system(("rm -rf '" + folder + "'").c_str());
   return met ? 0 : 2;
 }
