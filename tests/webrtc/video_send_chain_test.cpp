@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -273,6 +274,28 @@ TEST_F(VideoSendChainTest, TheEncoderGoesOnWhileWebrtcbinHoldsTheStream) {
   GstSample* first = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 10 * GST_SECOND);
   EXPECT_TRUE(first) << "nothing came out once the stream was let through";
   if (first) gst_sample_unref(first);
+  chain.Unlink();
+}
+
+// The encoder holds its element's lock while it sets itself up for a large screen and while it
+// encodes: linking the prepared chain must not wait for that (webrtcbin's handshake would wait
+// behind the link, and the first frame behind both).
+TEST_F(VideoSendChainTest, LinkingDoesNotWaitForABusyEncoder) {
+  VideoSendChain chain = H264Chain();
+  ASSERT_TRUE(chain.Prepare(pipeline_, 320, 240));
+  GstPadPtr encoder_input = EncoderSinkPad(pipeline_, chain.encoder_name());
+  ASSERT_TRUE(encoder_input);
+  GstObject* encoder = GST_OBJECT_PARENT(encoder_input.get());
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  std::promise<bool> linked;
+  std::future<bool> result = linked.get_future();
+  GST_OBJECT_LOCK(encoder);
+  std::thread link([&] { linked.set_value(chain.Link(pipeline_, sink_pad.get())); });
+  const bool done = result.wait_for(5s) == std::future_status::ready;
+  GST_OBJECT_UNLOCK(encoder);
+  link.join();
+  EXPECT_TRUE(done) << "the link waited for the encoder";
+  EXPECT_TRUE(result.get());
   chain.Unlink();
 }
 
