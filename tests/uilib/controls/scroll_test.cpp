@@ -149,6 +149,41 @@ TEST_F(ScrollTest, PositionsAndThumbStayRightPastSixteenBitsAndMillionsOfPixels)
   EXPECT_GT(thumb.top, 15 + (info.track - info.thumb) * 8 / 10) << "nine tenths down";
 }
 
+// Content of millions of pixels: the thumb sits exactly where position × travel / extent puts
+// it, also where that product passes 32 bits (a wrapped product lands elsewhere, sometimes near).
+TEST_F(ScrollTest, TheThumbOfMillionsOfPixelsSitsInProportionToThePosition) {
+  auto bar = MakeBar(15, 200);
+  bar->SetRange(0, 20'000'000);
+  const int extent = 20'000'000 - 200;
+  for (const int pos : {5'000'000, 13'700'000, 18'000'000, extent}) {
+    bar->SetPosition(pos, true, false, true);
+    Lay(*bar);
+    const StScrollInfo info = Info(*bar);
+    const int64_t travel = info.track - info.thumb;
+    EXPECT_EQ(bar->GetPart(kSlider)->GetRect()->top, 15 + pos * travel / extent) << "pos " << pos;
+  }
+}
+
+// Dragging the thumb of content of millions of pixels moves the content in proportion, also
+// where pixels × extent passes 32 bits.
+TEST_F(ScrollTest, AThumbDragOverMillionsOfPixelsMovesInProportion) {
+  const int64_t extent = 20'000'000 - 200;
+  for (const int moved : {60, 120}) {
+    auto bar = MakeBar(15, 200);
+    bar->SetRange(0, 20'000'000);
+    Lay(*bar);
+    const StScrollInfo info = Info(*bar);
+    const int64_t travel = info.track - info.thumb;
+    PressAt(*bar, 7, 17);
+    ASSERT_EQ(bar->GetMode(), CxScroll::kModeThumb);
+    int handled = 1;
+    bar->OnMouseMove(MK_LBUTTON, At(7, 17 + moved), &handled);
+    bar->OnTimer(0, 10, &handled);
+    EXPECT_EQ(Info(*bar).pos, extent * moved / travel) << moved << " px";
+    bar->OnLButtonUp(0, At(7, 17 + moved), &handled);
+  }
+}
+
 TEST_F(ScrollTest, OverscrollSpringsBackToTheEnd) {
   auto bar = MakeBar(15, 200);
   bar->SetRange(0, 1000);
@@ -339,6 +374,27 @@ TEST(HorizontalScrollTest, LaysOutAlongItsWidthAndDrawsNothingWhenTallerThanItsR
   EXPECT_EQ(paintedCentre(), 0xFF00FF00u);
   ASSERT_EQ(bar.SetRange(0, 10), 0);
   EXPECT_EQ(paintedCentre(), 0u) << "15 high, range 10: nothing drawn";
+}
+
+// A horizontal bar's line step is a fifteenth of its extent, uncapped; a scroll by lines still
+// moves at most half a page a line.
+TEST(HorizontalScrollTest, ScrollingByLinesMovesAtMostHalfAPageALine) {
+  uitest::BecomeUiThread();
+  ctrltest::CoreFixture f;
+  f.core.SetPaintRect(CxRect(0, 0, 1000, 1000));
+  CxScroll bar(kScrollHorizontal);
+  bar.SetOwnerWindow(ctrltest::FakeOwner(), &f.core);
+  const CxRect rect(0, 0, 200, 15);
+  bar.SetRect(&rect, false);
+  ASSERT_EQ(bar.SetRange(0, 10'000), 0);
+  StScrollInfo info;
+  bar.GetInfo(&info);
+  ASSERT_GT(info.lineStep, info.page / 2);
+  bar.ScrollLines(2);
+  EXPECT_EQ(bar.GetTargetPos(), 200);
+  bar.ScrollLines(-1);
+  EXPECT_EQ(bar.GetTargetPos(), 100);
+  EXPECT_TRUE(listtest::WaitIdle(bar));
 }
 
 }  // namespace
