@@ -6,9 +6,9 @@ namespace webrtc {
 
 // Makes, off the calling thread, what the first share would otherwise make on its own path: the
 // DTLS certificate that GStreamer's dtls elements generate once per process (100-500 ms of key
-// generation), the plugins webrtcbin loads, what its first offer sets up, and the encoder's
-// library (one small frame encoded). A share started meanwhile simply waits for the certificate
-// instead of generating a second one.
+// generation, at a lower priority than the program's other threads), the plugins webrtcbin
+// loads, what its first offer sets up, and the encoder's library (one small frame encoded). A
+// share started meanwhile simply waits for the certificate instead of generating a second one.
 class MediaWarmup {
  public:
   // Any thread, after gst_init. Starts the work on a thread of its own.
