@@ -72,26 +72,33 @@ bool Overlap(const PixelBox& a, const PixelBox& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
+// Two channels of a pixel (bits 0-7 and 16-23) times 127 / 255, each rounded as below.
+uint32_t PairTimes127(uint32_t pair) {
+  const uint32_t t = (pair & 0x00ff00ff) * 127 + 0x007f007f;
+  return ((t + ((t >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+}
+
 // An opaque colour over pixels it covers by half: cairo draws src * 128 / 255 + dst * 127 / 255,
 // each product rounded as its span renderers round them, a channel at a time. The colour's part
-// is the same for every pixel (`fixed`, in the pixels' byte order); byte by byte in 16 bits, so
-// the compiler turns the loop into vector multiplies. The two parts never sum past 255.
+// is the same for every pixel (`fixed`, four times in the pixels' byte order). Four pixels at a
+// time byte by byte in 16 bits, which the compiler turns into vector multiplies; the rest a pixel
+// at a time, two channels per multiply. The two parts never sum past 255.
 void HalfCoverRow(uint32_t* pixels, int count, const uint8_t (&fixed)[16]) {
   uint8_t colour[16];
   std::memcpy(colour, fixed, sizeof(colour));
-  auto* bytes = reinterpret_cast<uint8_t*>(pixels);
-  const int total = count * 4;
   int i = 0;
-  for (; i + 16 <= total; i += 16) {
-    uint8_t* __restrict chunk = bytes + i;
+  for (; i + 4 <= count; i += 4) {
+    auto* __restrict chunk = reinterpret_cast<uint8_t*>(pixels + i);
     for (int j = 0; j < 16; ++j) {
       const auto t = static_cast<uint16_t>(chunk[j] * 127 + 0x7f);
       chunk[j] = static_cast<uint8_t>(((t + (t >> 8)) >> 8) + colour[j]);
     }
   }
-  for (; i < total; ++i) {
-    const auto t = static_cast<uint16_t>(bytes[i] * 127 + 0x7f);
-    bytes[i] = static_cast<uint8_t>(((t + (t >> 8)) >> 8) + colour[i % 4]);
+  uint32_t colourPixel;
+  std::memcpy(&colourPixel, colour, sizeof(colourPixel));
+  for (; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    pixels[i] = PairTimes127(p) + (PairTimes127(p >> 8) << 8) + colourPixel;
   }
 }
 
