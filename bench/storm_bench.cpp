@@ -7,7 +7,9 @@
 //     the quiet share (goal: at least 0.9x);
 //  2. the frame rate each step of the frame-rate ladder delivers from the screen capturer into
 //     the encoder, against the step's target (goal: at least 0.9x, the capture's own rate
-//     being the most a step can deliver).
+//     being the most a step can deliver). A step that delivers nothing measures nothing: the
+//     benchmark says so and fails.
+// The machine's load is printed beside every window.
 
 #include <gst/gst.h>
 #include <sys/resource.h>
@@ -26,6 +28,7 @@
 
 #include "app/engine/conductor.h"
 #include "app/engine/session_media.h"
+#include "bench/interleave.h"
 #include "bench/share_stage.h"
 #include "webrtc/video_formats.h"
 #include "webrtc/video_send_chain.h"
@@ -114,16 +117,11 @@ Window Measure(ReceiverProcess& receiver) {
           (after.pictures_changed - before.pictures_changed) / seconds, ResidentKb() - rss};
 }
 
-struct Spread {
-  double median, low, high;
-};
 template <class F>
-Spread SpreadOf(const std::vector<Window>& windows, F value) {
+bench::Range RangeOf(const std::vector<Window>& windows, F value) {
   std::vector<double> values;
   for (const Window& window : windows) values.push_back(value(window));
-  std::sort(values.begin(), values.end());
-  if (values.empty()) return {0, 0, 0};
-  return {values[values.size() / 2], values.front(), values.back()};
+  return bench::RangeOf(std::move(values));
 }
 
 void Report(const std::string& what, double value, const char* unit, const char* goal, bool met,
@@ -132,7 +130,7 @@ void Report(const std::string& what, double value, const char* unit, const char*
               met ? "met" : "MISSED", spread.c_str());
 }
 
-std::string Range(const Spread& s) {
+std::string Range(const bench::Range& s) {
   char text[64];
   std::snprintf(text, sizeof(text), "[%.2f-%.2f]", s.low, s.high);
   return text;
@@ -165,9 +163,9 @@ bool RunStorm(const testsupport::NetnsPair& pair, const char* option, const char
         storming = want_storm;
       }
       Window window = Measure(*receiver);
-      std::printf("%s %s: %.1f%% CPU, %.1f changed pictures/s, resident %+ld kB\n", name,
+      std::printf("%s %s: %.1f%% CPU, %.1f changed pictures/s, resident %+ld kB, load %.1f\n", name,
                   storming ? "storm" : "quiet", window.cpu_per_second * 100,
-                  window.pictures_per_second, window.rss_growth_kb);
+                  window.pictures_per_second, window.rss_growth_kb, bench::MachineLoad());
       std::fflush(stdout);
       (storming ? storm : quiet).push_back(window);
     }
@@ -182,14 +180,14 @@ bool RunStorm(const testsupport::NetnsPair& pair, const char* option, const char
   auto rss = [](const Window& w) { return w.rss_growth_kb / 1024.0; };
   auto cpu = [](const Window& w) { return w.cpu_per_second; };
   auto pictures = [](const Window& w) { return w.pictures_per_second; };
-  Spread storm_rss = SpreadOf(storm, rss);
+  bench::Range storm_rss = RangeOf(storm, rss);
   Report(std::string(name) + ": sender memory growth over 30 s", storm_rss.high, "MB", "< 10 MB",
          storm_rss.high < 10, "(worst; median " + std::to_string(storm_rss.median) + ")");
-  Spread quiet_cpu = SpreadOf(quiet, cpu), storm_cpu = SpreadOf(storm, cpu);
+  bench::Range quiet_cpu = RangeOf(quiet, cpu), storm_cpu = RangeOf(storm, cpu);
   double cpu_ratio = quiet_cpu.median > 0 ? storm_cpu.median / quiet_cpu.median : 0;
   Report(std::string(name) + ": sender CPU / quiet share", cpu_ratio, "x", "< 1.5x",
          cpu_ratio < 1.5, "storm " + Range(storm_cpu) + " quiet " + Range(quiet_cpu) + " cores");
-  Spread quiet_pictures = SpreadOf(quiet, pictures), storm_pictures = SpreadOf(storm, pictures);
+  bench::Range quiet_pictures = RangeOf(quiet, pictures), storm_pictures = RangeOf(storm, pictures);
   double picture_ratio =
       quiet_pictures.median > 0 ? storm_pictures.median / quiet_pictures.median : 0;
   Report(std::string(name) + ": changed pictures/s / quiet share", picture_ratio, "x", ">= 0.9x",
@@ -198,7 +196,8 @@ bool RunStorm(const testsupport::NetnsPair& pair, const char* option, const char
   return true;
 }
 
-// A sink that only lets the chain's own pacing and encoder decide what leaves.
+// A sink that only lets the chain's own pacing and encoder decide what leaves. False when the
+// chain could not be set up or a step measured nothing.
 bool RunLadder() {
   gst_init(nullptr, nullptr);
   GstElement* pipeline = gst_pipeline_new(nullptr);
@@ -214,6 +213,8 @@ bool RunLadder() {
   gst_object_unref(sink_pad);
   if (!linked) return std::fprintf(stderr, "storm_bench: the send chain did not link\n"), false;
   chain.SetTargetBitrate(4194304);
+  // As a share does once connected: the chain holds frames until it is told to send.
+  chain.StartSending();
   auto source =
       webrtc::VideoTrackSource::Create(DefaultSessionMedia().open_screen_capturer(1280, 720, 30));
   source->AddOrUpdateSink(&chain, rtc::VideoSinkWants());
@@ -232,37 +233,55 @@ bool RunLadder() {
         fps > 0
             ? std::max<Clock::duration>(kLadderWindow, std::chrono::seconds(kLadderFrames) / fps)
             : kLadderWindow);
-    return (chain.frames_pushed() - frames) / Seconds(Clock::now() - start);
+    double rate = (chain.frames_pushed() - frames) / Seconds(Clock::now() - start);
+    std::printf("  %s: %.1f frames/s, load %.1f\n",
+                fps > 0 ? (std::to_string(fps) + " fps step").c_str() : "no limit", rate,
+                bench::MachineLoad());
+    std::fflush(stdout);
+    return rate;
   };
   const int steps[] = {30, 20, 15, 10, 5, 3, 2};
   std::vector<double> rates[7];
   std::vector<double> capture;
-  for (int round = 0; round < 2; ++round) {
+  // A run that delivered no frame into the encoder measured nothing: no figure is given then.
+  bool measured = true;
+  for (int round = 0; round < 2 && measured; ++round) {
     capture.push_back(measure(0));
-    for (int i = 0; i < 7; ++i) rates[i].push_back(measure(steps[i]));
-  }
-  std::sort(capture.begin(), capture.end());
-  // The capture thread pauses 33 ms after each capture, so the top step cannot reach 30.
-  std::printf("the capturer delivers %.1f frames/s without a limit (%.1f-%.1f)\n",
-              capture[capture.size() / 2], capture.front(), capture.back());
-  for (int i = 0; i < 7; ++i) {
-    std::sort(rates[i].begin(), rates[i].end());
-    double ratio = rates[i].front() / steps[i];
-    char what[64];
-    std::snprintf(what, sizeof(what), "(2) %2d fps step: delivered / target (worst run)", steps[i]);
-    char spread[64];
-    std::snprintf(spread, sizeof(spread), "%.1f-%.1f fps", rates[i].front(), rates[i].back());
-    Report(what, ratio, "x", ">= 0.9x", ratio >= 0.9, spread);
-    if (steps[i] > capture.front()) {
-      double of_capture = rates[i].front() / capture.front();
-      Report("    the same against what the capturer delivers", of_capture, "x", ">= 0.9x",
-             of_capture >= 0.9, "");
+    measured = capture.back() > 0;
+    for (int i = 0; i < 7 && measured; ++i) {
+      rates[i].push_back(measure(steps[i]));
+      measured = rates[i].back() > 0;
     }
   }
   source->RemoveSink(&chain);
   chain.Unlink();
   gst_element_set_state(pipeline, GST_STATE_NULL);
   gst_object_unref(pipeline);
+  if (!measured) {
+    std::fprintf(stderr,
+                 "storm_bench: the ladder measured nothing: no frame reached the encoder in a "
+                 "run\n");
+    return false;
+  }
+
+  bench::Range captured = bench::RangeOf(capture);
+  // The capture thread pauses 33 ms after each capture, so the top step cannot reach 30.
+  std::printf("the capturer delivers %.1f frames/s without a limit (%.1f-%.1f)\n", captured.median,
+              captured.low, captured.high);
+  for (int i = 0; i < 7; ++i) {
+    bench::Range rate = bench::RangeOf(rates[i]);
+    double ratio = rate.low / steps[i];
+    char what[64];
+    std::snprintf(what, sizeof(what), "(2) %2d fps step: delivered / target (worst run)", steps[i]);
+    char spread[64];
+    std::snprintf(spread, sizeof(spread), "%.1f-%.1f fps", rate.low, rate.high);
+    Report(what, ratio, "x", ">= 0.9x", ratio >= 0.9, spread);
+    if (steps[i] > captured.low) {
+      double of_capture = rate.low / captured.low;
+      Report("    the same against what the capturer delivers", of_capture, "x", ">= 0.9x",
+             of_capture >= 0.9, "");
+    }
+  }
   return true;
 }
 
