@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 #include "platform/win/win.h"
@@ -22,6 +23,36 @@ std::vector<int> PicturePositions() {
 
 std::string Picture(int index) {
   return kFixtures + (index % 2 == 0 ? "/green_square.png" : "/three_colours.gif");
+}
+
+// The face and size the library's control draws its text in (its default character format),
+// as a font description: the GTK side's view draws in the same.
+PangoFontDescription* OurFont(RichEditDemoWindow& window) {
+  rtx::CHARFORMATW format;
+  window.edit().GetDefaultCharFormat(&format);
+  const std::wstring face(format.szFaceName, wcsnlen(format.szFaceName, LF_FACESIZE));
+  gchar* utf8 = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(face.data()),
+                               static_cast<glong>(face.size()), nullptr, nullptr, nullptr);
+  PangoFontDescription* font = pango_font_description_new();
+  // The text engine's own choice for a format without a face.
+  pango_font_description_set_family(font, utf8 != nullptr && utf8[0] != '\0' ? utf8 : "Sans");
+  g_free(utf8);
+  // Twips: twentieths of a point, as the text engine sizes its fonts.
+  pango_font_description_set_size(font, format.yHeight * PANGO_SCALE / 20);
+  return font;
+}
+
+// Gives the view the font through its style, as an application styles its widgets.
+void SetViewFont(GtkWidget* view, const PangoFontDescription* font) {
+  char css[256];
+  std::snprintf(css, sizeof(css), "textview { font-family: \"%s\"; font-size: %.2fpt; }",
+                pango_font_description_get_family(font),
+                pango_font_description_get_size(font) / static_cast<double>(PANGO_SCALE));
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
 }
 
 }  // namespace
@@ -60,7 +91,8 @@ bool FillOurs(RichEditDemoWindow& window, bool emptyFirstLine) {
   return edit.GetTextLength() == kCharacters + kPictures;
 }
 
-GtkWidget* BuildGtk(int x, int y, bool emptyFirstLine, GtkWidget** view) {
+GtkWidget* BuildGtk(int x, int y, bool emptyFirstLine, const PangoFontDescription* font,
+                    GtkWidget** view) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
@@ -69,6 +101,7 @@ GtkWidget* BuildGtk(int x, int y, bool emptyFirstLine, GtkWidget** view) {
   gtk_container_set_border_width(GTK_CONTAINER(scrolled), kInset);
   *view = gtk_text_view_new();
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(*view), GTK_WRAP_WORD_CHAR);
+  SetViewFont(*view, font);
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(*view));
   const std::wstring document = MakeDocument(L'\n', emptyFirstLine);
   gchar* utf8 = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(document.data()),
@@ -122,13 +155,26 @@ bool OpenBoth(BothSides& both, bool emptyFirstLine) {
     std::fprintf(stderr, "cannot open the library window with its document\n");
     return false;
   }
-  both.gtkWindow = BuildGtk(40 + kWidth + 40, 40, emptyFirstLine, &both.view);
+  PangoFontDescription* font = OurFont(both.ours);
+  both.gtkWindow = BuildGtk(40 + kWidth + 40, 40, emptyFirstLine, font, &both.view);
   if (both.gtkWindow == nullptr) {
+    pango_font_description_free(font);
     std::fprintf(stderr, "cannot build the GTK window with its document\n");
     return false;
   }
   Spin([] { return false; });  // both windows mapped and painted (5 s)
-  return true;
+  // What the view draws in after its style is applied, beside what the control draws in.
+  const PangoFontDescription* theirs =
+      pango_context_get_font_description(gtk_widget_get_pango_context(both.view));
+  gchar* ourText = pango_font_description_to_string(font);
+  gchar* theirText = pango_font_description_to_string(theirs);
+  std::printf("font: library \"%s\", GTK \"%s\"\n", ourText, theirText);
+  const bool same = pango_font_description_equal(font, theirs);
+  g_free(ourText);
+  g_free(theirText);
+  pango_font_description_free(font);
+  if (!same) std::fprintf(stderr, "the two sides draw in different fonts\n");
+  return same;
 }
 
 gboolean CountDraw(GtkWidget*, cairo_t*, gpointer frames) {

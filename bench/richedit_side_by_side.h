@@ -25,9 +25,10 @@ std::wstring MakeDocument(wchar_t mark, bool emptyFirstLine);
 // Puts the document and its kPictures pictures into the library's control, the view at the top.
 bool FillOurs(RichEditDemoWindow& window, bool emptyFirstLine);
 
-// The GTK window at (x, y) with the same document and pictures (a GIF shows its first frame);
-// null when a picture cannot be read.
-GtkWidget* BuildGtk(int x, int y, bool emptyFirstLine, GtkWidget** view);
+// The GTK window at (x, y) with the same document and pictures (a GIF shows its first frame),
+// its text in `font`; null when a picture cannot be read.
+GtkWidget* BuildGtk(int x, int y, bool emptyFirstLine, const PangoFontDescription* font,
+                    GtkWidget** view);
 
 // Turns both loops, blocking while nothing is due, until done() or 5 s; false on the timeout.
 bool Spin(const std::function<bool()>& done);
@@ -46,8 +47,9 @@ class CountingDemoWindow : public RichEditDemoWindow {
   long frames = 0;
 };
 
-// The library window at (40, 40) and the GTK window beside it, both with the document, once both
-// are mapped and painted; false after saying on stderr what failed.
+// The library window at (40, 40) and the GTK window beside it, both with the document in the
+// same face and size, once both are mapped and painted; false after saying on stderr what failed
+// (also when the two sides' fonts differ).
 struct BothSides {
   CountingDemoWindow ours;
   GtkWidget* gtkWindow = nullptr;

@@ -3,25 +3,32 @@
 // Side by side in one process and one display: a library window (a popup host, painted through
 // WM_PAINT into its back buffer) holding 30 tiles, and a GTK 3 window holding 30 drawing areas
 // that draw what the tiles draw (a filled rectangle, a one-pixel border, a centred caption in the
-// same face and size), both 298 x 423 on the same light background. Reports
+// same face and pixel size), both 298 x 423 on the same light background. Each GTK tile keeps
+// its caption's layout from one draw to the next, as a GtkLabel does (the library keeps its
+// own). Reports
 //   1. full repaints per second, each pushed to the X server and waited for: the library
 //      invalidates and calls UpdateWindow; GTK invalidates and processes its window's updates at
-//      once (its own synchronous repaint, no frame clock on either side);
+//      once (its own synchronous repaint, no frame clock on either side); and the CPU each
+//      repaint costs, this process and the X server together;
 //   2. the time from an XTest pointer motion onto a tile until the screen shows its hover
 //      colour (the pixel is read back from the X server on both sides).
 // Rounds of the two sides alternate (who goes first changes every round); medians and spreads
-// are printed beside the goal (the library at least as fast as GTK on both).
+// are printed beside the goals (the library at least as fast as GTK on both, at no more CPU).
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "bench/interleave.h"
+#include "platform/gfx/system_font.h"
 #include "platform/win/win.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xtest_input.h"
@@ -36,7 +43,7 @@ constexpr int kWidth = 298;
 constexpr int kHeight = 423;
 constexpr int kControls = 30;
 constexpr int kColumns = 3;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 constexpr int kHoverSamples = 15;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -60,10 +67,15 @@ uint32_t ScreenPixel(int x, int y) {
   return pixel & 0xFFFFFF;
 }
 
-// What DemoTile draws, in GTK: its colours, border and caption.
+// What DemoTile draws, in GTK: its colours, border and caption. The caption's layout is made on
+// the first draw and kept, as a GtkLabel keeps its own.
 struct GtkTile {
   std::string caption;
   bool hover = false;
+  PangoLayout* layout = nullptr;
+  ~GtkTile() {
+    if (layout != nullptr) g_object_unref(layout);
+  }
 };
 
 void SetSource(cairo_t* cr, uint32_t rgb) {
@@ -71,8 +83,22 @@ void SetSource(cairo_t* cr, uint32_t rgb) {
                        (rgb & 0xFF) / 255.0);
 }
 
+// The face and pixel size the library's tiles draw their captions in (its default font).
+PangoFontDescription* TileFont() {
+  LOGFONTW font{};
+  GetIconTitleLogFont(&font);
+  const std::wstring face(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE));
+  gchar* utf8 = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(face.data()),
+                               static_cast<glong>(face.size()), nullptr, nullptr, nullptr);
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, utf8 != nullptr ? utf8 : "");
+  g_free(utf8);
+  pango_font_description_set_absolute_size(description, std::abs(font.lfHeight) * PANGO_SCALE);
+  return description;
+}
+
 gboolean DrawTile(GtkWidget* widget, cairo_t* cr, gpointer data) {
-  const auto* tile = static_cast<const GtkTile*>(data);
+  auto* tile = static_cast<GtkTile*>(data);
   const int w = gtk_widget_get_allocated_width(widget);
   const int h = gtk_widget_get_allocated_height(widget);
   SetSource(cr, tile->hover ? 0xC9DBF5 : 0xE8ECF2);
@@ -81,17 +107,17 @@ gboolean DrawTile(GtkWidget* widget, cairo_t* cr, gpointer data) {
   cairo_set_line_width(cr, 1);
   cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
   cairo_stroke(cr);
-  PangoLayout* layout = gtk_widget_create_pango_layout(widget, tile->caption.c_str());
-  PangoFontDescription* font = pango_font_description_from_string("Sans");
-  pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
+  if (tile->layout == nullptr) {
+    tile->layout = gtk_widget_create_pango_layout(widget, tile->caption.c_str());
+    PangoFontDescription* font = TileFont();
+    pango_layout_set_font_description(tile->layout, font);
+    pango_font_description_free(font);
+  }
   int tw = 0, th = 0;
-  pango_layout_get_pixel_size(layout, &tw, &th);
+  pango_layout_get_pixel_size(tile->layout, &tw, &th);
   SetSource(cr, 0x181818);
   cairo_move_to(cr, (w - tw) / 2, (h - th) / 2);
-  pango_cairo_show_layout(cr, layout);
-  g_object_unref(layout);
+  pango_cairo_show_layout(cr, tile->layout);
   return TRUE;
 }
 
@@ -138,16 +164,25 @@ void BuildGtk(GtkSide& side, const std::vector<CxRect>& places, int x, int y) {
   gtk_widget_show_all(side.window);
 }
 
-// Full repaints per second for about `seconds`.
-double RepaintRate(const std::function<void()>& repaint, double seconds) {
+// Full repaints for about `seconds`: how many a second, and the CPU each took (this process and
+// the X server together, in milliseconds).
+struct RepaintSample {
+  double rate;
+  double cpuMs;
+};
+
+RepaintSample MeasureRepaints(const std::function<void()>& repaint, double seconds, int server) {
   repaint();
   int count = 0;
+  const double cpu0 = bench::CpuSeconds(server);
   const auto start = Clock::now();
   while (Seconds(Clock::now() - start) < seconds) {
     repaint();
     ++count;
   }
-  return count / Seconds(Clock::now() - start);
+  const double wall = Seconds(Clock::now() - start);
+  const double cpu = bench::CpuSeconds(server) - cpu0;
+  return {count / wall, cpu * 1000.0 / count};
 }
 
 // Moves into the window's margin at `margin`, then onto `target`; the time until the screen at
@@ -199,8 +234,9 @@ int main(int argc, char** argv) {
   PumpFor(std::chrono::milliseconds(500));
 
   // 1. Full repaints pushed to the X server, rounds alternating.
-  std::vector<double> ours, theirs, ratios;
+  std::vector<double> ours, theirs, rateRatios, ourCpu, theirCpu, cpuRatios;
   GdkDisplay* display = gdk_display_get_default();
+  const int server = bench::ServerPid();
   const auto ourRepaint = [&] {
     InvalidateRect(host.m_hWnd, nullptr, FALSE);
     UpdateWindow(host.m_hWnd);
@@ -214,14 +250,22 @@ int main(int argc, char** argv) {
     gdk_display_sync(display);
   };
   for (int round = 0; round < kRounds; ++round) {
+    RepaintSample a{}, b{};
     bench::InRoundOrder(
-        round, [&] { ours.push_back(RepaintRate(ourRepaint, 0.4)); },
-        [&] { theirs.push_back(RepaintRate(gtkRepaint, 0.4)); });
-    ratios.push_back(ours.back() / theirs.back());
+        round, [&] { a = MeasureRepaints(ourRepaint, 0.4, server); },
+        [&] { b = MeasureRepaints(gtkRepaint, 0.4, server); });
+    ours.push_back(a.rate);
+    theirs.push_back(b.rate);
+    rateRatios.push_back(a.rate / b.rate);
+    ourCpu.push_back(a.cpuMs);
+    theirCpu.push_back(b.cpuMs);
+    cpuRatios.push_back(a.cpuMs / b.cpuMs);
     PumpFor(std::chrono::milliseconds(50));
   }
   const Stats ourRate = Summarise(ours), gtkRate = Summarise(theirs);
-  const Stats rateRatio = Summarise(ratios);
+  const Stats rateRatio = Summarise(rateRatios);
+  const Stats ourCost = Summarise(ourCpu), gtkCost = Summarise(theirCpu);
+  const Stats costRatio = Summarise(cpuRatios);
 
   // 2. Pointer motion to the hover colour on the screen, alternating sides.
   std::vector<double> ourHover, gtkHover;
@@ -256,10 +300,20 @@ int main(int argc, char** argv) {
   }
   const Stats ourLatency = Summarise(ourHover), gtkLatency = Summarise(gtkHover);
 
+  std::printf("%d rounds of %.1f s a side, interleaved%s\n", kRounds, 0.4,
+              server == 0 ? " (X server CPU not found: process CPU only)" : "");
   std::printf("full repaints/s   library %.0f [%.0f..%.0f]   GTK %.0f [%.0f..%.0f]\n",
               ourRate.median, ourRate.low, ourRate.high, gtkRate.median, gtkRate.low, gtkRate.high);
-  std::printf("  ratio library/GTK %.2f [%.2f..%.2f] per round   goal >= 1.00\n", rateRatio.median,
-              rateRatio.low, rateRatio.high);
+  std::printf("  ratio library/GTK %.2f [%.2f..%.2f] per round   goal >= 1.00 -> %s\n",
+              rateRatio.median, rateRatio.low, rateRatio.high,
+              rateRatio.median >= 1.0 ? "met" : "NOT met");
+  std::printf(
+      "CPU per repaint (process + X server) ms   library %.3f [%.3f..%.3f]   GTK %.3f "
+      "[%.3f..%.3f]\n",
+      ourCost.median, ourCost.low, ourCost.high, gtkCost.median, gtkCost.low, gtkCost.high);
+  std::printf("  ratio library/GTK %.2f [%.2f..%.2f] per round   goal <= 1.00 -> %s\n",
+              costRatio.median, costRatio.low, costRatio.high,
+              costRatio.median <= 1.0 ? "met" : "NOT met");
   std::printf(
       "motion->hover on screen ms  library %.2f [%.2f..%.2f] (n=%zu)   GTK %.2f [%.2f..%.2f] "
       "(n=%zu)\n",

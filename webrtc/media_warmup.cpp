@@ -7,6 +7,10 @@
 #include <gst/gst.h>
 #include <gst/rtp/gstrtpbuffer.h>
 #include <gst/webrtc/webrtc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "webrtc/gst_handles.h"
 #include "webrtc/video_formats.h"
@@ -15,10 +19,23 @@ namespace webrtc {
 namespace {
 
 constexpr GstClockTime kWarmupTimeout = 5 * GST_SECOND;
+// The nice value the certificate is generated at.
+constexpr int kCertificateNice = 5;
 
 void MakeAndDrop(const char* factory) {
   GstElementPtr element(gst_element_factory_make(factory, nullptr));
   if (element) gst_object_ref_sink(element.get());
+}
+
+// dtlsdec's instance set-up generates the process-wide certificate: the warm-up's one long piece
+// of work, run below the windows' work (the first share needs it seconds later, the frames the
+// user sees need the processor now). On a thread of its own that ends with it, since a thread's
+// priority, once lowered, cannot be raised again without privileges.
+void GenerateCertificate() {
+  std::thread([] {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kCertificateNice);
+    MakeAndDrop("dtlsdec");
+  }).join();
 }
 
 // One small frame through the share's encoder: loads its library and pages in its code, so the
@@ -113,8 +130,7 @@ GstElementPtr HoldSrtpSession() {
 
 MediaWarmup::MediaWarmup()
     : worker_([this] {
-        // dtlsdec's instance set-up generates the process-wide certificate.
-        MakeAndDrop("dtlsdec");
+        GenerateCertificate();
         CreateOneOffer();
         for (const char* factory : {"appsrc", "videoscale", "capsfilter", "rtph264pay"})
           MakeAndDrop(factory);

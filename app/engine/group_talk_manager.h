@@ -25,7 +25,7 @@ class GroupTalkManagerObserver;
 // Carries all of the engine's signalling: keeps one socket per local IPv4 address (rescanned
 // whenever the host's addresses change), reads every received datagram on one worker thread, keeps
 // the device table and routes outgoing messages to the interface a device was heard on.
-class GroupTalkManager : public CGroupTalkObserver {
+class GroupTalkManager final : public CGroupTalkObserver {
  public:
   // The program's manager: system clock, getifaddrs, CGroupTalk sockets.
   GroupTalkManager();

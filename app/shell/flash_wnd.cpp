@@ -41,11 +41,9 @@ bool FlashWnd::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 }
 
 HWND FlashWnd::CreateSplash(HWND owner) {
-  const RECT rect{0, 0, ScaleByDpi(300), ScaleByDpi(180)};
-  HWND window = Create(owner, rect, kTitle, kStyle, 0);
-  if (window == nullptr) return nullptr;
-  CentreWindow(window);
-  return window;
+  const RECT size{0, 0, ScaleByDpi(300), ScaleByDpi(180)};
+  // Made visible at its centred place: mapped anywhere else first, it would be drawn twice.
+  return Create(owner, CentredRect(owner, size), kTitle, kStyle, 0);
 }
 
 LRESULT FlashWnd::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {

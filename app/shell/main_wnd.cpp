@@ -132,15 +132,14 @@ LRESULT MainWnd::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   window_.store(m_hWnd);
   SetBkColor(kBackground);
   splash_ = std::make_unique<FlashWnd>(module_);
-  // The engine's start takes a while on the UI thread: it waits for the splash to be drawn.
+  // The engine's start takes a while on the UI thread and the tray icon's embedding asks the X
+  // server a dozen questions one by one: both wait for the splash to be drawn.
   HWND window = m_hWnd;
-  auto start_engine = [this, window] { PostWindowTask(window, [this] { StartEngine(); }); };
-  splash_->SetOnFirstPaint(start_engine);
-  if (splash_->CreateSplash(m_hWnd) == nullptr) start_engine();
+  auto after_splash = [this, window] { PostWindowTask(window, [this] { OnSplashShown(); }); };
+  splash_->SetOnFirstPaint(after_splash);
+  if (splash_->CreateSplash(m_hWnd) == nullptr) after_splash();
   CreateControls();
   ShowPage(0);
-  tray_.Create();
-  tray_.SetOwner(this);
   SetGlobalTimer(kSplashTimer,
                  new StTimerTask([this](W_L_PARAM& argument) { OnSplashTimer(argument); },
                                  kSplashMs, W_L_PARAM()),
@@ -360,6 +359,14 @@ void MainWnd::ShowPage(int index) {
   tab2_.SetVisible(index == 2);
 }
 
+void MainWnd::OnSplashShown() {
+  if (tray_created_) return;
+  tray_created_ = true;
+  tray_.Create();
+  tray_.SetOwner(this);
+  StartEngine();
+}
+
 void MainWnd::StartEngine() {
   std::function<void()> start = std::move(engine_start_);
   engine_start_ = nullptr;
@@ -368,8 +375,8 @@ void MainWnd::StartEngine() {
 
 void MainWnd::OnSplashTimer(W_L_PARAM&) {
   KillGlobalTimer(kSplashTimer, 0);
-  // A splash never drawn (never mapped) must not keep the engine from starting.
-  StartEngine();
+  // A splash never drawn (never mapped) must not keep the tray or the engine from starting.
+  OnSplashShown();
   if (HWND splash = splash_window()) PostMessage(splash, WM_CLOSE, 0, 0);
   ShowAndActivate();
   StartSearch();

@@ -66,7 +66,8 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   ~MainWnd() override;
 
   // Creates the hidden main window (298 x 423, scaled) centred on the work area, which builds
-  // the splash, the controls, the floating window and the tray and starts the splash timer.
+  // the splash, the controls and the floating window and starts the splash timer; the tray
+  // icon follows the splash's first frame.
   // Installs the window as the thread's pre-translation hook, so modal loops hand it the
   // engine's thread messages too. Null on failure.
   HWND CreateMainWindow();
@@ -78,7 +79,8 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   // one a stop ends the share at once.
   void SetShareCapture(ShareCapture* capture) { capture_ = capture; }
   // Starts the engine: run once from the message loop after the splash is first drawn (at the
-  // splash's end at the latest, or at once without a splash), so the splash shows first.
+  // splash's end at the latest, or at once without a splash), so the splash shows first. The
+  // tray icon is added just before it.
   void SetEngineStart(std::function<void()> start) { engine_start_ = std::move(start); }
 
   // Starts decoding the artwork the splash and the first page show, on a thread of its own,
@@ -173,6 +175,9 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   void ShowFloatingWindow(int command);
   void CreateStartButton();
   void OnSplashTimer(W_L_PARAM& argument);
+  // Once, after the splash's first frame (at the splash's end at the latest): the tray icon,
+  // then the engine.
+  void OnSplashShown();
   void StartEngine();
   void OnAboutClicked();
   void OnMinimizeClicked();
@@ -227,6 +232,7 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   MainWndDialogs dialogs_;
   ShareCapture* capture_ = nullptr;
   std::function<void()> engine_start_;
+  bool tray_created_ = false;
   std::unique_ptr<FlashWnd> splash_;
   DWORD ui_thread_id_ = 0;
   // Read by the engine's threads; null before creation and from WM_DESTROY on.

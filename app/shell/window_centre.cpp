@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-void CentreWindow(HWND window) {
-  if (window == nullptr) return;
-  HWND owner = GetWindow(window, GW_OWNER);
+RECT CentredRect(HWND owner, const RECT& rect) {
   if (owner != nullptr && (!IsWindowVisible(owner) || IsIconic(owner))) owner = nullptr;
-  RECT self{};
-  GetWindowRect(window, &self);
-  const int w = self.right - self.left;
-  const int h = self.bottom - self.top;
+  const int w = rect.right - rect.left;
+  const int h = rect.bottom - rect.top;
   MONITORINFO info{};
   info.cbSize = sizeof(info);
-  GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : window, MONITOR_DEFAULTTONEAREST),
+  GetMonitorInfoW(owner != nullptr ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                                   : MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST),
                   &info);
   RECT over = info.rcWork;
   if (owner != nullptr) GetWindowRect(owner, &over);
@@ -20,5 +17,14 @@ void CentreWindow(HWND window) {
   int y = over.top + ((over.bottom - over.top) - h) / 2;
   x = std::max<int>(info.rcWork.left, std::min<int>(x, info.rcWork.right - w));
   y = std::max<int>(info.rcWork.top, std::min<int>(y, info.rcWork.bottom - h));
-  SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return RECT{x, y, x + w, y + h};
+}
+
+void CentreWindow(HWND window) {
+  if (window == nullptr) return;
+  RECT self{};
+  GetWindowRect(window, &self);
+  const RECT centred = CentredRect(GetWindow(window, GW_OWNER), self);
+  SetWindowPos(window, nullptr, centred.left, centred.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

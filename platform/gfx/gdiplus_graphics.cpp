@@ -1,5 +1,6 @@
 #include "platform/gfx/gdiplus_graphics.h"
 
+#include "platform/gfx/axis_stroke.h"
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdiplus_bitmap.h"
 
@@ -276,11 +277,35 @@ Status Graphics::FillEllipse(const Brush* brush, const RectF& rect) {
 Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   if (!pen || !path) return last_status_ = InvalidParameter;
   if (!cr_) return last_status_ = WrongState;
+  if (DrawAxisLines(pen, path)) return Ok;
   cairo_t* cr = PrepareCairo();
   SetupStroke(pen);
   path->AppendTo(cr);
   cairo_stroke(cr);
   return Ok;
+}
+
+bool Graphics::DrawAxisLines(const Pen* pen, const GraphicsPath* path) {
+  if (!Antialiased(smoothing_) || compositing_mode_ != CompositingModeSourceOver) return false;
+  // A clip that cuts the lines makes cairo blend their edges otherwise.
+  const cairo_region_t* clip = clip_.cairo();
+  if (clip != nullptr && !CoversSurface(clip, surface())) return false;
+  std::vector<std::pair<PointF, PointF>> lines;
+  if (!path->GetSingleLines(&lines)) return false;
+  // Device pixels as PrepareCairo's matrix would give them; only a translation keeps the lines
+  // upright and their widths whole.
+  const cairo_matrix_t& m = transform_.cairo();
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  const double shift = HalfPixelShift(pixel_offset_) ? 0.5 : 0.0;
+  const double dx = m.x0 + shift, dy = m.y0 + shift;
+  std::vector<gfx::AxisSegment> segments;
+  for (const auto& [a, b] : lines) {
+    segments.push_back({a.X + dx, a.Y + dy, b.X + dx, b.Y + dy});
+  }
+  Color c;
+  pen->GetColor(&c);
+  return gfx::StrokeAxisSegments(surface(), segments, pen->GetWidth() > 0 ? pen->GetWidth() : 1.0,
+                                 c.GetValue());
 }
 
 Status Graphics::DrawLine(const Pen* pen, const PointF& a, const PointF& b) {

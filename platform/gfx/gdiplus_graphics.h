@@ -107,6 +107,9 @@ class Graphics {
   void ApplyTransform();
   void SetupFill(const Brush* brush);
   void SetupStroke(const Pen* pen);
+  // Straight into the pixels when the path is only horizontal and vertical lines that can be
+  // drawn so exactly as cairo strokes them; false (nothing drawn) otherwise.
+  bool DrawAxisLines(const Pen* pen, const GraphicsPath* path);
   Status CombineClip(const Region& region, CombineMode mode);
   Status Paint(Image* image, const RectF& dest, REAL sx, REAL sy, REAL sw, REAL sh);
 

@@ -208,6 +208,16 @@ void GraphicsPath::AppendTo(cairo_t* cr) const {
       cr, fill_mode_ == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
 }
 
+bool GraphicsPath::GetSingleLines(std::vector<std::pair<PointF, PointF>>* lines) const {
+  if (ops_.size() % 2 != 0) return false;
+  lines->clear();
+  for (size_t i = 0; i < ops_.size(); i += 2) {
+    if (ops_[i].op != Op::kMove || ops_[i + 1].op != Op::kLine) return false;
+    lines->emplace_back(ops_[i].p[0], ops_[i + 1].p[0]);
+  }
+  return true;
+}
+
 Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const void*) const {
   if (!bounds) return InvalidParameter;
   *bounds = RectF();

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Gdiplus {
@@ -48,6 +49,9 @@ class GraphicsPath {
 
   // Replays the path as the current path of `cr` and sets its fill rule.
   void AppendTo(cairo_t* cr) const;
+  // Each figure's one straight line, when the path holds nothing else (every figure a move and
+  // one line, none closed); false otherwise.
+  bool GetSingleLines(std::vector<std::pair<PointF, PointF>>* lines) const;
 
  private:
   enum class Op { kMove, kLine, kCurve, kClose };

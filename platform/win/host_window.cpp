@@ -68,8 +68,13 @@ void ReshapeLayeredWindows(GdkScreen*, gpointer) {
 }  // namespace
 
 bool EnsureToolkit() {
-  // Device pixels everywhere: the library scales its own design values.
-  if (gdk_display_get_default() == nullptr) g_setenv("GDK_SCALE", "1", FALSE);
+  if (gdk_display_get_default() == nullptr) {
+    // Device pixels everywhere: the library scales its own design values.
+    g_setenv("GDK_SCALE", "1", FALSE);
+    // Nothing draws through OpenGL: without this the display's opening loads the GL driver and
+    // asks the server about its GL visuals, a good part of the time to the first window.
+    g_setenv("GDK_GL", "disable", FALSE);
+  }
   if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
   // Once, on the thread that opened the display (the UI thread): RANDR changes of the screen's
   // size and of its monitors become WM_DISPLAYCHANGE.

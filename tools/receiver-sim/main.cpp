@@ -21,15 +21,21 @@ std::string CodecName(const std::string& encoding) {
 }
 
 // Once a second, what a person trying the sender wants to know: is video arriving, how big,
-// how fast. Ends when stop is set.
-void PrintStatus(const WebrtcbinAnswerer& answerer, const std::atomic<bool>& stop) {
+// how fast, and when a share has ended. Ends when stop is set.
+void PrintStatus(const ReceiverSim& sim, const WebrtcbinAnswerer& answerer,
+                 const std::atomic<bool>& stop) {
   int last_frames = 0;
+  int last_ended = sim.shares_ended();
   while (!stop) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int ended = sim.shares_ended();
     const int frames = answerer.frames_decoded();
     const int fps = frames >= last_frames ? frames - last_frames : frames;  // a new session
     last_frames = frames;
-    if (frames == 0) {
+    if (ended != last_ended) {
+      last_ended = ended;
+      fprintf(stderr, "the share ended\n");
+    } else if (!sim.sharing() || frames == 0) {
       fprintf(stderr, "waiting for a share\n");
     } else {
       fprintf(stderr, "decoding %d×%d %s, %d fps\n", answerer.last_width(), answerer.last_height(),
@@ -74,7 +80,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   std::atomic<bool> stop_status{false};
   std::thread status;
-  if (options.status) status = std::thread(PrintStatus, std::cref(media), std::cref(stop_status));
+  if (options.status) {
+    status = std::thread(PrintStatus, std::cref(sim), std::cref(media), std::cref(stop_status));
+  }
   int code = sim.Run();
   stop_status = true;
   if (status.joinable()) status.join();

@@ -143,9 +143,13 @@ void ReceiverSim::RecordSessionChange() {
   std::string sid =
       session_.state() == ReceiverSession::State::kSharing ? session_.sid() : std::string();
   if (sid == logged_sid_) return;
-  if (!logged_sid_.empty()) log_.RecordSession("ended", logged_sid_);
+  if (!logged_sid_.empty()) {
+    log_.RecordSession("ended", logged_sid_);
+    ++shares_ended_;
+  }
   if (!sid.empty()) log_.RecordSession("accepted", sid);
   logged_sid_ = sid;
+  sharing_ = !sid.empty();
 }
 
 void ReceiverSim::Send(const std::vector<OutgoingDatagram>& datagrams) {

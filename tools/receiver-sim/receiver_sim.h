@@ -27,6 +27,9 @@ class ReceiverSim : public MediaAnswerer::Listener {
   int Run();
   // Any thread, also a signal handler: ends Run.
   void Stop();
+  // Any thread. Whether a share session is accepted and running, and how many have ended.
+  bool sharing() const { return sharing_; }
+  int shares_ended() const { return shares_ended_; }
 
   // MediaAnswerer::Listener, any thread.
   void OnAnswerCreated(const std::string& sdp) override;
@@ -56,6 +59,8 @@ class ReceiverSim : public MediaAnswerer::Listener {
   // Lock-free, so that a signal handler may set it.
   std::atomic<bool> stop_requested_{false};
   std::string logged_sid_;  // the session last logged as accepted; empty when none
+  std::atomic<bool> sharing_{false};
+  std::atomic<int> shares_ended_{0};
   std::mutex media_mutex_;
   std::vector<MediaEvent> media_events_;
 };

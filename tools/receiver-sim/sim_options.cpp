@@ -57,7 +57,7 @@ and acknowledges every session message that carries a "MSGID".
                          {"time_ms": monotonic ms since start, "dir": "start"|"in"|"out"|"drop",
                           "peer": "ip:port", "cmd", "msgid", "sid", "bytes", "data"}
   --status               once a second, one line on standard error with what is decoded
-                         ("decoding 1920×1080 H.264, 24 fps")
+                         ("decoding 1920×1080 H.264, 24 fps") or that the share ended
   --help                 this text
 Offers are acknowledged and logged; the answer comes from the media half when one is built in.
 )";
@@ -135,12 +135,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
          return true;
        }},
   };
-  const std::map<std::string, bool*> flags = {{"--silent", &options->silent},
-                                              {"--wrong-sid", &options->wrong_sid},
-                                              {"--no-answer", &options->no_answer},
-                                              {"--timeout-instead", &options->timeout_instead},
-                                              {"--status", &options->status},
-                                              {"--help", &options->help}};
+  const std::map<std::string, bool*> flags = {
+      {"--silent", &options->silent},       {"--wrong-sid", &options->wrong_sid},
+      {"--no-answer", &options->no_answer}, {"--timeout-instead", &options->timeout_instead},
+      {"--status", &options->status},       {"--help", &options->help}};
   for (size_t i = 0; i < args.size(); ++i) {
     std::string option = args[i];
     std::string value;

@@ -35,6 +35,10 @@ struct CxRect {
   CxRect Intersect(const CxRect& other) const;
   // Both extents positive.
   bool HasArea() const { return right > left && bottom > top; }
+  // The four edges equal; the scaled flag is not compared.
+  bool SameEdges(const CxRect& other) const {
+    return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
+  }
   RECT ToRect() const { return RECT{left, top, right, bottom}; }
 
   int32_t left = 0;

@@ -15,10 +15,6 @@ bool IsLoaded(const CxImg* img) { return img != nullptr && img->IsLoaded(); }
 
 CxImg* StateImageOf(CxStateImage* slot) { return slot != nullptr ? slot->image() : nullptr; }
 
-bool SameEdges(const CxRect& a, const CxRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // The alpha 0 colours of a SetTextColors call take the normal colour when asked.
 ARGB OrNormal(ARGB color, ARGB normal, bool all) {
   return (all && (color >> 24) == 0) ? normal : color;
@@ -296,7 +292,7 @@ void CxButton::PlaceCaptionBesideIcon() {
 }
 
 void CxButton::SetRect(const CxRect* rect, bool scale) {
-  const bool unchanged = rect != nullptr && SameEdges(*rect, *GetRect());
+  const bool unchanged = rect != nullptr && rect->SameEdges(*GetRect());
   const bool pending = NeedLayout();
   CxCtrlPosition::SetRect(rect, scale);
   if ((!unchanged || pending) && (iconMode_ == kIconBeforeText || iconMode_ == kIconAfterText)) {

@@ -4,14 +4,6 @@
 
 #include "uilib/base/dpi.h"
 
-namespace {
-
-bool SameEdges(const CxRect& a, const CxRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-}  // namespace
-
 void CxTab::SetGap(int value) { gap_ = ScaleByDpi(value); }
 
 void CxTab::Arrange(const CxRect& rect, CxRect* out, bool apply) {
@@ -24,7 +16,7 @@ void CxTab::Arrange(const CxRect& rect, CxRect* out, bool apply) {
 }
 
 void CxTab::SetRect(const CxRect* rect, bool scale) {
-  const bool changed = rect == nullptr || !SameEdges(*rect, *GetRect());
+  const bool changed = rect == nullptr || !rect->SameEdges(*GetRect());
   const bool pending = NeedLayout();
   CxListItem::SetRect(rect, scale);
   if (changed || pending) Arrange(*GetRect(), nullptr, false);

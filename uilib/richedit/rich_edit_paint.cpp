@@ -16,13 +16,6 @@
 
 namespace {
 
-CxRect Intersect(const CxRect& a, const CxRect& b) {
-  return CxRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom), true);
-}
-
-bool HasArea(const CxRect& r) { return r.right > r.left && r.bottom > r.top; }
-
 // A filled column of the caret's width, in the paint's own surface.
 void DrawCaret(CxGraphics* graphics, const StRichCaret& caret, const CxRect& clip) {
   HDC dc = graphics->GetHdc();
@@ -52,15 +45,15 @@ int CxRichEdit::Paint(CxGraphics* graphics, const CxRect& paintRect, const RECT&
   const CxRect rect = *CalcLayout(&paintRect);
   CxRect visible = rect;
   if (!core->ClipRect(rect, &visible, core->IsLayered())) return 0;
-  CxRect clip = Intersect(visible, CxRect(dirty, true));
+  CxRect clip = visible.Intersect(CxRect(dirty, true));
   // A window that paints only its update region clips the context: the text outside it is
   // neither laid out nor drawn.
   Gdiplus::Rect bounds;
   if (graphics->GetClipBounds(&bounds) == Gdiplus::Ok) {
-    clip = Intersect(
-        clip, CxRect(bounds.X, bounds.Y, bounds.X + bounds.Width, bounds.Y + bounds.Height, true));
+    clip = clip.Intersect(
+        CxRect(bounds.X, bounds.Y, bounds.X + bounds.Width, bounds.Y + bounds.Height, true));
   }
-  if (!HasArea(clip)) return 0;
+  if (!clip.HasArea()) return 0;
   ClipToShape(clip.ToRect(), rect.ToRect(), 0, 0, guard, false);
 
   if (scrollToEndPending_) {

@@ -20,10 +20,6 @@ CxSize Scaled(const CxSize& size, bool scale) {
   return CxSize(ScaleByDpi(size.cx), ScaleByDpi(size.cy));
 }
 
-bool SameEdges(const CxRect& a, const CxRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 }  // namespace
 
 bool IsPositionPlaced(const CxRect& position, uint32_t align) {
@@ -40,7 +36,7 @@ void CxCtrlPosition::SetPos(const CxRect* rect, bool scale) {
   if (rect == nullptr) return;
   // Compared after scaling: the stored position is in device pixels.
   CxRect position = Scaled(*rect, scale);
-  if (SameEdges(position, position_)) return;
+  if (position.SameEdges(position_)) return;
   position_ = position;
   UpdatePlaced();
   SetNeedLayout(true, false);
@@ -173,7 +169,7 @@ CxWndCore* CxCtrlPosition::GetWndCore() { return nullptr; }
 void CxCtrlPosition::SetOffset(const CxRect* offset, bool scale) {
   if (offset == nullptr) return;
   CxRect value = Scaled(*offset, scale);
-  if (SameEdges(value, offset_)) return;
+  if (value.SameEdges(offset_)) return;
   offset_ = value;
   RequestParentLayout(true);
 }

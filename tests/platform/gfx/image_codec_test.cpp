@@ -14,6 +14,7 @@ using testing::FewColours;
 using testing::MaxChannelDifference;
 
 struct RoundTripCase {
+  const char* name;
   ImageFormat format;
   ImageKind kind;
   bool keeps_alpha;
@@ -60,11 +61,12 @@ TEST_P(ImageRoundTripTest, DecodesWhatWasEncoded) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryEncoder, ImageRoundTripTest,
-    ::testing::Values(RoundTripCase{ImageFormat::kPng, ImageKind::kPng, true, 1},
-                      RoundTripCase{ImageFormat::kTiff, ImageKind::kTiff, true, 1},
-                      RoundTripCase{ImageFormat::kGif, ImageKind::kGif, true, 0},
-                      RoundTripCase{ImageFormat::kBmp, ImageKind::kBmp, false, 0},
-                      RoundTripCase{ImageFormat::kJpeg, ImageKind::kJpeg, false, 12}));
+    ::testing::Values(RoundTripCase{"Png", ImageFormat::kPng, ImageKind::kPng, true, 1},
+                      RoundTripCase{"Tiff", ImageFormat::kTiff, ImageKind::kTiff, true, 1},
+                      RoundTripCase{"Gif", ImageFormat::kGif, ImageKind::kGif, true, 0},
+                      RoundTripCase{"Bmp", ImageFormat::kBmp, ImageKind::kBmp, false, 0},
+                      RoundTripCase{"Jpeg", ImageFormat::kJpeg, ImageKind::kJpeg, false, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageEncodeTest, RefusesUnknownFormatAndEmptyImage) {
   const ImagePixels image = FewColours(4, 4, false);

@@ -102,14 +102,26 @@ class ReceiverSimNetnsTest : public ::testing::Test {
       rmdir(dir_.c_str());
     }
   }
-  void StartSim(std::vector<std::string> extra) {
+  // Its standard error goes to stderr_path when one is given.
+  void StartSim(std::vector<std::string> extra, const std::string& stderr_path = "") {
     std::vector<std::string> argv = {kSimPath, "--bind-ip", pair_->link(0).address_b, "--log",
                                      log_path_};
     argv.insert(argv.end(), extra.begin(), extra.end());
+    if (!stderr_path.empty())
+      argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
     std::string error;
-    sim_ = pair_->Spawn(Side::kB, argv, &error);
+    sim_ = pair_->Spawn(Side::kB, argv, &error, stderr_path);
     ASSERT_TRUE(sim_) << error;
     ASSERT_TRUE(WaitForLog(log_path_, "start", "")) << "receiver-sim did not start";
+  }
+  // A session message from the sender, acknowledged by the receiver.
+  void SendAcknowledged(SenderSocket& sender, const std::string& cmd, const std::string& sid,
+                        int msgid) {
+    sender.SendTo("{\"CMD\":\"" + cmd + "\",\"SID\":\"" + sid + "\",\"MSGID\":\"" +
+                      std::to_string(msgid) + "\"}",
+                  pair_->link(0).address_b);
+    Json::Value ack;
+    ASSERT_TRUE(sender.ReceiveCmd("ACK", &ack)) << cmd;
   }
 
   std::unique_ptr<NetnsPair> pair_;
@@ -186,23 +198,44 @@ TEST_F(ReceiverSimNetnsTest, LogsEachSessionItAcceptsAndEnds) {
   const auto& link = pair_->link(0);
   StartSim({"--guid", "G-S"});
   SenderSocket sender(*pair_, link.address_a);
-  auto send = [&](const std::string& cmd, const std::string& sid, int msgid) {
-    sender.SendTo("{\"CMD\":\"" + cmd + "\",\"SID\":\"" + sid + "\",\"MSGID\":\"" +
-                      std::to_string(msgid) + "\"}",
-                  link.address_b);
-    Json::Value ack;
-    ASSERT_TRUE(sender.ReceiveCmd("ACK", &ack));
-  };
-  send("ScreenSharedRQ", "G-S1", 1);
-  send("ScreenSharedRQ", "G-S2", 2);
-  send("ScreenSharedEndRQ", "G-S1", 3);  // not the running session
-  send("ScreenSharedEndRQ", "G-S2", 4);
+  SendAcknowledged(sender, "ScreenSharedRQ", "G-S1", 1);
+  SendAcknowledged(sender, "ScreenSharedRQ", "G-S2", 2);
+  SendAcknowledged(sender, "ScreenSharedEndRQ", "G-S1", 3);  // not the running session
+  SendAcknowledged(sender, "ScreenSharedEndRQ", "G-S2", 4);
   ASSERT_TRUE(WaitForLog(log_path_, "out", "ScreenSharedEndRS"));
   std::vector<std::string> sessions;
   for (const auto& r : ReadLog(log_path_))
     if (r["dir"] == "session") sessions.push_back(r["cmd"].asString() + " " + r["sid"].asString());
   EXPECT_EQ(sessions, (std::vector<std::string>{"accepted G-S1", "ended G-S1", "accepted G-S2",
                                                 "ended G-S2"}));
+}
+
+// The line a second of --status says when a share has ended, and from then on that the
+// receiver waits, rather than going on describing the share that is gone.
+TEST_F(ReceiverSimNetnsTest, StatusLinesSayThatTheShareEnded) {
+  const std::string status_path = dir_ + "/status";
+  StartSim({"--guid", "G-ST", "--status"}, status_path);
+  SenderSocket sender(*pair_, pair_->link(0).address_a);
+  SendAcknowledged(sender, "ScreenSharedRQ", "G-ST1", 1);
+  SendAcknowledged(sender, "ScreenSharedEndRQ", "G-ST1", 2);
+  auto lines = [&] {
+    std::vector<std::string> read;
+    std::ifstream in(status_path);
+    for (std::string line; std::getline(in, line);) read.push_back(line);
+    return read;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::vector<std::string> seen = lines();
+  auto ended = [&] { return std::find(seen.begin(), seen.end(), "the share ended"); };
+  while ((ended() == seen.end() || ended() + 1 == seen.end()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    seen = lines();
+  }
+  unlink(status_path.c_str());
+  ASSERT_NE(ended(), seen.end()) << "no line said that the share ended";
+  ASSERT_NE(ended() + 1, seen.end());
+  EXPECT_EQ(*(ended() + 1), "waiting for a share");
 }
 
 class ReportCollector : public CGroupTalkObserver {

@@ -44,6 +44,17 @@ TEST(CxRectTest, ContainsRectExcludesRightAndBottomEdges) {
   EXPECT_FALSE(outer.ContainsRect(CxRect(-1, 10, 50, 50)));
 }
 
+// A stored position in device pixels equals a new one whatever their scaled flags say.
+TEST(CxRectTest, SameEdgesComparesEdgesNotTheScaledFlag) {
+  const CxRect rect(1, 2, 3, 4, true);
+  EXPECT_TRUE(rect.SameEdges(CxRect(1, 2, 3, 4, false)));
+  for (const CxRect& other :
+       {CxRect(0, 2, 3, 4), CxRect(1, 0, 3, 4), CxRect(1, 2, 0, 4), CxRect(1, 2, 3, 0)}) {
+    EXPECT_FALSE(rect.SameEdges(other))
+        << other.left << "," << other.top << "," << other.right << "," << other.bottom;
+  }
+}
+
 TEST(CxRectTest, InflateAssignAndScaledFlag) {
   CxRect rect(10, 20, 30, 40, true);
   EXPECT_TRUE(rect.IsScaled());

@@ -149,6 +149,41 @@ TEST_F(ScrollTest, PositionsAndThumbStayRightPastSixteenBitsAndMillionsOfPixels)
   EXPECT_GT(thumb.top, 15 + (info.track - info.thumb) * 8 / 10) << "nine tenths down";
 }
 
+// Content of millions of pixels: the thumb sits exactly where position × travel / extent puts
+// it, also where that product passes 32 bits (a wrapped product lands elsewhere, sometimes near).
+TEST_F(ScrollTest, TheThumbOfMillionsOfPixelsSitsInProportionToThePosition) {
+  auto bar = MakeBar(15, 200);
+  bar->SetRange(0, 20'000'000);
+  const int extent = 20'000'000 - 200;
+  for (const int pos : {5'000'000, 13'700'000, 18'000'000, extent}) {
+    bar->SetPosition(pos, true, false, true);
+    Lay(*bar);
+    const StScrollInfo info = Info(*bar);
+    const int64_t travel = info.track - info.thumb;
+    EXPECT_EQ(bar->GetPart(kSlider)->GetRect()->top, 15 + pos * travel / extent) << "pos " << pos;
+  }
+}
+
+// Dragging the thumb of content of millions of pixels moves the content in proportion, also
+// where pixels × extent passes 32 bits.
+TEST_F(ScrollTest, AThumbDragOverMillionsOfPixelsMovesInProportion) {
+  const int64_t extent = 20'000'000 - 200;
+  for (const int moved : {60, 120}) {
+    auto bar = MakeBar(15, 200);
+    bar->SetRange(0, 20'000'000);
+    Lay(*bar);
+    const StScrollInfo info = Info(*bar);
+    const int64_t travel = info.track - info.thumb;
+    PressAt(*bar, 7, 17);
+    ASSERT_EQ(bar->GetMode(), CxScroll::kModeThumb);
+    int handled = 1;
+    bar->OnMouseMove(MK_LBUTTON, At(7, 17 + moved), &handled);
+    bar->OnTimer(0, 10, &handled);
+    EXPECT_EQ(Info(*bar).pos, extent * moved / travel) << moved << " px";
+    bar->OnLButtonUp(0, At(7, 17 + moved), &handled);
+  }
+}
+
 TEST_F(ScrollTest, OverscrollSpringsBackToTheEnd) {
   auto bar = MakeBar(15, 200);
   bar->SetRange(0, 1000);
@@ -307,38 +342,64 @@ TEST_F(ScrollTest, ThumbDragFollowsThePointerWhileCaptured) {
 
 namespace {
 
-TEST(HorizontalScrollTest, LaysOutAlongItsWidthAndDrawsNothingWhenTallerThanItsRange) {
-  uitest::BecomeUiThread();
-  ctrltest::CoreFixture f;
-  f.core.SetPaintRect(CxRect(0, 0, 1000, 1000));
-  CxScroll bar(kScrollHorizontal);
-  bar.SetOwnerWindow(ctrltest::FakeOwner(), &f.core);
+// A horizontal bar owned by a window core; 200 x 15 once placed.
+class HorizontalScrollTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uitest::BecomeUiThread();
+    f_.core.SetPaintRect(CxRect(0, 0, 1000, 1000));
+    bar_.SetOwnerWindow(ctrltest::FakeOwner(), &f_.core);
+  }
+  void Place() { bar_.SetRect(&rect_, false); }
+  StScrollInfo Info() {
+    StScrollInfo info;
+    bar_.GetInfo(&info);
+    return info;
+  }
+
+  ctrltest::CoreFixture f_;
+  CxScroll bar_{kScrollHorizontal};
+  const CxRect rect_{0, 0, 200, 15};
+};
+
+TEST_F(HorizontalScrollTest, LaysOutAlongItsWidthAndDrawsNothingWhenTallerThanItsRange) {
   const CxSize arrow(15, 15);
-  bar.GetPart(0)->SetFixedSize(&arrow);
-  bar.GetPart(3)->SetFixedSize(&arrow);
-  bar.SetPartImages(2, -1, L"", -1, L"", -1, L"", -1, L"");
-  bar.SetBkColors(0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);
-  const CxRect rect(0, 0, 200, 15);
-  bar.SetRect(&rect, false);
-  ASSERT_EQ(bar.SetRange(0, 1000), 0);
-  StScrollInfo info;
-  bar.GetInfo(&info);
+  bar_.GetPart(0)->SetFixedSize(&arrow);
+  bar_.GetPart(3)->SetFixedSize(&arrow);
+  bar_.SetPartImages(2, -1, L"", -1, L"", -1, L"", -1, L"");
+  bar_.SetBkColors(0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);
+  Place();
+  ASSERT_EQ(bar_.SetRange(0, 1000), 0);
+  const StScrollInfo info = Info();
   EXPECT_EQ(info.page, 200);
   EXPECT_EQ(info.track, 170);
   EXPECT_EQ(info.thumb, 34);
   EXPECT_EQ(info.lineStep, 53);
 
-  auto paintedCentre = [&bar, &rect] {
+  auto paintedCentre = [this] {
     listtest::Canvas canvas(200, 15);
-    canvas.PaintControl(bar, rect);
+    canvas.PaintControl(bar_, rect_);
     canvas.g.Flush();
     Gdiplus::Color colour;
     canvas.bitmap.GetPixel(100, 7, &colour);
     return colour.GetValue();
   };
   EXPECT_EQ(paintedCentre(), 0xFF00FF00u);
-  ASSERT_EQ(bar.SetRange(0, 10), 0);
+  ASSERT_EQ(bar_.SetRange(0, 10), 0);
   EXPECT_EQ(paintedCentre(), 0u) << "15 high, range 10: nothing drawn";
+}
+
+// A horizontal bar's line step is a fifteenth of its extent, uncapped; a scroll by lines still
+// moves at most half a page a line.
+TEST_F(HorizontalScrollTest, ScrollingByLinesMovesAtMostHalfAPageALine) {
+  Place();
+  ASSERT_EQ(bar_.SetRange(0, 10'000), 0);
+  ASSERT_GT(Info().lineStep, Info().page / 2);
+  bar_.ScrollLines(2);
+  EXPECT_EQ(bar_.GetTargetPos(), 200);
+  bar_.ScrollLines(-1);
+  EXPECT_EQ(bar_.GetTargetPos(), 100);
+  EXPECT_TRUE(listtest::WaitIdle(bar_));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST(HtmlClipboardWriter, WorkedExampleIsByteExact) {
 }
 
 struct RunCase {
+  const char* name;
   const wchar_t* run;
   const char* fragment;
 };
@@ -51,11 +52,14 @@ TEST_P(HtmlClipboardRuns, EncodesRunAsAnchor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HtmlClipboardRuns,
-    testing::Values(RunCase{L"a b", "<A>a&#160;b</A>"}, RunCase{L"x\r\ny", "<A>x<BR>y</A>"},
-                    RunCase{L"x\ny\rz", "<A>x<BR>y<BR>z</A>"}, RunCase{L"&lt;", "<A>&#38;lt;</A>"},
-                    RunCase{L"<\"\u00A9\u00AE\u2122\u00D7\u00F7>",
+    testing::Values(RunCase{"SpaceKeptAsNonBreaking", L"a b", "<A>a&#160;b</A>"},
+                    RunCase{"CarriageReturnLineFeed", L"x\r\ny", "<A>x<BR>y</A>"},
+                    RunCase{"LineFeedAndCarriageReturn", L"x\ny\rz", "<A>x<BR>y<BR>z</A>"},
+                    RunCase{"AmpersandEscaped", L"&lt;", "<A>&#38;lt;</A>"},
+                    RunCase{"Specials", L"<\"\u00A9\u00AE\u2122\u00D7\u00F7>",
                             "<A>&#60;&#34;&#169;&#174;&#8482;&#215;&#247;&#62;</A>"},
-                    RunCase{L"\u4E2D\u6587", "<A>\xE4\xB8\xAD\xE6\x96\x87</A>"}));
+                    RunCase{"Chinese", L"\u4E2D\u6587", "<A>\xE4\xB8\xAD\xE6\x96\x87</A>"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HtmlClipboardWriter, HeaderNumbersOfBlankRun) {
   HtmlClipboard clipboard;

@@ -198,6 +198,7 @@ TEST(HtmlRecords, OnlyHtmlWithAnImageTagMayHoldAPicture) {
 }
 
 struct SourceCase {
+  const char* name;
   const wchar_t* outer_html;
   const wchar_t* source;
 };
@@ -211,16 +212,20 @@ TEST_P(HtmlImageSource, FindsFirstSource) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HtmlImageSource,
     testing::Values(
-        SourceCase{L"<IMG src=a.png>", L""},  // unquoted and last: no terminator
-        SourceCase{L"<IMG src=\"a b.png\">", L"a b.png"},
-        SourceCase{L"<IMG src='a.png'>", L"a.png"}, SourceCase{L"<IMG src = \"a.png\">", L"a.png"},
-        SourceCase{L"<IMG src=a.png alt=x>", L"a.png"}, SourceCase{L"<IMG srcset=\"x\">", L"x"},
-        SourceCase{L"<IMG alt=\"x > y\" src=\"q\">", L"q"},
-        SourceCase{L"<div><IMG src=\"child\"></div>", L"child"},
-        SourceCase{L"<p/><IMG src=\"second\">", L"second"}, SourceCase{L"<IMG SRC=\"upper\">", L""},
-        SourceCase{L"<!-- <IMG src=\"c\"> --><IMG src=\"real\">", L"real"},
-        SourceCase{L"<![CDATA[<IMG src=\"c\">]]><IMG src=\"real\">", L"real"},
-        SourceCase{L"<IMG src=\"", L""}, SourceCase{L"", L""}));
+        SourceCase{"UnquotedAndLast", L"<IMG src=a.png>", L""},  // unquoted and last: no terminator
+        SourceCase{"DoubleQuotedWithSpace", L"<IMG src=\"a b.png\">", L"a b.png"},
+        SourceCase{"SingleQuoted", L"<IMG src='a.png'>", L"a.png"},
+        SourceCase{"SpacesAroundEquals", L"<IMG src = \"a.png\">", L"a.png"},
+        SourceCase{"UnquotedBeforeAnotherAttribute", L"<IMG src=a.png alt=x>", L"a.png"},
+        SourceCase{"Srcset", L"<IMG srcset=\"x\">", L"x"},
+        SourceCase{"GreaterThanInsideAnAttribute", L"<IMG alt=\"x > y\" src=\"q\">", L"q"},
+        SourceCase{"InsideAnotherElement", L"<div><IMG src=\"child\"></div>", L"child"},
+        SourceCase{"AfterASelfClosedElement", L"<p/><IMG src=\"second\">", L"second"},
+        SourceCase{"UpperCaseSrc", L"<IMG SRC=\"upper\">", L""},
+        SourceCase{"AfterAComment", L"<!-- <IMG src=\"c\"> --><IMG src=\"real\">", L"real"},
+        SourceCase{"AfterCdata", L"<![CDATA[<IMG src=\"c\">]]><IMG src=\"real\">", L"real"},
+        SourceCase{"Unterminated", L"<IMG src=\"", L""}, SourceCase{"Empty", L"", L""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HtmlImageSource, OverLongTagIsNotScanned) {
   std::wstring tag = L"<IMG src=\"a\"";

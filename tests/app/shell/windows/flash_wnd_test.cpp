@@ -5,9 +5,14 @@
 
 #include <cairo.h>
 
+#include <map>
+
 #include "tests/app/shell/windows/shell_window_fixture.h"
 #include "tests/support/screenshot.h"
 #include "uilib/windows/ancestor.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -28,6 +33,79 @@ uint32_t Pixel(cairo_surface_t* surface, int x, int y) {
 }
 
 class FlashWndTest : public ShellWindowTest {};
+
+// The top-level windows' places as the X server reports them to a client of its own: where each
+// stood when it was mapped, and whether it moved once shown.
+class TopLevelPlaces {
+ public:
+  TopLevelPlaces() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+  }
+  ~TopLevelPlaces() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+
+  struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool mapped = false;
+    POINT mapped_at{};
+    bool moved_after_map = false;
+  };
+  // Reads what the server reported so far.
+  const std::map<Window, Place>& Read() {
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == CreateNotify) {
+        places_[event.xcreatewindow.window] =
+            Place{event.xcreatewindow.x, event.xcreatewindow.y, event.xcreatewindow.width,
+                  event.xcreatewindow.height};
+      } else if (event.type == ConfigureNotify) {
+        Place& place = places_[event.xconfigure.window];
+        if (place.mapped && (place.x != event.xconfigure.x || place.y != event.xconfigure.y)) {
+          place.moved_after_map = true;
+        }
+        place.x = event.xconfigure.x;
+        place.y = event.xconfigure.y;
+        place.width = event.xconfigure.width;
+        place.height = event.xconfigure.height;
+      } else if (event.type == MapNotify) {
+        Place& place = places_[event.xmap.window];
+        place.mapped = true;
+        place.mapped_at = POINT{place.x, place.y};
+      }
+    }
+    return places_;
+  }
+
+ private:
+  Display* display_;
+  std::map<Window, Place> places_;
+};
+
+// The splash is shown where it stays: mapped anywhere else first, it would be drawn there and
+// again at its place, and its first picture would come late.
+TEST_F(FlashWndTest, IsMappedAtItsCentredPlace) {
+  ShowWindow(owner_.m_hWnd, SW_HIDE);
+  TopLevelPlaces places;
+  ASSERT_TRUE(places.ok());
+  FlashWnd splash(nullptr);
+  ASSERT_NE(splash.CreateSplash(owner_.m_hWnd), nullptr);
+  PumpFor(300ms);
+  int splashes = 0;
+  for (const auto& [window, place] : places.Read()) {
+    if (!place.mapped || place.width != 300 || place.height != 180) continue;
+    ++splashes;
+    EXPECT_EQ(place.mapped_at.x, 810);
+    EXPECT_EQ(place.mapped_at.y, 450);
+    EXPECT_FALSE(place.moved_after_map);
+  }
+  EXPECT_EQ(splashes, 1);
+}
 
 TEST_F(FlashWndTest, ShowsCentredWithItsPicturesThenGoesOnClose) {
   // At start-up the main window exists but is hidden: the splash centres on the work area.
