@@ -6,7 +6,6 @@
 // signalling thread before an observer hears of it, and the ICE state kept honest by a
 // liveness check on what the remote side sends.
 
-#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "webrtc/authenticated_remote.h"
 #include "webrtc/base/thread.h"
 #include "webrtc/encoder_overuse.h"
 #include "webrtc/gst_handles.h"
@@ -72,7 +72,6 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
     std::mutex mutex;
     GstPeerConnection* pc = nullptr;  // null once closed
     rtc::Thread* thread = nullptr;
-    std::atomic<int64_t> last_packet_ns{0};
   };
 
  protected:
@@ -91,7 +90,6 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   // encoder set up and the capture started ahead of the answer.
   void PrepareSendChain();
   void TryLinkSendChain();
-  void WatchIncomingPackets();
   void ReportIceState(IceConnectionState state);
   // periodic: a tick of the rate clock, which judges the encoder's load; otherwise only the
   // sender's limits are applied again.
@@ -115,6 +113,8 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   std::shared_ptr<Life> life_;
   // Shared with the retransmission sender's probes.
   const std::shared_ptr<ResendBudget> resend_budget_ = std::make_shared<ResendBudget>();
+  // What the remote side has proven; shared with the probes on what comes in.
+  const std::shared_ptr<AuthenticatedRemote> remote_ = std::make_shared<AuthenticatedRemote>();
   // Shared with the probes on the RTP session's RTCP inputs.
   const std::shared_ptr<WindowRateLimit> rtcp_limit_ =
       std::make_shared<WindowRateLimit>(kMaxRtcpPacketsPerSecond);

@@ -458,6 +458,21 @@ int WebrtcbinAnswerer::packets_recovered() const {
   return shared_ ? JitterbufferStat(shared_.get(), "rtx-success-count") : 0;
 }
 
+uint32_t WebrtcbinAnswerer::rtcp_ssrc() const {
+  if (!shared_ || !shared_->webrtcbin) return 0;
+  GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(shared_->webrtcbin), "rtpbin");
+  if (!rtpbin) return 0;
+  GObject* session = nullptr;
+  g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &session);
+  guint ssrc = 0;
+  if (session) {
+    g_object_get(session, "internal-ssrc", &ssrc, nullptr);
+    g_object_unref(session);
+  }
+  gst_object_unref(rtpbin);
+  return ssrc;
+}
+
 int WebrtcbinAnswerer::packets_resent() const {
   if (!shared_) return 0;
   std::vector<GstElement*> receivers;

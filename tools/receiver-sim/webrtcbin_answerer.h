@@ -7,6 +7,7 @@
 
 #include <gst/gst.h>
 
+#include <cstdint>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -56,6 +57,8 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   int key_frame_requests() const;
   int packets_lost() const;
   int packets_recovered() const;
+  // Any thread. The SSRC this receiver's RTCP reports come from; 0 before the session runs.
+  uint32_t rtcp_ssrc() const;
   // The last decoded frame as a PNG file. False when there is none or writing failed.
   bool SaveLastFramePng(const std::string& path);
   // The last decoded frame's Y, U and V at a point (for colour checks). False without one.
