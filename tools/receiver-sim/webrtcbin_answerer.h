@@ -7,8 +7,8 @@
 
 #include <gst/gst.h>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,8 +34,8 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   void OnSessionEnded() override;
 
   // Before the first offer: a hostile receiver's storm of key-frame requests (PLI) and NACKs,
-  // each so many a second while video comes (0: none).
-  void SetStorm(int pli_per_second, int nack_per_second);
+  // each so many a second while video comes (0: none), each NACK with so many entries.
+  void SetStorm(int pli_per_second, int nack_per_second, int nack_entries = 1);
   // Any thread: pauses or resumes the storm.
   void SetStormRunning(bool running) { storm_running_ = running; }
 
@@ -80,6 +80,7 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   std::unique_ptr<webrtc::MediaWarmup> warmup_;
   int pli_per_second_ = 0;
   int nack_per_second_ = 0;
+  int nack_entries_ = 1;
   std::atomic<bool> storm_running_{true};
   std::thread storm_;
 };
