@@ -1,7 +1,8 @@
 // The share under a hostile receiver, on an Xvfb of its own with the engine and the simulated
 // receiver in two network namespaces, the screen changing at the capture rate:
-//  1. a 30 s storm of 1,000 key-frame requests (PLI) a second, and one of 1,000 NACKs a second
-//     (17 packets each), each against a quiet 30 s of the same share, interleaved and repeated:
+//  1. a 30 s storm of 1,000 key-frame requests (PLI) a second, one of 1,000 NACKs a second
+//     (17 packets each) and a wide one of 100 NACKs a second (250 entries of 17 packets each),
+//     each against a quiet 30 s of the same share, interleaved and repeated:
 //     the sender's resident memory growth over the storm (goal: under 10 MB), its CPU against
 //     the quiet share (goal: under 1.5x) and the receiver's changed pictures per second against
 //     the quiet share (goal: at least 0.9x);
@@ -138,12 +139,14 @@ std::string Range(const Spread& s) {
   return text;
 }
 
-// One storm against a quiet share, interleaved (quiet, storm, storm, quiet, ...).
-bool RunStorm(const testsupport::NetnsPair& pair, const char* option, const char* name) {
+// One storm (the receiver's storm options) against a quiet share, interleaved (quiet, storm,
+// storm, quiet, ...).
+bool RunStorm(const testsupport::NetnsPair& pair, std::vector<std::string> storm_options,
+              const char* name) {
   std::string error;
-  auto receiver = ReceiverProcess::Start(
-      pair, Side::kB, pair.link(0).address_b,
-      {"--width", "1280", "--height", "720", option, "1000", "--storm-paused"}, &error);
+  std::vector<std::string> options = {"--width", "1280", "--height", "720", "--storm-paused"};
+  options.insert(options.end(), storm_options.begin(), storm_options.end());
+  auto receiver = ReceiverProcess::Start(pair, Side::kB, pair.link(0).address_b, options, &error);
   if (!receiver) return std::fprintf(stderr, "storm_bench: %s\n", error.c_str()), false;
   auto engine = EngineHost::Start(pair, Side::kA, &error);
   if (!engine) return std::fprintf(stderr, "storm_bench: %s\n", error.c_str()), false;
@@ -271,12 +274,18 @@ int Run() {
   if (int status = bench::SetUpShareStage("storm_bench", &stage)) return status;
   FastMotion motion(stage.screen->display());
 
-  const char* only = std::getenv("STORM_BENCH_ONLY");  // "pli", "nack" or "ladder"
+  // "pli", "nack", "wide-nack" or "ladder"
+  const char* only = std::getenv("STORM_BENCH_ONLY");
   auto wanted = [only](const char* part) { return !only || std::string(only) == part; };
-  std::printf("(1) %d rounds of %.0f s per side, 1,000 requests/s from the receiver\n", kRepeats,
+  std::printf("(1) %d rounds of %.0f s per side, storms from the receiver\n", kRepeats,
               Seconds(kWindow));
-  if (wanted("pli") && !RunStorm(*stage.pair, "--pli-storm", "(1) PLI storm")) return 1;
-  if (wanted("nack") && !RunStorm(*stage.pair, "--nack-storm", "(1) NACK storm")) return 1;
+  if (wanted("pli") && !RunStorm(*stage.pair, {"--pli-storm", "1000"}, "(1) PLI storm")) return 1;
+  if (wanted("nack") && !RunStorm(*stage.pair, {"--nack-storm", "1000"}, "(1) NACK storm"))
+    return 1;
+  if (wanted("wide-nack") &&
+      !RunStorm(*stage.pair, {"--nack-storm", "100", "--nack-entries", "250"},
+                "(1) wide NACK storm"))
+    return 1;
   if (wanted("ladder") && !RunLadder()) return 1;
   return 0;
 }

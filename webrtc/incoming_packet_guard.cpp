@@ -5,8 +5,10 @@
 
 #include <optional>
 
+#include "webrtc/base/logging.h"
 #include "webrtc/gst_handles.h"
 #include "webrtc/incoming_datagram_filter.h"
+#include "webrtc/media_port_socket_filter.h"
 
 namespace webrtc {
 namespace {
@@ -129,6 +131,9 @@ void FilterIceTransports(GstElement* webrtcbin, const FilterPtr& filter) {
     auto* element = GST_ELEMENT(g_value_get_object(&item));
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "nicesrc") == 0) {
+      // Without it the checks below still hold, at a wake-up for every datagram.
+      if (FilterIceSockets(element) == 0)
+        RTC_LOG(LS_WARNING) << "No kernel filter on the ICE sockets: junk reaches the program";
       GstPadPtr pad(gst_element_get_static_pad(element, "src"));
       if (pad) {
         gst_pad_add_probe(pad.get(), kBufferProbes, &OnDatagram, new FilterPtr(filter),

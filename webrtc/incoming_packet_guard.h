@@ -1,8 +1,10 @@
 #pragma once
 
-// The receiving side of a connection, guarded: the filter in front of webrtcbin's receive queue
-// on every ICE transport, and the note of what the remote side proves (the DTLS handshake's end,
-// every SRTCP packet that passed authentication) for the filter and the liveness check.
+// The receiving side of a connection, guarded: on every ICE transport a filter in the kernel
+// (media_port_socket_filter.h) and one in front of webrtcbin's receive queue
+// (incoming_datagram_filter.h), and the note of what the remote side proves (the DTLS
+// handshake's end, every SRTCP packet that passed authentication) for the filter and the
+// liveness check.
 
 #include <gst/gst.h>
 

@@ -590,7 +590,8 @@ class ForgedDatagramTest : public PeerConnectionTest {
     }
     options.per_second = 5000;
     options.peer_ssrc = answerer.rtcp_ssrc();
-    options.captured = testsupport::CaptureUdp(options.claimed_from, options.to, 8, 3s);
+    for (auto& datagram : testsupport::CaptureUdp(options.claimed_from, options.to, 8, 3s))
+      options.captured.push_back(std::move(datagram.payload));
     ASSERT_FALSE(options.captured.empty()) << "nothing of the receiver's to replay";
     using testsupport::JunkShape;
     options.shapes = {JunkShape::kRandom, JunkShape::kStun, JunkShape::kDtls,
