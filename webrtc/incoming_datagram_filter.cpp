@@ -9,6 +9,15 @@ constexpr size_t kRtcpHeaderSize = 8;
 // The E flag with the 31-bit SRTCP index, then the 80-bit authentication tag.
 constexpr size_t kSrtcpTrailerSize = 4 + 10;
 
+// A DTLS 1.0 or 1.2 record (RFC 6347) of content type 20-23 that fits in the datagram: the
+// handshake, its alerts and what follows it.
+bool IsDtlsRecord(const uint8_t* data, size_t size) {
+  constexpr size_t kHeader = 13;
+  if (size < kHeader || data[0] < 20 || data[0] > 23) return false;
+  if (data[1] != 0xfe || (data[2] != 0xfd && data[2] != 0xff)) return false;
+  return kHeader + (size_t{data[11]} << 8 | data[12]) <= size;
+}
+
 uint32_t ReadU32(const uint8_t* data) {
   return uint32_t{data[0]} << 24 | uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3];
 }
@@ -30,7 +39,7 @@ IncomingDatagramFilter::IncomingDatagramFilter(std::shared_ptr<const Authenticat
 
 bool IncomingDatagramFilter::Admit(const uint8_t* data, size_t size, Clock::time_point now) {
   if (size == 0) return false;
-  if (data[0] >= 20 && data[0] <= 63) return true;
+  if (data[0] >= 20 && data[0] <= 63) return IsDtlsRecord(data, size);
   std::optional<SrtcpClearPart> srtcp = ReadSrtcp(data, size);
   return srtcp && AdmitSrtcp(*srtcp, now);
 }

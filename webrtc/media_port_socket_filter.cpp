@@ -13,32 +13,84 @@ namespace {
 
 // The filter sees the UDP header first: the datagram's own bytes start after it.
 constexpr uint32_t kFirst = sizeof(udphdr);
+// A DTLS record's header: type, version, epoch, sequence number, then its length.
+constexpr uint32_t kDtlsHeader = 13;
+constexpr uint32_t kDtlsLengthAt = kFirst + 11;
 // The smallest SRTCP packet: an RTCP header, the index and the 80-bit tag.
-constexpr uint32_t kSmallestSrtcp = sizeof(udphdr) + 8 + 4 + 10;
+constexpr uint32_t kSmallestSrtcp = kFirst + 8 + 4 + 10;
 
-// Indexes of the two returns, which the jumps below count towards.
-constexpr uint8_t kAccept = 11;
-constexpr uint8_t kDrop = 12;
-// A jump's offset from instruction `from` to instruction `to`.
-constexpr uint8_t Jump(uint8_t from, uint8_t to) { return static_cast<uint8_t>(to - from - 1); }
+// The program's instructions in order, named so that the jumps can name where they go.
+enum Step : uint8_t {
+  kLoadFirstByte,
+  kAboveRtp,
+  kRtpRange,
+  kAboveDtls,
+  kDtlsRange,
+  kStunRange,
+  // DTLS: a record of content type 20-23, version 1.0 or 1.2, that fits in the datagram.
+  kDtlsType,
+  kLoadDtlsMajor,
+  kDtlsMajor,
+  kLoadDtlsMinor,
+  kDtls12,
+  kDtls10,
+  kLoadSize,
+  kSizeToX,
+  kLoadDtlsLength,
+  kDtlsEnd,
+  kDtlsFits,
+  // RTP or RTCP: an RTCP packet type, long enough for SRTCP.
+  kLoadPacketType,
+  kAboveRtcp,
+  kRtcpRange,
+  kLoadSrtcpSize,
+  kSrtcpSize,
+  kAccept,
+  kDrop,
+};
+
+// A jump's offset from one step to another.
+constexpr uint8_t To(Step from, Step to) { return static_cast<uint8_t>(to - from - 1); }
+
+constexpr sock_filter Load(uint16_t size, uint32_t at) {
+  return BPF_STMT(BPF_LD | size | BPF_ABS, at);
+}
+// Goes to yes when the accumulator is at least value, else to no.
+constexpr sock_filter AtLeast(Step at, uint32_t value, Step yes, Step no) {
+  return BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, value, To(at, yes), To(at, no));
+}
+constexpr sock_filter Equals(Step at, uint32_t value, Step yes, Step no) {
+  return BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, To(at, yes), To(at, no));
+}
 
 const sock_filter kProgram[] = {
-    /* 0 */ BPF_STMT(BPF_LD | BPF_B | BPF_ABS, kFirst),
-    /* 1 */ BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 192, Jump(1, kDrop), 0),
-    /* 2 */ BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 128, Jump(2, 6), 0),
-    /* 3 */ BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 64, Jump(3, kDrop), 0),
-    /* 4: DTLS */ BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 20, Jump(4, kAccept), 0),
-    /* 5: STUN */ BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 4, Jump(5, kDrop), Jump(5, kAccept)),
-    // RTP or RTCP: the packet type of RTCP, long enough for SRTCP.
-    /* 6 */ BPF_STMT(BPF_LD | BPF_B | BPF_ABS, kFirst + 1),
-    /* 7 */ BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 224, Jump(7, kDrop), 0),
-    /* 8 */ BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 192, 0, Jump(8, kDrop)),
-    /* 9 */ BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0),
-    /* 10 */
-    BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, kSmallestSrtcp, Jump(10, kAccept), Jump(10, kDrop)),
-    /* 11: kAccept */ BPF_STMT(BPF_RET | BPF_K, 0xffffffffu),
-    /* 12: kDrop */ BPF_STMT(BPF_RET | BPF_K, 0),
+    Load(BPF_B, kFirst),
+    AtLeast(kAboveRtp, 192, kDrop, kRtpRange),
+    AtLeast(kRtpRange, 128, kLoadPacketType, kAboveDtls),
+    AtLeast(kAboveDtls, 64, kDrop, kDtlsRange),
+    AtLeast(kDtlsRange, 20, kDtlsType, kStunRange),
+    // STUN is libnice's: it answers what authenticates and drops the rest.
+    AtLeast(kStunRange, 4, kDrop, kAccept),
+    AtLeast(kDtlsType, 24, kDrop, kLoadDtlsMajor),
+    Load(BPF_B, kFirst + 1),
+    Equals(kDtlsMajor, 0xfe, kLoadDtlsMinor, kDrop),
+    Load(BPF_B, kFirst + 2),
+    Equals(kDtls12, 0xfd, kLoadSize, kDtls10),
+    Equals(kDtls10, 0xff, kLoadSize, kDrop),
+    BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0),
+    BPF_STMT(BPF_MISC | BPF_TAX, 0),
+    Load(BPF_H, kDtlsLengthAt),
+    BPF_STMT(BPF_ALU | BPF_ADD | BPF_K, kFirst + kDtlsHeader),
+    BPF_JUMP(BPF_JMP | BPF_JGT | BPF_X, 0, To(kDtlsFits, kDrop), To(kDtlsFits, kAccept)),
+    Load(BPF_B, kFirst + 1),
+    AtLeast(kAboveRtcp, 224, kDrop, kRtcpRange),
+    AtLeast(kRtcpRange, 192, kLoadSrtcpSize, kDrop),
+    BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0),
+    AtLeast(kSrtcpSize, kSmallestSrtcp, kAccept, kDrop),
+    BPF_STMT(BPF_RET | BPF_K, 0xffffffffu),
+    BPF_STMT(BPF_RET | BPF_K, 0),
 };
+static_assert(std::size(kProgram) == kDrop + 1, "every step has its instruction");
 
 using GetSockets = GPtrArray* (*)(gpointer agent, guint stream_id, guint component_id);
 

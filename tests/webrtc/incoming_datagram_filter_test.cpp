@@ -46,6 +46,16 @@ Bytes Truncated(Bytes bytes, size_t size) {
   return bytes;
 }
 
+// A DTLS record of the given content type and version (minor byte) with a body of body bytes,
+// in a datagram of size bytes (the record alone when 0).
+Bytes DtlsRecord(uint8_t type, uint8_t minor, size_t body, size_t size = 0) {
+  Bytes out = {type, 0xfe, minor, 0, 1, 0, 0, 0, 0, 0, 7};
+  out.push_back(static_cast<uint8_t>(body >> 8));
+  out.push_back(static_cast<uint8_t>(body));
+  out.resize(size ? size : out.size() + body, 0x44);
+  return out;
+}
+
 constexpr uint32_t kKnown = 0x11223344;
 constexpr uint32_t kKnownHighest = 1000;
 constexpr uint32_t kLearning = 0x55667788;  // authenticated before its index was learnt
@@ -63,9 +73,14 @@ TEST(IncomingDatagramFilterTest, AdmitsOnlyWhatCanBeTheReceiversDtlsOrSrtcp) {
   const Case cases[] = {
       {"empty", {}, false},
       {"STUN binding request", Starting({0x00, 0x01, 0x00, 0x00, 0x21, 0x12, 0xa4, 0x42}), false},
-      {"DTLS handshake", Starting({22, 0xfe, 0xfd}), true},
-      {"DTLS application data", Starting({23, 0xfe, 0xfd}), true},
-      {"DTLS range end", Starting({63}), true},
+      {"DTLS 1.2 handshake", DtlsRecord(22, 0xfd, 100), true},
+      {"DTLS 1.0 handshake", DtlsRecord(22, 0xff, 100), true},
+      {"DTLS application data", DtlsRecord(23, 0xfd, 100), true},
+      {"DTLS alert, two records", DtlsRecord(21, 0xfd, 2, 2 * (13 + 2)), true},
+      {"DTLS record longer than the datagram", DtlsRecord(22, 0xfd, 88, 100), false},
+      {"DTLS of another version", DtlsRecord(22, 0xfc, 100), false},
+      {"DTLS content type 24", DtlsRecord(24, 0xfd, 100), false},
+      {"DTLS range end", Starting({63, 0xfe, 0xfd}), false},
       {"below DTLS", Starting({19}), false},
       {"TURN channel", Starting({0x40, 0x00}), false},
       {"above RTP", Starting({0xc0, 201}), false},

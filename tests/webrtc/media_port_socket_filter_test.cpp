@@ -39,6 +39,14 @@ std::vector<uint8_t> Datagram(std::initializer_list<uint8_t> head, size_t size, 
   return out;
 }
 
+// A DTLS record (content type, version's minor byte, body length in its header), 60 bytes long.
+std::vector<uint8_t> DtlsRecord(uint8_t type, uint8_t minor, uint16_t length, uint8_t tag) {
+  std::vector<uint8_t> out = Datagram({type, 0xfe, minor, 0, 1, 0, 0, 0, 0, 0, 9}, 60, tag);
+  out[11] = static_cast<uint8_t>(length >> 8);
+  out[12] = static_cast<uint8_t>(length);
+  return out;
+}
+
 TEST(MediaPortSocketFilterTest, DeliversOnlyWhatCanBeStunDtlsOrSrtcp) {
   struct Case {
     std::string name;
@@ -48,8 +56,12 @@ TEST(MediaPortSocketFilterTest, DeliversOnlyWhatCanBeStunDtlsOrSrtcp) {
   const Case cases[] = {
       {"STUN", Datagram({0x00, 0x01}, 28, 1), true},
       {"below DTLS", Datagram({19}, 60, 2), false},
-      {"DTLS", Datagram({22, 0xfe, 0xfd}, 60, 3), true},
-      {"DTLS range end", Datagram({63}, 60, 4), true},
+      {"DTLS 1.2 handshake", DtlsRecord(22, 0xfd, 47, 3), true},
+      {"DTLS 1.0 alert", DtlsRecord(21, 0xff, 2, 4), true},
+      {"DTLS record longer than the datagram", DtlsRecord(22, 0xfd, 200, 14), false},
+      {"DTLS of another version", DtlsRecord(23, 0xfc, 47, 15), false},
+      {"DTLS content type 24", DtlsRecord(24, 0xfd, 47, 16), false},
+      {"DTLS range end", Datagram({63, 0xfe, 0xfd}, 60, 17), false},
       {"TURN channel", Datagram({0x40, 0x00}, 60, 5), false},
       {"RTP", Datagram({0x80, 96}, 200, 6), false},
       {"RTP, marker set", Datagram({0x80, 0x80 | 96}, 200, 7), false},
