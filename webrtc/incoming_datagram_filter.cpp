@@ -9,11 +9,12 @@ constexpr size_t kRtcpHeaderSize = 8;
 // The E flag with the 31-bit SRTCP index, then the 80-bit authentication tag.
 constexpr size_t kSrtcpTrailerSize = 4 + 10;
 
-// A DTLS 1.0 or 1.2 record (RFC 6347) of content type 20-23 that fits in the datagram: the
-// handshake, its alerts and what follows it.
+// A DTLS 1.0 or 1.2 record (RFC 6347) that fits in the datagram, of the handshake: a change of
+// cipher spec, an alert or a handshake message. No data channel is ever set up, so no DTLS
+// application data (23) comes.
 bool IsDtlsRecord(const uint8_t* data, size_t size) {
   constexpr size_t kHeader = 13;
-  if (size < kHeader || data[0] < 20 || data[0] > 23) return false;
+  if (size < kHeader || data[0] < 20 || data[0] > 22) return false;
   if (data[1] != 0xfe || (data[2] != 0xfd && data[2] != 0xff)) return false;
   return kHeader + (size_t{data[11]} << 8 | data[12]) <= size;
 }

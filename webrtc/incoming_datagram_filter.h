@@ -6,10 +6,10 @@
 // costing webrtcbin's receive queue a slot, the SRTP decoder a key (about 30 KB and a key
 // derivation for every new SSRC it is shown) and the log a warning each.
 //
-// By the first byte (RFC 7983): a DTLS record passes (the handshake and its alerts); STUN never
-// reaches here (libnice answers it) and the other ranges belong to nobody. Of RTP and RTCP (RFC
-// 5761) only SRTCP can be the receiver's, since nothing is received on this connection, and only
-// SRTCP that could authenticate:
+// By the first byte (RFC 7983): a DTLS record of the handshake passes (with its alerts); STUN
+// never reaches here (libnice answers it) and the other ranges belong to nobody. Of RTP and RTCP
+// (RFC 5761) only SRTCP can be the receiver's, since nothing is received on this connection, and
+// only SRTCP that could authenticate:
 //  - from a source that has authenticated before, an SRTCP index just ahead of its highest
 //    authenticated one or within the decoder's replay window;
 //  - from a new source, an index a new source can have (they count from zero), and only a few

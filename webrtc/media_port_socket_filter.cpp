@@ -27,7 +27,8 @@ enum Step : uint8_t {
   kAboveDtls,
   kDtlsRange,
   kStunRange,
-  // DTLS: a record of content type 20-23, version 1.0 or 1.2, that fits in the datagram.
+  // DTLS: a record of the handshake (content types 20-22: no data channel is ever set up, so no
+  // application data comes), version 1.0 or 1.2, that fits in the datagram.
   kDtlsType,
   kLoadDtlsMajor,
   kDtlsMajor,
@@ -71,7 +72,7 @@ const sock_filter kProgram[] = {
     AtLeast(kDtlsRange, 20, kDtlsType, kStunRange),
     // STUN is libnice's: it answers what authenticates and drops the rest.
     AtLeast(kStunRange, 4, kDrop, kAccept),
-    AtLeast(kDtlsType, 24, kDrop, kLoadDtlsMajor),
+    AtLeast(kDtlsType, 23, kDrop, kLoadDtlsMajor),
     Load(BPF_B, kFirst + 1),
     Equals(kDtlsMajor, 0xfe, kLoadDtlsMinor, kDrop),
     Load(BPF_B, kFirst + 2),
