@@ -9,15 +9,13 @@
 // that resends recover, the engine's CPU (the attacker's thread left out) and the GStreamer lines
 // in the engine's log.
 
-#include <sys/resource.h>
+#include <gst/gst.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,14 +23,21 @@
 
 #include "app/engine/conductor.h"
 #include "bench/share_stage.h"
+#include "bench/share_windows.h"
 #include "tests/support/forged_udp.h"
 #include "tests/support/netns_udp_socket.h"
 #include "webrtc/base/logging.h"
+#include "webrtc/gst_log_route.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using bench::LoadAverage;
+using bench::ProcessCpuSeconds;
+using bench::Range;
 using bench::Seconds;
+using bench::Spread;
+using bench::SpreadOf;
 using sharetest::Clock;
 using sharetest::EngineHost;
 using sharetest::ReceiverProcess;
@@ -44,24 +49,13 @@ constexpr int kJunkPerSecond = 5000;
 constexpr double kGoal = 1.3;
 constexpr uint16_t kSignallingPort = 30001;
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
-// GStreamer's lines in the engine's log (the engine routes them there).
+// GStreamer's lines in the engine's log, routed there as the program routes them.
 class GStreamerLogLines : public rtc::LogSink {
  public:
-  GStreamerLogLines() { rtc::LogMessage::AddLogToStream(this, rtc::LS_WARNING); }
+  GStreamerLogLines() {
+    RouteGStreamerLogToRtcLog();
+    rtc::LogMessage::AddLogToStream(this, rtc::LS_WARNING);
+  }
   ~GStreamerLogLines() override { rtc::LogMessage::RemoveLogToStream(this); }
   void OnLogMessage(const std::string& message) override {
     if (message.find("GStreamer ") != std::string::npos) ++lines_;
@@ -156,7 +150,7 @@ Window Measure(const testsupport::NetnsPair& pair, const Eavesdropped& heard,
   if (attack != Attack::kNone) flood = StartFlood(pair, heard, attack);
   std::this_thread::sleep_for(kSettle);
   const auto before = receiver.ReadStatus();
-  const double cpu = CpuSeconds();
+  const double cpu = ProcessCpuSeconds();
   const double attacker_cpu = flood ? flood->cpu_seconds() : 0;
   const long lines = log.lines();
   const long junk = flood ? flood->sent() : 0;
@@ -170,28 +164,11 @@ Window Measure(const testsupport::NetnsPair& pair, const Eavesdropped& heard,
   const int missed = recovered + after.packets_lost - before.packets_lost;
   window.recovered = missed > 0 ? static_cast<double>(recovered) / missed : 1;
   window.resent = (after.packets_resent - before.packets_resent) / seconds;
-  window.cpu = (CpuSeconds() - cpu - (flood ? flood->cpu_seconds() - attacker_cpu : 0)) / seconds;
+  window.cpu =
+      (ProcessCpuSeconds() - cpu - (flood ? flood->cpu_seconds() - attacker_cpu : 0)) / seconds;
   window.log_lines = (log.lines() - lines) / seconds;
   window.junk = flood ? flood->sent() - junk : 0;
   return window;
-}
-
-struct Spread {
-  double median, low, high;
-};
-template <class F>
-Spread SpreadOf(const std::vector<Window>& windows, F value) {
-  std::vector<double> values;
-  for (const Window& window : windows) values.push_back(value(window));
-  std::sort(values.begin(), values.end());
-  if (values.empty()) return {0, 0, 0};
-  return {values[values.size() / 2], values.front(), values.back()};
-}
-
-std::string Range(const Spread& s) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "[%.2f-%.2f]", s.low, s.high);
-  return text;
 }
 
 // One figure, attacked against quiet: met when the attack costs at most kGoal either way the
@@ -243,7 +220,11 @@ int Run() {
   auto receiver = ReceiverProcess::Start(pair, Side::kB, pair.link(0).address_b,
                                          {"--width", "1280", "--height", "720"}, &error);
   if (!receiver) return std::fprintf(stderr, "forged_bench: %s\n", error.c_str()), 1;
+  gst_init(nullptr, nullptr);
   GStreamerLogLines log;
+  GST_WARNING("forged_bench: a line to count");
+  if (log.lines() != 1)
+    return std::fprintf(stderr, "forged_bench: GStreamer's lines do not reach the count\n"), 1;
   auto engine = EngineHost::Start(pair, Side::kA, &error);
   if (!engine) return std::fprintf(stderr, "forged_bench: %s\n", error.c_str()), 1;
   if (!engine->FindReceiver())

@@ -11,7 +11,6 @@
 //     being the most a step can deliver).
 
 #include <gst/gst.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "app/engine/conductor.h"
 #include "app/engine/session_media.h"
 #include "bench/share_stage.h"
+#include "bench/share_windows.h"
 #include "webrtc/video_formats.h"
 #include "webrtc/video_send_chain.h"
 #include "webrtc/video_track.h"
@@ -39,7 +39,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using bench::ProcessCpuSeconds;
+using bench::Range;
 using bench::Seconds;
+using bench::Spread;
+using bench::SpreadOf;
 using sharetest::Clock;
 using sharetest::EngineHost;
 using sharetest::ReceiverProcess;
@@ -57,13 +61,6 @@ long ResidentKb() {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // A 128x128 block at the top-left changing colour every 30 ms, over a connection of its own:
@@ -106,37 +103,19 @@ Window Measure(ReceiverProcess& receiver) {
   std::this_thread::sleep_for(kSettle);
   auto before = receiver.ReadStatus();
   long rss = ResidentKb();
-  double cpu = CpuSeconds();
+  double cpu = ProcessCpuSeconds();
   auto start = Clock::now();
   std::this_thread::sleep_for(kWindow);
   double seconds = Seconds(Clock::now() - start);
   auto after = receiver.ReadStatus();
-  return {(CpuSeconds() - cpu) / seconds,
+  return {(ProcessCpuSeconds() - cpu) / seconds,
           (after.pictures_changed - before.pictures_changed) / seconds, ResidentKb() - rss};
-}
-
-struct Spread {
-  double median, low, high;
-};
-template <class F>
-Spread SpreadOf(const std::vector<Window>& windows, F value) {
-  std::vector<double> values;
-  for (const Window& window : windows) values.push_back(value(window));
-  std::sort(values.begin(), values.end());
-  if (values.empty()) return {0, 0, 0};
-  return {values[values.size() / 2], values.front(), values.back()};
 }
 
 void Report(const std::string& what, double value, const char* unit, const char* goal, bool met,
             const std::string& spread) {
   std::printf("%-52s %9.2f %-3s goal %-10s %-6s %s\n", what.c_str(), value, unit, goal,
               met ? "met" : "MISSED", spread.c_str());
-}
-
-std::string Range(const Spread& s) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "[%.2f-%.2f]", s.low, s.high);
-  return text;
 }
 
 // One storm (the receiver's storm options) against a quiet share, interleaved (quiet, storm,

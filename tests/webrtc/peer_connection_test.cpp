@@ -187,6 +187,21 @@ struct SetObserver : SetSessionDescriptionObserver {
   std::atomic<int> failures{0};
 };
 
+// Ends the receiver's session and expects the connection to report it gone: disconnected
+// within 8 s, failed within failed_within.
+void ExpectGoneNoticed(Observer* observer, WebrtcbinAnswerer* answerer,
+                       std::chrono::milliseconds failed_within) {
+  answerer->OnSessionEnded();
+  const auto gone = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunUntil(
+      [&] { return observer->Saw(PeerConnectionInterface::kIceConnectionDisconnected); }, 15s))
+      << "the gone receiver is still taken for connected";
+  EXPECT_LT(std::chrono::steady_clock::now() - gone, 8s);
+  ASSERT_TRUE(
+      RunUntil([&] { return observer->Saw(PeerConnectionInterface::kIceConnectionFailed); }, 15s));
+  EXPECT_LT(std::chrono::steady_clock::now() - gone, failed_within);
+}
+
 class PeerConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -371,13 +386,7 @@ TEST_F(PeerConnectionTest, ReportsDisconnectedWhenTheReceiverGoesAway) {
   RunUntil([] { return false; }, 5s);
   EXPECT_FALSE(observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected));
 
-  answerer.OnSessionEnded();
-  auto stopped = std::chrono::steady_clock::now();
-  ASSERT_TRUE(RunUntil(
-      [&] { return observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected); }, 10s));
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 8s);
-  ASSERT_TRUE(
-      RunUntil([&] { return observer.Saw(PeerConnectionInterface::kIceConnectionFailed); }, 15s));
+  ExpectGoneNoticed(&observer, &answerer, 15s);
   pc->Close();
 }
 
@@ -655,16 +664,8 @@ TEST_F(ForgedDatagramTest, NoticesTheReceiverGoneWhileJunkWithItsAddressKeepsCom
   RunUntil([] { return false; }, 2s);
   EXPECT_FALSE(observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected));
 
-  answerer.OnSessionEnded();
-  const auto gone = std::chrono::steady_clock::now();
-  ASSERT_TRUE(RunUntil(
-      [&] { return observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected); }, 15s))
-      << "junk kept a gone receiver connected";
-  EXPECT_LT(std::chrono::steady_clock::now() - gone, 8s);
-  ASSERT_TRUE(
-      RunUntil([&] { return observer.Saw(PeerConnectionInterface::kIceConnectionFailed); }, 15s));
   // Eight seconds of silence, and the tick that sees it.
-  EXPECT_LT(std::chrono::steady_clock::now() - gone, 9500ms);
+  ExpectGoneNoticed(&observer, &answerer, 9500ms);
   flood_.reset();
   pc->Close();
 }
