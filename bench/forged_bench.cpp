@@ -32,12 +32,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using bench::LoadAverage;
 using bench::ProcessCpuSeconds;
-using bench::Range;
+using bench::RangeText;
 using bench::Seconds;
-using bench::Spread;
-using bench::SpreadOf;
 using sharetest::Clock;
 using sharetest::EngineHost;
 using sharetest::ReceiverProcess;
@@ -176,7 +173,7 @@ Window Measure(const testsupport::NetnsPair& pair, const Eavesdropped& heard,
 bool Report(const std::string& what, const std::vector<Window>& quiet,
             const std::vector<Window>& attacked, double Window::*field, bool higher_is_better) {
   auto value = [field](const Window& w) { return w.*field; };
-  const Spread q = SpreadOf(quiet, value), a = SpreadOf(attacked, value);
+  const bench::Range q = bench::RangeOf(quiet, value), a = bench::RangeOf(attacked, value);
   double ratio = 0;
   if (higher_is_better) {
     ratio = a.median > 0 ? q.median / a.median : (q.median > 0 ? 1e9 : 1);
@@ -186,8 +183,8 @@ bool Report(const std::string& what, const std::vector<Window>& quiet,
   }
   const bool met = ratio <= kGoal;
   std::printf("%-46s quiet %7.2f %-13s attacked %7.2f %-13s cost %5.2fx goal <= %.1fx %s\n",
-              what.c_str(), q.median, Range(q).c_str(), a.median, Range(a).c_str(), ratio, kGoal,
-              met ? "met" : "MISSED");
+              what.c_str(), q.median, RangeText(q).c_str(), a.median, RangeText(a).c_str(), ratio,
+              kGoal, met ? "met" : "MISSED");
   return met;
 }
 
@@ -248,9 +245,9 @@ int Run() {
       Window window = Measure(pair, heard, *receiver, log, kAttacks[side]);
       std::printf(
           "%-11s %5.1f frames/s %4.0f%% recovered %5.1f resent/s %5.1f%% CPU %6.1f log lines/s "
-          "(%ld junk) load %s\n",
+          "(%ld junk) load %.1f\n",
           AttackName(kAttacks[side]), window.frames, window.recovered * 100, window.resent,
-          window.cpu * 100, window.log_lines, window.junk, LoadAverage().c_str());
+          window.cpu * 100, window.log_lines, window.junk, bench::MachineLoad());
       std::fflush(stdout);
       windows[side].push_back(window);
     }

@@ -9,10 +9,30 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <vector>
 
 namespace bench {
+
+// The machine's load: the 1-minute average of runnable tasks, printed beside figures so that a
+// run taken while others work can be told from a real change.
+inline double MachineLoad() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
+// The median of a few values and their whole range.
+struct Range {
+  double median = 0, low = 0, high = 0;
+};
+inline Range RangeOf(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
+}
 
 // One workload's per-call times in seconds, one value per round.
 struct Series {

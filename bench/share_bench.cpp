@@ -7,8 +7,11 @@
 //     encodes it with openh264 at the sender's settings, pausing 33 ms after each conversion as
 //     the sender's capture does. The X server's CPU counts on both sides; the two are
 //     interleaved and repeated, each running alone (the share is stopped while the floor runs).
+//     Every window is printed with the machine's load, and every median with its spread and the
+//     per-round ratios, so that a loaded run can be told from a real change.
 //     Goals: per delivered frame at most 1.15x the floor on the small change and the motion; on a
-//     still screen the sender at most 2% of a core;
+//     still screen the sender, X server included, at most 1% of a core on an idle machine and
+//     2% under load;
 //  2. time from the share request to the first decoded frame (goal: under 1 s);
 //  3. glass-to-glass latency, a screen change until the receiver decodes it (goal: median
 //     under 100 ms);
@@ -44,6 +47,7 @@
 #include <vector>
 
 #include "app/engine/conductor.h"
+#include "bench/interleave.h"
 #include "bench/share_stage.h"
 #include "rtcscreencapture/include/xcb_pending_reply.h"
 
@@ -79,7 +83,10 @@ constexpr char kFloorPipeline[] =
     "caps=video/x-raw,format=I420,width=1920,height=1080,framerate=0/1 ! "
     "openh264enc name=enc usage-type=screen complexity=low rate-control=bitrate "
     "bitrate=4194304 enable-frame-skip=true gop-size=300 ! fakesink sync=false";
-constexpr double kStillGoalPercent = 2.0;
+// On a still screen, at idle and under load: a machine counts as idle below this load a core.
+constexpr double kStillGoalPercent = 1.0;
+constexpr double kStillGoalUnderLoadPercent = 2.0;
+constexpr double kIdleLoadPerCore = 0.25;
 constexpr double kPerFrameGoal = 1.15;
 constexpr auto kChangeEvery = 500ms;
 // The probe square inside the first quadrant and its two colours.
@@ -161,7 +168,8 @@ class Painter {
 
   // Step n of a screen: nothing; a 240x40 line of "typing" ten times a second; or vertical
   // stripes over the whole screen moving 8 pixels a step. A step reaches the screen in one
-  // request, so that no side ever reads a half-drawn step.
+  // request, so that no side ever reads a half-drawn step. A step that draws nothing asks the
+  // server nothing either: the X server's CPU is counted to the side measured.
   void Step(ScreenKind kind, int n) {
     if (kind == ScreenKind::kSmallChange && n % 3 == 0) {
       Fill(scratch_, 200, 600, 240, 40, (n / 3) % 2 ? 0x202020 : 0xe0e0e0);
@@ -172,6 +180,8 @@ class Painter {
         Fill(scratch_, x, 0, 32, height_, 0x80a0c0 + ((x / 64) & 7) * 0x080808);
       }
       Show(0, 0, width_, height_);
+    } else {
+      return;
     }
     XSync(display_, False);
   }
@@ -204,6 +214,7 @@ struct Sample {
   double cpu_per_second = 0;   // the side's own process
   double xcpu_per_second = 0;  // the X server meanwhile
   double frames_per_second = 0;
+  double load = 0;  // the machine's at the window's end
   double total_per_second() const { return cpu_per_second + xcpu_per_second; }
   double ms_per_frame() const {
     return frames_per_second > 0 ? total_per_second() * 1000 / frames_per_second : 0;
@@ -244,7 +255,7 @@ bool MeasureFloor(Painter& painter, ScreenKind kind, int* step, pid_t xserver, S
   long frames = 0;
   if (std::sscanf(text.c_str(), "%lf %lf %ld", &cpu, &xcpu, &frames) != 3) return false;
   double seconds = std::chrono::duration<double>(kWindow).count();
-  *sample = {cpu / seconds, xcpu / seconds, frames / seconds};
+  *sample = {cpu / seconds, xcpu / seconds, frames / seconds, bench::MachineLoad()};
   return true;
 }
 
@@ -260,32 +271,52 @@ Sample MeasureSender(Painter& painter, ScreenKind kind, int* step, pid_t xserver
   RunScreen(painter, kind, kWindow, step);
   double seconds = Seconds(Clock::now() - started);
   return {(SenderCpuSeconds() - cpu) / seconds, (CpuSeconds(xserver) - xcpu) / seconds,
-          (receiver.ReadStatus().frames - frames) / seconds};
+          (receiver.ReadStatus().frames - frames) / seconds, bench::MachineLoad()};
 }
 
-// Median and spread (lowest, highest) of a value over the samples.
-struct Spread {
-  double median, low, high;
-};
+// Median and range of a value over the samples.
 template <class F>
-Spread SpreadOf(const std::vector<Sample>& samples, F value) {
+bench::Range RangeOf(const std::vector<Sample>& samples, F value) {
   std::vector<double> values;
   for (const Sample& sample : samples) values.push_back(value(sample));
-  std::sort(values.begin(), values.end());
-  if (values.empty()) return {0, 0, 0};
-  return {values[values.size() / 2], values.front(), values.back()};
+  return bench::RangeOf(std::move(values));
+}
+
+double MsPerFrame(const Sample& s) { return s.ms_per_frame(); }
+double CpuPercent(const Sample& s) { return s.total_per_second() * 100; }
+double Load(const Sample& s) { return s.load; }
+
+// One window as it was measured.
+void PrintWindow(const char* screen, const char* side, int round, const Sample& s) {
+  std::printf(
+      "%-19s %-7s round %d: %7.2f ms/frame  %5.1f fps  %5.2f%% CPU (X server %4.2f%%)  load "
+      "%5.1f\n",
+      screen, side, round + 1, s.ms_per_frame(), s.frames_per_second, CpuPercent(s),
+      s.xcpu_per_second * 100, s.load);
+  std::fflush(stdout);
 }
 
 void PrintSide(const char* screen, const char* side, const std::vector<Sample>& samples) {
-  Spread ms = SpreadOf(samples, [](const Sample& s) { return s.ms_per_frame(); });
-  Spread fps = SpreadOf(samples, [](const Sample& s) { return s.frames_per_second; });
-  Spread cpu = SpreadOf(samples, [](const Sample& s) { return s.total_per_second() * 100; });
-  Spread x = SpreadOf(samples, [](const Sample& s) { return s.xcpu_per_second * 100; });
+  bench::Range ms = RangeOf(samples, MsPerFrame);
+  bench::Range fps = RangeOf(samples, [](const Sample& s) { return s.frames_per_second; });
+  bench::Range cpu = RangeOf(samples, CpuPercent);
+  bench::Range x = RangeOf(samples, [](const Sample& s) { return s.xcpu_per_second * 100; });
+  bench::Range load = RangeOf(samples, Load);
   std::printf(
-      "%-19s %-7s %7.2f ms/frame [%6.2f-%6.2f]  %5.1f fps [%4.1f-%4.1f]  %5.1f%% CPU "
-      "[%5.1f-%5.1f], X server %4.1f%%\n",
+      "%-19s %-7s %7.2f ms/frame [%6.2f-%6.2f]  %5.1f fps [%4.1f-%4.1f]  %5.2f%% CPU "
+      "[%5.2f-%5.2f], X server %4.2f%%  load [%.1f-%.1f]\n",
       screen, side, ms.median, ms.low, ms.high, fps.median, fps.low, fps.high, cpu.median, cpu.low,
-      cpu.high, x.median);
+      cpu.high, x.median, load.low, load.high);
+}
+
+// The sender over the floor round by round: each round's two windows ran one after the other.
+bench::Range PerRoundRatios(const std::vector<Sample>& sender, const std::vector<Sample>& floor) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < sender.size() && i < floor.size(); ++i) {
+    if (floor[i].ms_per_frame() > 0)
+      ratios.push_back(sender[i].ms_per_frame() / floor[i].ms_per_frame());
+  }
+  return bench::RangeOf(std::move(ratios));
 }
 
 // The X image of the whole screen in shared memory, as the sender's capturer keeps it.
@@ -522,6 +553,7 @@ int Run() {
             if ((turn + round) % 2 == 0) {
               sender[kind].push_back(
                   MeasureSender(painter, ScreenKind(kind), &step, xserver, *receiver));
+              PrintWindow(kScreenNames[kind], "sender", round, sender[kind].back());
             } else {
               // The floor runs alone: a share left running would read the screen too and add
               // its X server work to the floor's.
@@ -530,6 +562,7 @@ int Run() {
               if (!MeasureFloor(painter, ScreenKind(kind), &step, xserver, &sample))
                 return std::fprintf(stderr, "share_bench: the floor failed\n"), 1;
               floor[kind].push_back(sample);
+              PrintWindow(kScreenNames[kind], "floor", round, sample);
               if (!start_share()) return std::fprintf(stderr, "share_bench: no restart\n"), 1;
             }
           }
@@ -584,21 +617,30 @@ int Run() {
     PrintSide(kScreenNames[kind], "sender", sender[kind]);
     PrintSide(kScreenNames[kind], "floor", floor[kind]);
   }
-  auto ms = [](const Sample& s) { return s.ms_per_frame(); };
   for (int kind : {1, 2}) {
-    Spread ours = SpreadOf(sender[kind], ms);
-    Spread theirs = SpreadOf(floor[kind], ms);
+    bench::Range ours = RangeOf(sender[kind], MsPerFrame);
+    bench::Range theirs = RangeOf(floor[kind], MsPerFrame);
+    bench::Range rounds = PerRoundRatios(sender[kind], floor[kind]);
+    bench::Range load = RangeOf(floor[kind], Load);
     double ratio = theirs.median > 0 ? ours.median / theirs.median : 0;
     std::string what = std::string("(1) CPU per delivered frame / floor, ") + kScreenNames[kind];
-    std::printf("%-48s %8.3f x    goal <= %-11.2f %s   (per-round ratios %.2f-%.2f)\n",
-                what.c_str(), ratio, kPerFrameGoal, ratio <= kPerFrameGoal ? "met" : "MISSED",
-                theirs.high > 0 ? ours.low / theirs.high : 0,
-                theirs.low > 0 ? ours.high / theirs.low : 0);
+    std::printf(
+        "%-48s %8.3f x    goal <= %-11.2f %s   (per-round ratios %.2f [%.2f-%.2f], load "
+        "%.1f-%.1f)\n",
+        what.c_str(), ratio, kPerFrameGoal, ratio <= kPerFrameGoal ? "met" : "MISSED",
+        rounds.median, rounds.low, rounds.high, load.low, load.high);
   }
-  Spread still = SpreadOf(sender[0], [](const Sample& s) { return s.total_per_second() * 100; });
-  std::printf("%-48s %8.2f %%    goal <= %-11.1f %s   (spread %.2f-%.2f, X server included)\n",
-              "(1) still screen, sender CPU of a core", still.median, kStillGoalPercent,
-              still.median <= kStillGoalPercent ? "met" : "MISSED", still.low, still.high);
+  bench::Range still = RangeOf(sender[0], CpuPercent);
+  bench::Range still_load = RangeOf(sender[0], Load);
+  const double load_per_core = still_load.median / std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  const bool idle = load_per_core < kIdleLoadPerCore;
+  const double still_goal = idle ? kStillGoalPercent : kStillGoalUnderLoadPercent;
+  std::printf(
+      "%-48s %8.2f %%    goal <= %.1f (%s) %s   (spread %.2f-%.2f, X server included, load "
+      "%.1f-%.1f)\n",
+      "(1) still screen, sender CPU of a core", still.median, still_goal,
+      idle ? "idle" : "under load", still.median <= still_goal ? "met" : "MISSED", still.low,
+      still.high, still_load.low, still_load.high);
   Report("(2) share request to first decoded frame", first_frame.front() * 1000, "ms", "< 1000 ms",
          first_frame.front() < 1.0);
   std::sort(first_frame.begin(), first_frame.end());

@@ -8,7 +8,9 @@
 //     the quiet share (goal: at least 0.9x);
 //  2. the frame rate each step of the frame-rate ladder delivers from the screen capturer into
 //     the encoder, against the step's target (goal: at least 0.9x, the capture's own rate
-//     being the most a step can deliver).
+//     being the most a step can deliver). A step that delivers nothing measures nothing: the
+//     benchmark says so and fails.
+// The machine's load is printed beside every window.
 
 #include <gst/gst.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 
 #include "app/engine/conductor.h"
 #include "app/engine/session_media.h"
+#include "bench/interleave.h"
 #include "bench/share_stage.h"
 #include "bench/share_windows.h"
 #include "webrtc/video_formats.h"
@@ -39,11 +42,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using bench::ProcessCpuSeconds;
-using bench::Range;
 using bench::Seconds;
-using bench::Spread;
-using bench::SpreadOf;
 using sharetest::Clock;
 using sharetest::EngineHost;
 using sharetest::ReceiverProcess;
@@ -103,12 +102,12 @@ Window Measure(ReceiverProcess& receiver) {
   std::this_thread::sleep_for(kSettle);
   auto before = receiver.ReadStatus();
   long rss = ResidentKb();
-  double cpu = ProcessCpuSeconds();
+  double cpu = bench::ProcessCpuSeconds();
   auto start = Clock::now();
   std::this_thread::sleep_for(kWindow);
   double seconds = Seconds(Clock::now() - start);
   auto after = receiver.ReadStatus();
-  return {(ProcessCpuSeconds() - cpu) / seconds,
+  return {(bench::ProcessCpuSeconds() - cpu) / seconds,
           (after.pictures_changed - before.pictures_changed) / seconds, ResidentKb() - rss};
 }
 
@@ -147,9 +146,9 @@ bool RunStorm(const testsupport::NetnsPair& pair, std::vector<std::string> storm
         storming = want_storm;
       }
       Window window = Measure(*receiver);
-      std::printf("%s %s: %.1f%% CPU, %.1f changed pictures/s, resident %+ld kB\n", name,
+      std::printf("%s %s: %.1f%% CPU, %.1f changed pictures/s, resident %+ld kB, load %.1f\n", name,
                   storming ? "storm" : "quiet", window.cpu_per_second * 100,
-                  window.pictures_per_second, window.rss_growth_kb);
+                  window.pictures_per_second, window.rss_growth_kb, bench::MachineLoad());
       std::fflush(stdout);
       (storming ? storm : quiet).push_back(window);
     }
@@ -164,23 +163,27 @@ bool RunStorm(const testsupport::NetnsPair& pair, std::vector<std::string> storm
   auto rss = [](const Window& w) { return w.rss_growth_kb / 1024.0; };
   auto cpu = [](const Window& w) { return w.cpu_per_second; };
   auto pictures = [](const Window& w) { return w.pictures_per_second; };
-  Spread storm_rss = SpreadOf(storm, rss);
+  bench::Range storm_rss = bench::RangeOf(storm, rss);
   Report(std::string(name) + ": sender memory growth over 30 s", storm_rss.high, "MB", "< 10 MB",
          storm_rss.high < 10, "(worst; median " + std::to_string(storm_rss.median) + ")");
-  Spread quiet_cpu = SpreadOf(quiet, cpu), storm_cpu = SpreadOf(storm, cpu);
+  bench::Range quiet_cpu = bench::RangeOf(quiet, cpu), storm_cpu = bench::RangeOf(storm, cpu);
   double cpu_ratio = quiet_cpu.median > 0 ? storm_cpu.median / quiet_cpu.median : 0;
-  Report(std::string(name) + ": sender CPU / quiet share", cpu_ratio, "x", "< 1.5x",
-         cpu_ratio < 1.5, "storm " + Range(storm_cpu) + " quiet " + Range(quiet_cpu) + " cores");
-  Spread quiet_pictures = SpreadOf(quiet, pictures), storm_pictures = SpreadOf(storm, pictures);
+  Report(
+      std::string(name) + ": sender CPU / quiet share", cpu_ratio, "x", "< 1.5x", cpu_ratio < 1.5,
+      "storm " + bench::RangeText(storm_cpu) + " quiet " + bench::RangeText(quiet_cpu) + " cores");
+  bench::Range quiet_pictures = bench::RangeOf(quiet, pictures),
+               storm_pictures = bench::RangeOf(storm, pictures);
   double picture_ratio =
       quiet_pictures.median > 0 ? storm_pictures.median / quiet_pictures.median : 0;
   Report(std::string(name) + ": changed pictures/s / quiet share", picture_ratio, "x", ">= 0.9x",
          picture_ratio >= 0.9,
-         "storm " + Range(storm_pictures) + " quiet " + Range(quiet_pictures) + " /s");
+         "storm " + bench::RangeText(storm_pictures) + " quiet " +
+             bench::RangeText(quiet_pictures) + " /s");
   return true;
 }
 
-// A sink that only lets the chain's own pacing and encoder decide what leaves.
+// A sink that only lets the chain's own pacing and encoder decide what leaves. False when the
+// chain could not be set up or a step measured nothing.
 bool RunLadder() {
   gst_init(nullptr, nullptr);
   GstElement* pipeline = gst_pipeline_new(nullptr);
@@ -196,6 +199,8 @@ bool RunLadder() {
   gst_object_unref(sink_pad);
   if (!linked) return std::fprintf(stderr, "storm_bench: the send chain did not link\n"), false;
   chain.SetTargetBitrate(4194304);
+  // As a share does once connected: the chain holds frames until it is told to send.
+  chain.StartSending();
   auto source =
       webrtc::VideoTrackSource::Create(DefaultSessionMedia().open_screen_capturer(1280, 720, 30));
   source->AddOrUpdateSink(&chain, rtc::VideoSinkWants());
@@ -214,37 +219,55 @@ bool RunLadder() {
         fps > 0
             ? std::max<Clock::duration>(kLadderWindow, std::chrono::seconds(kLadderFrames) / fps)
             : kLadderWindow);
-    return (chain.frames_pushed() - frames) / Seconds(Clock::now() - start);
+    double rate = (chain.frames_pushed() - frames) / Seconds(Clock::now() - start);
+    std::printf("  %s: %.1f frames/s, load %.1f\n",
+                fps > 0 ? (std::to_string(fps) + " fps step").c_str() : "no limit", rate,
+                bench::MachineLoad());
+    std::fflush(stdout);
+    return rate;
   };
   const int steps[] = {30, 20, 15, 10, 5, 3, 2};
   std::vector<double> rates[7];
   std::vector<double> capture;
-  for (int round = 0; round < 2; ++round) {
+  // A run that delivered no frame into the encoder measured nothing: no figure is given then.
+  bool measured = true;
+  for (int round = 0; round < 2 && measured; ++round) {
     capture.push_back(measure(0));
-    for (int i = 0; i < 7; ++i) rates[i].push_back(measure(steps[i]));
-  }
-  std::sort(capture.begin(), capture.end());
-  // The capture thread pauses 33 ms after each capture, so the top step cannot reach 30.
-  std::printf("the capturer delivers %.1f frames/s without a limit (%.1f-%.1f)\n",
-              capture[capture.size() / 2], capture.front(), capture.back());
-  for (int i = 0; i < 7; ++i) {
-    std::sort(rates[i].begin(), rates[i].end());
-    double ratio = rates[i].front() / steps[i];
-    char what[64];
-    std::snprintf(what, sizeof(what), "(2) %2d fps step: delivered / target (worst run)", steps[i]);
-    char spread[64];
-    std::snprintf(spread, sizeof(spread), "%.1f-%.1f fps", rates[i].front(), rates[i].back());
-    Report(what, ratio, "x", ">= 0.9x", ratio >= 0.9, spread);
-    if (steps[i] > capture.front()) {
-      double of_capture = rates[i].front() / capture.front();
-      Report("    the same against what the capturer delivers", of_capture, "x", ">= 0.9x",
-             of_capture >= 0.9, "");
+    measured = capture.back() > 0;
+    for (int i = 0; i < 7 && measured; ++i) {
+      rates[i].push_back(measure(steps[i]));
+      measured = rates[i].back() > 0;
     }
   }
   source->RemoveSink(&chain);
   chain.Unlink();
   gst_element_set_state(pipeline, GST_STATE_NULL);
   gst_object_unref(pipeline);
+  if (!measured) {
+    std::fprintf(stderr,
+                 "storm_bench: the ladder measured nothing: no frame reached the encoder in a "
+                 "run\n");
+    return false;
+  }
+
+  bench::Range captured = bench::RangeOf(capture);
+  // The capture thread pauses 33 ms after each capture, so the top step cannot reach 30.
+  std::printf("the capturer delivers %.1f frames/s without a limit (%.1f-%.1f)\n", captured.median,
+              captured.low, captured.high);
+  for (int i = 0; i < 7; ++i) {
+    bench::Range rate = bench::RangeOf(rates[i]);
+    double ratio = rate.low / steps[i];
+    char what[64];
+    std::snprintf(what, sizeof(what), "(2) %2d fps step: delivered / target (worst run)", steps[i]);
+    char spread[64];
+    std::snprintf(spread, sizeof(spread), "%.1f-%.1f fps", rate.low, rate.high);
+    Report(what, ratio, "x", ">= 0.9x", ratio >= 0.9, spread);
+    if (steps[i] > captured.low) {
+      double of_capture = rate.low / captured.low;
+      Report("    the same against what the capturer delivers", of_capture, "x", ">= 0.9x",
+             of_capture >= 0.9, "");
+    }
+  }
   return true;
 }
 

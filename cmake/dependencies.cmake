@@ -13,7 +13,7 @@ pkg_check_modules(GST REQUIRED IMPORTED_TARGET GLOBAL
 pkg_check_modules(NICE REQUIRED IMPORTED_TARGET GLOBAL nice)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET GLOBAL jsoncpp)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET GLOBAL uuid)
-pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET GLOBAL x11 xext xdamage xfixes
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET GLOBAL x11 xext xdamage xfixes xi
   x11-xcb xcb-shm xcb-xfixes)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
 pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET GLOBAL xrandr)

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
+#include "webrtc/base/log_repeats.h"
 #include "webrtc/base/logging.h"
 
 namespace {
@@ -15,9 +17,11 @@ void WriteToRtcLog(GstDebugCategory* category, GstDebugLevel level, const gchar*
                                         : level == GST_LEVEL_WARNING ? rtc::LS_WARNING
                                                                      : rtc::LS_INFO;
   if (rtc::LogMessage::IsNoop(severity)) return;
+  const std::string label = std::string("GStreamer ") + gst_debug_category_get_name(category) + ":";
+  // One statement is one message: its repeats are counted before any text is made.
+  if (!rtc::AdmitLibraryLine({file ? file : "", line, severity, label})) return;
   const gchar* text = gst_debug_message_get(message);
-  rtc::LogMessage(file, line, severity).stream()
-      << "GStreamer " << gst_debug_category_get_name(category) << ": " << (text ? text : "");
+  rtc::LogMessage(file, line, severity).stream() << label << " " << (text ? text : "");
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ bool GstPeerConnection::Build(int ignore_mask) {
                         &SignalHandlers::DeleteBudget, GConnectFlags(0));
   gst_bin_add(GST_BIN(pipeline_.get()), webrtcbin_);
   ConfigureHostIce(webrtcbin_, AllowedAddresses(ignore_mask));
+  KeepLatencyConfigured(pipeline_.get());
   ConnectSignals();
   if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     RTC_LOG(LS_ERROR) << "webrtcbin would not start";

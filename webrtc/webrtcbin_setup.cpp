@@ -34,6 +34,50 @@ NiceAddressCalls LoadedNiceAddressCalls() {
   return calls;
 }
 
+void RecalculateLatency(GstElement* pipeline, gpointer) {
+  gst_bin_recalculate_latency(GST_BIN(pipeline));
+}
+
+void OnLatencyMessage(GstBus*, GstMessage*, gpointer pipeline) {
+  // Asks the pipeline's elements through their pads: never on the thread that posted it.
+  gst_element_call_async(GST_ELEMENT(pipeline), &RecalculateLatency, nullptr, nullptr);
+}
+
+// The latency the pipeline works out now, as its sinks report it; 0 when none answers.
+GstClockTime PipelineLatency(GstElement* element) {
+  GstObject* top = GST_OBJECT(gst_object_ref(element));
+  while (GstObject* parent = gst_object_get_parent(top)) {
+    gst_object_unref(top);
+    top = parent;
+  }
+  GstClockTime latency = 0;
+  GstQuery* query = gst_query_new_latency();
+  if (gst_element_query(GST_ELEMENT(top), query))
+    gst_query_parse_latency(query, nullptr, &latency, nullptr);
+  gst_query_unref(query);
+  gst_object_unref(top);
+  return GST_CLOCK_TIME_IS_VALID(latency) ? latency : 0;
+}
+
+void SendLatencyInto(GstElement* session, gpointer send_pad) {
+  gst_pad_send_event(GST_PAD(send_pad), gst_event_new_latency(PipelineLatency(session)));
+}
+
+// The pipeline's own latency event reaches an RTP session's send side only once DTLS is up
+// (webrtcbin links the SRTP encoder then), and the session would send every packet before
+// that without a configured latency. It gets the pipeline's latency as soon as its send
+// side exists instead.
+void OnSessionPadAdded(GstElement* session, GstPad* pad, gpointer) {
+  if (g_strcmp0(GST_PAD_NAME(pad), "send_rtp_src") != 0) return;
+  gst_element_call_async(session, &SendLatencyInto, gst_object_ref(pad), &gst_object_unref);
+}
+
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (factory == nullptr || g_strcmp0(GST_OBJECT_NAME(factory), "rtpsession") != 0) return;
+  g_signal_connect(element, "pad-added", G_CALLBACK(&OnSessionPadAdded), nullptr);
+}
+
 }  // namespace
 
 std::map<int, std::string> MediaIds(const std::string& sdp) {
@@ -97,6 +141,15 @@ size_t MediaLineCount(const std::string& sdp) {
     if (line.rfind("m=", 0) == 0) ++count;
   }
   return count;
+}
+
+void KeepLatencyConfigured(GstElement* pipeline) {
+  g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
+  GstBus* bus = gst_element_get_bus(pipeline);
+  gst_bus_enable_sync_message_emission(bus);
+  g_signal_connect_object(bus, "sync-message::latency", G_CALLBACK(&OnLatencyMessage), pipeline,
+                          GConnectFlags(0));
+  gst_object_unref(bus);
 }
 
 void ConfigureHostIce(GstElement* webrtcbin, const std::vector<std::string>& local_addresses) {

@@ -2,6 +2,10 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <string_view>
+#include <tuple>
+
 #include "app/engine/engine_log.h"
 #include "app/engine/ipv4_text.h"
 #include "rtcscreencapture/include/capture_size.h"
@@ -9,18 +13,23 @@
 namespace {
 
 constexpr uint16_t kManualDevicePort = 30001;
-// A claimant reporting every few milliseconds is logged again only after this long.
-constexpr auto kClaimLogInterval = std::chrono::seconds(10);
+// A claimant reporting every few milliseconds, or a flood finding the table full, is logged again
+// only after this long.
+constexpr auto kRepeatLogInterval = std::chrono::seconds(10);
 // Claims remembered for the log's sake; past this the memory starts afresh.
 constexpr size_t kMaxClaimsLogged = 64;
-// Far more receivers than any LAN has; a flood of made-up GUIDs stops here until the stale-device
-// sweep makes room.
+// Far more receivers than any LAN has; past it a new device takes the place of another.
 constexpr size_t kMaxDevices = 256;
 
 // A reported width or height as the capture may take it: even, and within the capture range,
 // else the default. 0 means "not reported".
 int32_t ReceiveLength(int32_t reported, int32_t largest, int32_t fallback) {
   return reported >= 2 && reported <= largest ? reported & ~1 : fallback;
+}
+
+// Whether the sweep may ever drop the device, whatever its silence.
+bool IsSweepable(const STRU_Peer& device) {
+  return !device.manual && !device.sharing && !device.requested;
 }
 
 }  // namespace
@@ -33,15 +42,16 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
   FoundResult result;
   const std::string from_ip = Ipv4ToText(from.sin_addr.s_addr);
   CxAutoLock hold(&lock_);
+  const STRU_Peer::TimePoint now = clock_.Now();
   const bool session_device = session_ && session_->guid == report.guid;
   auto found = devices_.find(report.guid);
   // Any host can send a report with any GUID. The session's device stays where the session found
-  // it; any other device stays where it is heard until that address goes quiet, so a claimant
-  // can neither draw a share away nor take a listed device over before one.
+  // it; any other device stays where it is heard for as long as the sweep keeps it, so a
+  // claimant can neither draw a share away nor take a listed device over.
   std::string held_ip;
   if (session_device) {
     held_ip = session_->ip;
-  } else if (found != devices_.end() && clock_.Now() - found->second.last_seen <= kStaleDeviceAge) {
+  } else if (found != devices_.end() && !IsStaleDevice(found->second, now)) {
     held_ip = found->second.ip;
   }
   if (!held_ip.empty() && held_ip != from_ip) {
@@ -50,15 +60,20 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
     return result;
   }
   if (found == devices_.end() && devices_.size() >= kMaxDevices) {
-    if (!table_full_logged_) EngineLogError("Device table full; new devices are not listed");
-    table_full_logged_ = true;
-    result.ignored = true;
-    return result;
+    std::optional<std::string> dropped = MakeRoom(from_ip);
+    if (!dropped) {
+      if (!table_full_logged_ || now - *table_full_logged_ >= kRepeatLogInterval) {
+        EngineLogError("Device table full; a new device from " + from_ip + " finds no room");
+        table_full_logged_ = now;
+      }
+      result.ignored = true;
+      return result;
+    }
+    result.evicted = std::move(*dropped);
   }
-  table_full_logged_ = false;
   if (found == devices_.end()) {
     result.is_new = true;
-    found = devices_.emplace(report.guid, STRU_Peer(clock_.Now())).first;
+    found = devices_.emplace(report.guid, STRU_Peer(now)).first;
     found->second.guid = report.guid;
     found->second.running_number = next_running_++;
   } else {
@@ -68,7 +83,8 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
   }
   STRU_Peer& device = found->second;
   device.name = report.name;
-  device.last_seen = clock_.Now();
+  device.last_seen = now;
+  if (device.heard_count < UINT32_MAX) ++device.heard_count;
   device.ip = from_ip;
   device.port = ntohs(from.sin_port);
   device.local_ip = Ipv4ToText(local.sin_addr.s_addr);
@@ -80,6 +96,40 @@ DeviceTable::FoundResult DeviceTable::ApplyReport(const DeviceReport& report,
       ReceiveLength(report.recv_height, cricket::kMaxCaptureHeight, cricket::kDefaultCaptureHeight);
   device.model = report.model;
   return result;
+}
+
+std::optional<std::string> DeviceTable::MakeRoom(const std::string& newcomer_ip) {
+  const STRU_Peer::TimePoint now = clock_.Now();
+  auto candidate = [&](const STRU_Peer& device) {
+    return IsSweepable(device) && !(session_ && session_->guid == device.guid);
+  };
+  std::map<std::string_view, size_t> held_by_address;
+  for (auto entry = devices_.begin(); entry != devices_.end(); ++entry) {
+    if (!candidate(entry->second)) continue;
+    if (IsStaleDevice(entry->second, now)) {
+      std::string dropped = entry->first;
+      devices_.erase(entry);
+      return dropped;
+    }
+    ++held_by_address[entry->second.ip];
+  }
+  size_t most = 0;
+  for (const auto& [address, count] : held_by_address) most = std::max(most, count);
+  auto newcomer = held_by_address.find(newcomer_ip);
+  if (most == 0 || (newcomer != held_by_address.end() && newcomer->second >= most))
+    return std::nullopt;
+  auto least_heard = devices_.end();
+  for (auto entry = devices_.begin(); entry != devices_.end(); ++entry) {
+    const STRU_Peer& device = entry->second;
+    if (!candidate(device) || held_by_address[device.ip] != most) continue;
+    if (least_heard == devices_.end() ||
+        std::tie(device.heard_count, device.last_seen) <
+            std::tie(least_heard->second.heard_count, least_heard->second.last_seen))
+      least_heard = entry;
+  }
+  std::string dropped = least_heard->first;
+  devices_.erase(least_heard);
+  return dropped;
 }
 
 void DeviceTable::HoldSessionAddress(STRU_Peer& device) {
@@ -99,7 +149,7 @@ void DeviceTable::LogClaim(const std::string& guid, const std::string& held,
   const STRU_Peer::TimePoint now = clock_.Now();
   auto logged = claims_logged_.find(guid);
   if (logged != claims_logged_.end() && logged->second.claimant == claimant &&
-      now - logged->second.when < kClaimLogInterval)
+      now - logged->second.when < kRepeatLogInterval)
     return;
   if (logged == claims_logged_.end() && claims_logged_.size() >= kMaxClaimsLogged)
     claims_logged_.clear();
@@ -227,7 +277,7 @@ void DeviceTable::ClearSessionFlags(const std::string& guid) {
 }
 
 bool IsStaleDevice(const STRU_Peer& device, STRU_Peer::TimePoint now) {
-  if (device.manual || device.sharing || device.requested) return false;
+  if (!IsSweepable(device)) return false;
   return std::chrono::duration_cast<std::chrono::seconds>(now - device.last_seen) > kStaleDeviceAge;
 }
 

@@ -36,15 +36,17 @@ class DeviceTable {
   struct FoundResult {
     bool is_new = false;
     bool name_changed = false;
-    bool ignored = false;  // another address claims the device: nothing changed
+    bool ignored = false;  // another address claims the device, or no room: nothing changed
+    std::string evicted;   // the device that gave way to this new one, if any
   };
   // Worker thread. Enters or refreshes the reporting device: its address and port as the
   // sender's, its interface as the receiving socket's, its receive size made even and within
   // the capture range (else 1920 by 1080). Flags, running number and rename time of a known
-  // device stay. A report from another address than the device's changes nothing (the claim
-  // is logged) while the device's own address still reports, and never while the device is the
-  // session's; a device whose address has gone quiet for the stale time is followed. A new
-  // device finds no room once the table holds 256 (a flood of made-up GUIDs).
+  // device stay. A device belongs to the address it is heard at for as long as the stale-device
+  // sweep keeps it (IsStaleDevice; a device typed in, requested or sharing, always) and, while
+  // it is the session's, to the session's address: a report from another address then changes
+  // nothing (the claim is logged). A device the sweep would drop is followed where it moved.
+  // A full table (256) makes room for a new device by dropping another (MakeRoom).
   FoundResult ApplyReport(const DeviceReport& report, const sockaddr_in& from,
                           const sockaddr_in& local);
 
@@ -90,6 +92,13 @@ class DeviceTable {
   void HoldSessionAddress(STRU_Peer& device);
   // Logs a claim on the device from another address, at most once per claimant and interval.
   void LogClaim(const std::string& guid, const std::string& held, const std::string& claimant);
+  // Drops a device from the full table to make room for a newcomer heard from newcomer_ip;
+  // the dropped guid, or nothing when none may go. A device the sweep would drop goes first.
+  // Else only devices the sweep could ever drop are candidates, never the session's: the
+  // address holding most of them gives way, so a flood from one host crowds out only its own,
+  // and a newcomer from that address gets no room. Of its devices, the one heard least often
+  // goes, then the one heard longest ago.
+  std::optional<std::string> MakeRoom(const std::string& newcomer_ip);
 
   const EngineClock& clock_;
   CxLock lock_;
@@ -100,8 +109,8 @@ class DeviceTable {
     std::string claimant;
     STRU_Peer::TimePoint when;
   };
-  std::map<std::string, ClaimLog> claims_logged_;  // guarded by lock_; by guid, bounded
-  bool table_full_logged_ = false;                 // guarded by lock_
+  std::map<std::string, ClaimLog> claims_logged_;          // guarded by lock_; by guid, bounded
+  std::optional<STRU_Peer::TimePoint> table_full_logged_;  // guarded by lock_
 };
 
 // How long, in whole seconds, a reported device may stay silent before the sweep removes it.
@@ -109,6 +118,7 @@ inline constexpr std::chrono::seconds kStaleDeviceAge{3};
 
 // Whether the stale-device sweep drops the device: not added by hand, neither sharing nor
 // requested, and silent for more than kStaleDeviceAge in whole seconds (3.9 s stays, 4 s goes).
+// The table holds a device to its address by the same rule and clock (the engine's).
 bool IsStaleDevice(const STRU_Peer& device, STRU_Peer::TimePoint now);
 
 // The stale-device sweep, run inside ForEachDevice: erases every device IsStaleDevice drops;

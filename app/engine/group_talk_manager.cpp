@@ -81,8 +81,9 @@ void GroupTalkManager::ParseDatagram(const ReceivedDatagram& datagram) {
     case DatagramContent::Kind::kReport: {
       DeviceTable::FoundResult found =
           devices_.ApplyReport(content.report, datagram.from, datagram.local);
-      if (observer && !found.ignored)
-        observer->OnDeviceFound(content.guid, found.is_new, found.name_changed);
+      if (!observer || found.ignored) return;
+      if (!found.evicted.empty()) observer->OnDeviceRemoved(found.evicted);
+      observer->OnDeviceFound(content.guid, found.is_new, found.name_changed);
       return;
     }
     case DatagramContent::Kind::kSession:

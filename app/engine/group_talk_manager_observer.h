@@ -13,7 +13,8 @@ class GroupTalkManagerObserver {
   virtual void OnPeerConnected() = 0;
   // A device was entered or updated. Worker thread for reports; UI thread for the manual device.
   virtual void OnDeviceFound(const std::string& guid, bool is_new, bool name_changed) = 0;
-  // A device left the table. UI thread, with the table lock held (it is re-entrant).
+  // A device left the table. UI thread with the table lock held (it is re-entrant) for the
+  // replaced manual device; worker thread, no lock held, for one a full table dropped.
   virtual void OnDeviceRemoved(const std::string& guid) = 0;
   // The device ended the share (its "Reason"). Called by the controller's own handling.
   virtual void OnDisconnectFromCurrentPeer(const std::string& guid, int reason) = 0;

@@ -14,7 +14,7 @@ class VideoTrackInterface;
 // The engine's calls into the main window, in slot order. UI thread, except OnDeviceFound,
 // OnDeviceRemoved, OnSessionEnded, OnNetworkChanged and QueueUIThreadCallback, which may come
 // from any engine thread and must be handled before they return (QueueUIThreadCallback only
-// posts).
+// posts; a device report or removal from the worker may be posted, the worker never waiting).
 class MainWindow {
  public:
   virtual ~MainWindow() = default;
@@ -28,7 +28,7 @@ class MainWindow {
   virtual void NotifyPeerConnected() = 0;
   // Updates the device's list item before returning when either flag is set.
   virtual void OnDeviceFound(const std::string& guid, bool is_new, bool name_changed) = 0;
-  // Removes the device's list item before returning.
+  // Removes the device's list item (on the UI thread before returning).
   virtual void OnDeviceRemoved(const std::string& guid) = 0;
   // The share's connection is up: show the device as sharing.
   virtual void SwitchToStreamingUI(const std::string& guid) = 0;

@@ -29,6 +29,9 @@ struct STRU_Peer {
   bool manual = false;
   int32_t running_number = 0;
   TimePoint rename_time{};
+  // Reports heard from the device since it was entered: when the table is full, the device
+  // heard least often gives way first.
+  uint32_t heard_count = 0;
 };
 
 // The live device map, keyed by guid text.

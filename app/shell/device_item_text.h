@@ -20,8 +20,9 @@ inline constexpr size_t kSharingItemTextLimit = 10;
 std::wstring ShortenItemText(const std::wstring& text, size_t limit = kItemTextLimit);
 
 // A text from the network as plain item text: invisible characters (controls, format
-// characters) dropped first, then every look-alike of the marker (its words in any brackets,
-// with any spacing) taken out, so a name can neither break the row nor pass for sharing.
+// characters, characters that draw a blank) dropped first, then every look-alike of the marker
+// (its words or characters drawn like them, in any brackets, with any spacing) taken out, so a
+// name can neither break the row nor pass for sharing.
 std::wstring PlainDeviceText(const std::string& utf8);
 
 // The device's label: the address for a device added by hand, else its name.

@@ -2,13 +2,20 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <string_view>
 
+#include "app/shell/log_setup.h"
+#include "webrtc/base/log_repeats.h"
 #include "webrtc/base/logging.h"
 
 namespace {
+
+// How long a fatal message waits for the log before GLib ends the process.
+constexpr std::chrono::milliseconds kFatalFlushLimit{1000};
 
 rtc::LoggingSeverity SeverityOf(GLogLevelFlags level) {
   if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) return rtc::LS_ERROR;
@@ -33,9 +40,14 @@ GLogWriterOutput WriteToRtcLog(GLogLevelFlags level, const GLogField* fields, gs
     if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) domain = FieldText(fields[i]);
     if (std::strcmp(fields[i].key, "MESSAGE") == 0) message = FieldText(fields[i]);
   }
-  rtc::LogMessage line(nullptr, 0, severity);
-  if (!domain.empty()) line.stream() << domain << ": ";
-  line.stream() << message;
+  std::string text;
+  if (!domain.empty()) text.append(domain).append(": ");
+  text.append(message);
+  // GLib's messages name no source: the text tells them apart.
+  if (!rtc::AdmitLibraryLine({"", 0, severity, text})) return G_LOG_WRITER_HANDLED;
+  rtc::LogMessage(nullptr, 0, severity).stream() << text;
+  // GLib ends the process after a fatal message: it must be in the file first.
+  if (level & G_LOG_FLAG_FATAL) FlushLog(kFatalFlushLimit);
   return G_LOG_WRITER_HANDLED;
 }
 

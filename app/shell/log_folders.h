@@ -18,5 +18,7 @@ RunLogFolderPlan PlanRunLogFolder(const bool (&exists)[kRunLogFolderCount]);
 
 // Creates the log root (private to the user), applies the plan to what is on disk and creates
 // this run's folder. A folder that cannot be removed is left where it is (its files are
-// reused or overwritten). The run folder's path, or empty when it cannot be created.
+// reused or overwritten). Nothing at or under the root is reached through a link: a linked root
+// or run folder gives no folder, a link among the old runs is removed itself. `log_root` may end
+// in '/'. The run folder's path, or empty when it cannot be created.
 std::optional<std::filesystem::path> PrepareRunLogFolder(const std::filesystem::path& log_root);

@@ -302,6 +302,29 @@ void MainWnd::CreateFloatingWindow() {
   PostMessage(floating_.m_hWnd, WM_SIZE, 0, 0);
 }
 
+void MainWnd::PlaceFloatingWindow() {
+  // Near the bottom-right corner of the screen as it is now; hidden until shown again.
+  const int cx = GetSystemMetrics(SM_CXFULLSCREEN);
+  const int cy = GetSystemMetrics(SM_CYFULLSCREEN);
+  SetWindowPos(floating_.m_hWnd, nullptr, cx - 200, cy - 200, 140, 140,
+               SWP_HIDEWINDOW | SWP_NOREDRAW);
+  PostMessage(floating_.m_hWnd, WM_SIZE, 0, 0);
+}
+
+void MainWnd::ShowFloatingWindow(int command) {
+  if (floating_.m_hWnd == nullptr) return;
+  // The screen may have changed since it was last placed: it shows only where it can be seen.
+  RECT window{};
+  GetWindowRect(floating_.m_hWnd, &window);
+  MONITORINFO monitor;
+  const bool seen = GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &monitor) &&
+                    window.left >= monitor.rcMonitor.left && window.top >= monitor.rcMonitor.top &&
+                    window.right <= monitor.rcMonitor.right &&
+                    window.bottom <= monitor.rcMonitor.bottom;
+  if (!seen) PlaceFloatingWindow();
+  ShowWindow(floating_.m_hWnd, command);
+}
+
 void MainWnd::CreateStartButton() {
   start_.Create(nullptr, CxRect(0, 0, 115, 34), 0);
   start_.SetName(L"Start");
@@ -371,7 +394,11 @@ void MainWnd::BringWindowToFront() {
 
 void MainWnd::HideToTray(bool hide_main) {
   if (floating_.m_hWnd != nullptr) {
-    ShowWindow(floating_.m_hWnd, sharing_ ? SW_SHOWNORMAL : SW_HIDE);
+    if (sharing_) {
+      ShowFloatingWindow(SW_SHOWNORMAL);
+    } else {
+      ShowWindow(floating_.m_hWnd, SW_HIDE);
+    }
     floating_.Invalidate();
   }
   if (hide_main && m_hWnd != nullptr) ShowWindow(m_hWnd, SW_HIDE);
@@ -428,14 +455,10 @@ LRESULT MainWnd::OnShowMainWindow(UINT, WPARAM, LPARAM, bool&) {
 }
 
 LRESULT MainWnd::OnDisplayChange(UINT, WPARAM, LPARAM, bool&) {
-  if (sharing_ && floating_.m_hWnd != nullptr) {
-    // Back on the new screen, near its bottom-right corner.
-    const int cx = GetSystemMetrics(SM_CXFULLSCREEN);
-    const int cy = GetSystemMetrics(SM_CYFULLSCREEN);
-    SetWindowPos(floating_.m_hWnd, nullptr, cx - 200, cy - 200, 140, 140,
-                 SWP_HIDEWINDOW | SWP_NOREDRAW);
-    ShowWindow(floating_.m_hWnd, SW_RESTORE);
-    PostMessage(floating_.m_hWnd, WM_SIZE, 0, 0);
+  // Placed on the new screen also while no share runs, so that the next share shows it there.
+  if (floating_.m_hWnd != nullptr) {
+    PlaceFloatingWindow();
+    if (sharing_) ShowWindow(floating_.m_hWnd, SW_RESTORE);
   }
   // The tray host may have gone with the old screen.
   tray_.AddIcon();

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/engine/main_window.h"
 #include "app/engine/main_wnd_callback.h"
@@ -110,10 +111,10 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
                             DWORD mapId) override;
   void OnFinalMessage(HWND hwnd) override;
 
-  // MainWindow. OnDeviceRemoved, OnSessionEnded, OnNetworkChanged: any thread, handled on the
-  // UI thread before they return (at once, unhandled, once the window is gone). OnDeviceFound:
+  // MainWindow. OnSessionEnded, OnNetworkChanged: any thread, handled on the UI thread before
+  // they return (at once, unhandled, once the window is gone). OnDeviceFound, OnDeviceRemoved:
   // handled at once on the UI thread; from another thread posted and never waited for, with at
-  // most one report per device waiting.
+  // most one of each per device waiting (a removal finds the row kept if the device is back).
   // QueueUIThreadCallback: any thread. The rest: UI thread.
   void RegisterObserver(MainWndCallback* callback) override { engine_ = callback; }
   bool IsWindow() override { return true; }
@@ -164,6 +165,12 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   void CreateHeader();
   void CreatePages();
   void CreateFloatingWindow();
+  // Places the floating window (140 x 140) near the bottom-right corner of the screen as it is
+  // now, and hides it.
+  void PlaceFloatingWindow();
+  // Shows the floating window with a ShowWindow command, placed first when it is not wholly on
+  // the screen.
+  void ShowFloatingWindow(int command);
   void CreateStartButton();
   void OnSplashTimer(W_L_PARAM& argument);
   void StartEngine();
@@ -188,8 +195,11 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   // Ends the row's flash without its end step (the row is about to go).
   void ForgetFlash(CxListItem* item);
   void StopFlashTimer();
-  // The engine's report of a device, on the UI thread; lParam-free form of WM_DEVICE_FOUND.
-  void OnPendingDeviceFound(const std::string& guid);
+  // WM_DEVICE_FOUND or WM_DEVICE_REMOVED for the device: sent at once on the UI thread, else
+  // posted, one of each kind per device waiting.
+  using PendingDeviceMsg = std::pair<UINT, std::string>;
+  void PostOrSendDeviceMsg(UINT msg, const std::string& guid);
+  void OnPendingDeviceMsg(const PendingDeviceMsg& pending);
   void RemoveDeviceItem(const std::string& guid);
   void RemoveStaleDevices(DeviceMap& table);
   void UpdateDeviceCount();
@@ -242,9 +252,9 @@ class MainWnd : public UiBase, public MainWindow, public ITray {
   };
   std::map<CxListItem*, Flash> flashes_;  // UI thread
   bool flash_timer_ = false;              // kFlashTimer runs
-  // Devices whose report is posted to the window and not yet handled: one each at most.
-  std::mutex found_mutex_;
-  std::set<std::string> found_pending_;  // found_mutex_
+  // Device messages posted to the window and not yet handled: one per device and kind at most.
+  std::mutex pending_mutex_;
+  std::set<PendingDeviceMsg> pending_;  // pending_mutex_
 
   std::wstring saved_item_text_;
   std::recursive_mutex list_lock_;

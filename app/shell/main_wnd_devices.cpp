@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "app/engine/device_table.h"
+#include "app/engine/engine_clock.h"
 #include "app/engine/ui_thread_messages.h"
 #include "app/shell/device_item_text.h"
 #include "app/shell/main_wnd.h"
@@ -37,34 +38,48 @@ LRESULT MainWnd::SendToWindow(UINT msg, const std::string& guid) {
 
 void MainWnd::OnDeviceFound(const std::string& guid, bool is_new, bool name_changed) {
   if (!is_new && !name_changed) return;
+  PostOrSendDeviceMsg(WM_DEVICE_FOUND, guid);
+}
+
+void MainWnd::OnDeviceRemoved(const std::string& guid) {
+  PostOrSendDeviceMsg(WM_DEVICE_REMOVED, guid);
+}
+
+void MainWnd::PostOrSendDeviceMsg(UINT msg, const std::string& guid) {
   HWND window = window_.load();
   if (window == nullptr) return;
   if (GetCurrentThreadId() == ui_thread_id_) {
-    SendToWindow(WM_DEVICE_FOUND, guid);
+    SendToWindow(msg, guid);
     return;
   }
   // The engine's worker never waits for the window: a flood of reports must not hold up the
-  // session messages behind them. The handler reads the device afresh, so one waiting report
-  // per device says all the later ones would.
+  // session messages behind them. The handler reads the device afresh, so one waiting message
+  // per device and kind says all the later ones would.
+  const PendingDeviceMsg pending{msg, guid};
   {
-    std::lock_guard<std::mutex> lock(found_mutex_);
-    if (!found_pending_.insert(guid).second) return;
+    std::lock_guard<std::mutex> lock(pending_mutex_);
+    if (!pending_.insert(pending).second) return;
   }
-  if (!PostWindowTask(window, [this, guid] { OnPendingDeviceFound(guid); })) {
-    std::lock_guard<std::mutex> lock(found_mutex_);
-    found_pending_.erase(guid);
+  if (!PostWindowTask(window, [this, pending] { OnPendingDeviceMsg(pending); })) {
+    std::lock_guard<std::mutex> lock(pending_mutex_);
+    pending_.erase(pending);
   }
 }
 
-void MainWnd::OnPendingDeviceFound(const std::string& guid) {
+void MainWnd::OnPendingDeviceMsg(const PendingDeviceMsg& pending) {
   {
-    std::lock_guard<std::mutex> lock(found_mutex_);
-    found_pending_.erase(guid);
+    std::lock_guard<std::mutex> lock(pending_mutex_);
+    pending_.erase(pending);
   }
-  SendToWindow(WM_DEVICE_FOUND, guid);
+  const auto& [msg, guid] = pending;
+  if (msg == WM_DEVICE_REMOVED && engine_ != nullptr) {
+    // Dropped and heard again since: its row stays.
+    STRU_Peer device;
+    engine_->GetDeviceInfo(device, guid);
+    if (!device.guid.empty()) return;
+  }
+  SendToWindow(msg, guid);
 }
-
-void MainWnd::OnDeviceRemoved(const std::string& guid) { SendToWindow(WM_DEVICE_REMOVED, guid); }
 
 void MainWnd::OnNetworkChanged() { SendToWindow(WM_NETWORK_CHANGED, std::string()); }
 
@@ -289,7 +304,8 @@ LRESULT MainWnd::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
 }
 
 void MainWnd::RemoveStaleDevices(DeviceMap& table) {
-  for (const std::string& guid : ::RemoveStaleDevices(table, std::chrono::system_clock::now()))
+  // The engine's clock, by which the table holds a device to its address until it is stale.
+  for (const std::string& guid : ::RemoveStaleDevices(table, SystemEngineClock().Now()))
     RemoveDeviceItem(guid);
 }
 

@@ -77,7 +77,7 @@ void MainWnd::SwitchToStreamingUI(const std::string& guid) {
   list_.SetEnable(false);
   start_.SetEnable(true);
   if (floating_.m_hWnd != nullptr) {
-    ShowWindow(floating_.m_hWnd, SW_SHOWNOACTIVATE);
+    ShowFloatingWindow(SW_SHOWNOACTIVATE);
     PostMessage(floating_.m_hWnd, WM_CXPAINT, 0, 0);
   }
   SetStartButtonLook(true);

@@ -38,6 +38,8 @@ MainWndDialogs ShellDialogs(InfoWnd& about) {
 
 // How long the device's telling may take once the display is gone.
 constexpr auto kDisplayLostBound = std::chrono::seconds(3);
+// How long the last lines may take to reach the log then: the process ends without its exit.
+constexpr auto kDisplayLostLogFlush = std::chrono::milliseconds(500);
 
 void StopWaitThread(WaitThread& wait) {
   wait.SignalStop(true);
@@ -76,6 +78,8 @@ bool EndShareAtExit(ProjectionEngine& engine, MainWnd& window, std::chrono::mill
 }
 
 int RunProgram() {
+  // The updater and the instance check may warn before the log exists.
+  KeepEarlyLogLines();
   gfx::PrepareText();
   CheckForUpdate();
   if (CheckSingleInstance()) return 0;
@@ -104,6 +108,7 @@ int RunProgram() {
       [&engine] {
         RTC_LOG(LS_WARNING) << "the display is gone: the share ends";
         engine.EndShareWithoutUi();
+        FlushLog(kDisplayLostLogFlush);
       },
       kDisplayLostBound);
   WaitThread wait;

@@ -53,6 +53,79 @@ std::map<HWND, std::unique_ptr<DropHost>>& Hosts() {
   return hosts;
 }
 
+// The toolkit reads a widget's drop site again after our drop handler returns, and a target may
+// close its window inside its drop: the site is unset only once the signal is over, on the next
+// idle turn.
+struct DropSite {
+  int drops_running = 0;
+  bool unset_wanted = false;
+  guint unset_source = 0;  // the idle that unsets it; it holds a reference on the widget
+};
+
+std::map<GtkWidget*, DropSite>& Sites() {
+  static std::map<GtkWidget*, DropSite> sites;
+  return sites;
+}
+
+gboolean UnsetSiteNow(gpointer data) {
+  auto* widget = static_cast<GtkWidget*>(data);
+  Sites().erase(widget);
+  gtk_drag_dest_unset(widget);
+  g_object_unref(widget);
+  return G_SOURCE_REMOVE;
+}
+
+void UnsetDropSite(GtkWidget* widget) {
+  auto found = Sites().find(widget);
+  if (found != Sites().end() && found->second.drops_running > 0) {
+    found->second.unset_wanted = true;
+    return;
+  }
+  gtk_drag_dest_unset(widget);
+}
+
+// No targets of its own: every drag is offered, and the target decides. A site whose unset is
+// still waiting is kept as it is: setting it again would free it just the same.
+void SetDropSite(GtkWidget* widget) {
+  auto found = Sites().find(widget);
+  if (found != Sites().end() && (found->second.unset_wanted || found->second.unset_source)) {
+    DropSite& site = found->second;
+    if (site.unset_source) {
+      g_source_remove(site.unset_source);
+      g_object_unref(widget);
+    }
+    site.unset_wanted = false;
+    site.unset_source = 0;
+    if (site.drops_running == 0) Sites().erase(found);
+    return;
+  }
+  gtk_drag_dest_set(
+      widget, static_cast<GtkDestDefaults>(0), nullptr, 0,
+      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+}
+
+// Marks the widget's drop signal as running, for its lifetime.
+class DropSignalScope {
+ public:
+  explicit DropSignalScope(GtkWidget* widget) : widget_(GTK_WIDGET(g_object_ref(widget))) {
+    ++Sites()[widget_].drops_running;
+  }
+  ~DropSignalScope() {
+    DropSite& site = Sites()[widget_];
+    if (--site.drops_running == 0 && site.unset_wanted) {
+      site.unset_wanted = false;
+      site.unset_source = g_idle_add(UnsetSiteNow, g_object_ref(widget_));
+    }
+    if (site.drops_running == 0 && !site.unset_source) Sites().erase(widget_);
+    g_object_unref(widget_);
+  }
+  DropSignalScope(const DropSignalScope&) = delete;
+  DropSignalScope& operator=(const DropSignalScope&) = delete;
+
+ private:
+  GtkWidget* widget_;
+};
+
 POINTL ScreenPoint(const DropHost& host, gint x, gint y) {
   POINT point{x, y};
   ClientToScreen(host.hwnd, &point);
@@ -178,7 +251,9 @@ IDataObject* OutsideDrop(DropHost& host, guint time) {
 // Hands the drop to the target and its answer to the source. The host lets go of the drag
 // first, so a target that closes its window on the drop leaves nothing behind; the target
 // itself lives through its Drop by the reference taken here.
-gboolean OnDrop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                gpointer data) {
+  const DropSignalScope running(widget);
   auto& host = *static_cast<DropHost*>(data);
   CancelPendingLeave(host);
   const DWORD allowed = EffectsForActions(gdk_drag_context_get_actions(context));
@@ -231,10 +306,7 @@ bool AttachDropHost(HWND hwnd, IDropTarget* target) {
   host->hwnd = hwnd;
   host->widget = GTK_WIDGET(g_object_ref(widget));
   host->target = target;
-  // No targets of its own: every drag is offered, and the target decides.
-  gtk_drag_dest_set(
-      widget, static_cast<GtkDestDefaults>(0), nullptr, 0,
-      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+  SetDropSite(widget);
   g_signal_connect(widget, "drag-motion", G_CALLBACK(OnMotion), host.get());
   g_signal_connect(widget, "drag-leave", G_CALLBACK(OnLeave), host.get());
   g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDrop), host.get());
@@ -249,7 +321,7 @@ void DetachDropHost(HWND hwnd) {
   Hosts().erase(found);
   LeaveNow(*host);
   g_signal_handlers_disconnect_by_data(host->widget, host.get());
-  gtk_drag_dest_unset(host->widget);
+  UnsetDropSite(host->widget);
   g_object_unref(host->widget);
 }
 

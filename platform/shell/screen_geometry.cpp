@@ -35,15 +35,27 @@ bool ReadVirtualScreenRect(RECT* rect) {
   return true;
 }
 
-bool ReadMonitorWorkArea(int x, int y, RECT* rect) {
+namespace {
+
+// One of the areas of the monitor that holds the point, or of the nearest one.
+bool ReadMonitorArea(int x, int y, void (*area_of)(GdkMonitor*, GdkRectangle*), RECT* rect) {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display) return false;
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
   if (!monitor) return false;
   GdkRectangle area{};
-  gdk_monitor_get_workarea(monitor, &area);
+  area_of(monitor, &area);
   *rect = ToRect(area);
   return true;
+}
+
+}  // namespace
+
+bool ReadMonitorWorkArea(int x, int y, RECT* rect) {
+  return ReadMonitorArea(x, y, &gdk_monitor_get_workarea, rect);
+}
+
+bool ReadMonitorRect(int x, int y, RECT* rect) {
+  return ReadMonitorArea(x, y, &gdk_monitor_get_geometry, rect);
 }
 
 bool ReadPointerPosition(POINT* point) {

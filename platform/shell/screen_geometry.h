@@ -11,6 +11,8 @@ bool ReadVirtualScreenRect(RECT* rect);
 
 // The work area of the monitor that holds the point, or of the nearest one.
 bool ReadMonitorWorkArea(int x, int y, RECT* rect);
+// The whole rectangle (panels included) of the monitor that holds the point, or of the nearest.
+bool ReadMonitorRect(int x, int y, RECT* rect);
 
 // The pointer position on the screen.
 bool ReadPointerPosition(POINT* point);

@@ -8,6 +8,7 @@
 
 #include "platform/win/host_window_record.h"
 #include "platform/win/input_constants.h"
+#include "platform/win/layered_shape.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/utf8_encode.h"
@@ -57,6 +58,13 @@ void BroadcastDisplayChange(GdkScreen* screen, gpointer) {
   }
 }
 
+// A compositor came or went: layered windows take or drop the shape of their frames.
+void ReshapeLayeredWindows(GdkScreen*, gpointer) {
+  for (HWND top : ThreadTopLevels()) {
+    if (std::shared_ptr<HostWindow> host = HostWindow::Local(top)) ApplyBoundingShape(*host);
+  }
+}
+
 }  // namespace
 
 bool EnsureToolkit() {
@@ -69,6 +77,7 @@ bool EnsureToolkit() {
     GdkScreen* screen = gdk_screen_get_default();
     g_signal_connect(screen, "size-changed", G_CALLBACK(BroadcastDisplayChange), nullptr);
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(BroadcastDisplayChange), nullptr);
+    g_signal_connect(screen, "composited-changed", G_CALLBACK(ReshapeLayeredWindows), nullptr);
     return true;
   }();
   return watching;
@@ -284,8 +293,10 @@ void HostWindow::ApplyExStyle(DWORD old_ex, DWORD new_ex) {
     gtk_window_set_focus_on_map(window, (new_ex & WS_EX_NOACTIVATE) == 0);
   }
   if (changed & WS_EX_LAYERED) {
-    // Switching either way repaints from the other source (frame or back buffer).
+    // Switching either way repaints from the other source (frame or back buffer), and shapes
+    // the window by its frame or not at all.
     if ((new_ex & WS_EX_LAYERED) == 0) layered_frame_.reset();
+    ApplyBoundingShape(*this);
     InvalidateRect(handle(), nullptr, FALSE);
     gtk_widget_queue_draw(widget_);
   }
@@ -377,10 +388,12 @@ void HostWindow::ShowNative(bool show, bool activate) {
   // alone may be lost, leaving the window where the manager put it (the top-left corner).
   const RECT r = rect();
   gtk_window_move(window, r.left, r.top);
+  // Shaped before the map, so that no frame of it shows unshaped.
+  gtk_widget_realize(widget_);
+  ApplyBoundingShape(*this);
   gtk_widget_show(widget_);
   // Map at the asked place even where the window manager would place it itself.
   gtk_window_move(window, r.left, r.top);
-  if (shape_) gdk_window_shape_combine_region(gdk_window(), shape_.get(), 0, 0);
   if (shape_) gdk_window_input_shape_combine_region(gdk_window(), shape_.get(), 0, 0);
   RaiseInThreadOrder(handle());
   if (may_activate) gtk_window_present(window);

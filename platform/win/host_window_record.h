@@ -110,6 +110,9 @@ class HostWindow : public WindowRecord {
   bool paint_taken_ = false;  // BeginPaint took the update region during that WM_PAINT
   RegionHolder moved_;        // scrolled in the back buffer, valid, not on the screen yet
   RegionHolder shape_;
+  // The bounding shape last given to bounding_window_ (layered_shape.cpp); null for none.
+  RegionHolder bounding_shape_;
+  GdkWindow* bounding_window_ = nullptr;
   SurfaceHolder layered_frame_;
   ScreenStaging staging_;
   BYTE layered_alpha_ = 255;

@@ -10,6 +10,7 @@
 #include "platform/win/host_window.h"
 #include "platform/win/host_window_record.h"
 #include "platform/win/input_constants.h"
+#include "platform/win/layered_shape.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/screen_upload.h"
 #include "platform/win/win_messages.h"
@@ -332,8 +333,8 @@ BOOL SetHostWindowShape(HWND hwnd, const cairo_region_t* region, BOOL redraw) {
   std::shared_ptr<HostWindow> host = HostWindow::Local(hwnd);
   if (!host) return FALSE;
   host->shape_.reset(region != nullptr ? cairo_region_copy(region) : nullptr);
+  ApplyBoundingShape(*host);
   if (GdkWindow* window = host->gdk_window()) {
-    gdk_window_shape_combine_region(window, host->shape_.get(), 0, 0);
     gdk_window_input_shape_combine_region(window, host->shape_.get(), 0, 0);
   }
   if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
@@ -387,6 +388,7 @@ BOOL PresentLayeredFrame(HWND hwnd, cairo_surface_t* frame, const POINT* positio
       height != window_rect.bottom - window_rect.top) {
     SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  ApplyBoundingShape(*host);
   // The frame is the whole content: on the screen before the call returns, as the platform's
   // layered update is.
   if (host->widget() != nullptr && !DrawOnScreenNow(*host, nullptr)) {

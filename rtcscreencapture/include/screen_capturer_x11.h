@@ -34,9 +34,6 @@ class ScreenCapturerX11 : public DesktopCapturer {
 
   // The root window's size, asked of the server.
   DesktopSize ScreenSize() const;
-  // Reads the events that have arrived (damage notices, the root's size changes) without asking
-  // the server anything.
-  void TakeEvents();
   // Asks for what was damaged since the last call, only after a damage notice, so a still
   // screen costs no round trip for it; TakeDamage reads the answer (empty when none was asked).
   XcbPendingReply AskDamage();
@@ -49,8 +46,10 @@ class ScreenCapturerX11 : public DesktopCapturer {
   Callback* callback_ = nullptr;
   ScopedXResource<XDamageDestroy> damage_;
   ScopedXResource<XFixesDestroyRegion> damage_parts_;
-  int damage_event_base_ = 0;
   bool damage_noticed_ = false;
+  // Damage notices and the root's size changes, from the events that have arrived.
+  SharedXDisplay::EventSubscription damage_events_;
+  SharedXDisplay::EventSubscription root_events_;
   // The screen's size, asked again only after the root window says it changed.
   DesktopSize screen_size_;
   DesktopVector screen_dpi_;

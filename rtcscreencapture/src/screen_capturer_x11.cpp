@@ -40,12 +40,16 @@ void ScreenCapturerX11::Start(Callback* callback) {
   callback_ = callback;
   // The root window's ConfigureNotify says when the screen's size changed.
   XSelectInput(display_, root_, StructureNotifyMask);
+  root_events_ = options_.x_display()->Subscribe(ConfigureNotify, [this](const XEvent& event) {
+    if (event.xconfigure.window == root_) screen_size_known_ = false;
+  });
   if (!options_.detect_updated_region()) return;
+  int damage_event_base = 0;
   int event_base = 0;
   int error_base = 0;
   int major = 1;
   int minor = 1;
-  if (!XDamageQueryExtension(display_, &damage_event_base_, &error_base) ||
+  if (!XDamageQueryExtension(display_, &damage_event_base, &error_base) ||
       !XDamageQueryVersion(display_, &major, &minor)) {
     RTC_LOG(LS_WARNING) << "X server has no DAMAGE extension; every frame counts as changed";
     return;
@@ -61,12 +65,15 @@ void ScreenCapturerX11::Start(Callback* callback) {
                                             XDamageCreate(display_, root_, XDamageReportNonEmpty));
   damage_parts_ =
       ScopedXResource<XFixesDestroyRegion>(display_, XFixesCreateRegion(display_, nullptr, 0));
+  damage_events_ = options_.x_display()->Subscribe(
+      damage_event_base + XDamageNotify, [this](const XEvent&) { damage_noticed_ = true; });
   damage_noticed_ = true;
 }
 
 void ScreenCapturerX11::CaptureFrame() {
   const auto start = std::chrono::steady_clock::now();
-  TakeEvents();
+  // What has arrived already: no round trip to the server.
+  options_.x_display()->ProcessPendingEvents();
   if (!screen_size_known_) {
     screen_size_ = ScreenSize();
     // Read with the size, not per frame: with no resources on the server, Xlib looks for
@@ -139,17 +146,6 @@ DesktopSize ScreenCapturerX11::ScreenSize() const {
     return DesktopSize();
   }
   return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
-}
-
-void ScreenCapturerX11::TakeEvents() {
-  // What has arrived already: no round trip to the server.
-  while (XPending(display_)) {
-    XEvent event;
-    XNextEvent(display_, &event);
-    if (damage_ && event.type == damage_event_base_ + XDamageNotify) damage_noticed_ = true;
-    if (event.type == ConfigureNotify && event.xconfigure.window == root_)
-      screen_size_known_ = false;
-  }
 }
 
 XcbPendingReply ScreenCapturerX11::AskDamage() {

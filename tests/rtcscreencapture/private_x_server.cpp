@@ -1,6 +1,7 @@
 #include "private_x_server.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -85,6 +86,11 @@ void PrivateXServer::SetSolidCursor(int size, unsigned long rgb) {
 }
 
 void PrivateXServer::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(display_.get(), 0, x, y, CurrentTime);
+  XSync(display_.get(), False);
+}
+
+void PrivateXServer::WarpPointer(int x, int y) {
   XWarpPointer(display_.get(), None, root(), 0, 0, 0, 0, x, y);
   XSync(display_.get(), False);
 }

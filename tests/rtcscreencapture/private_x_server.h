@@ -27,7 +27,10 @@ class PrivateXServer {
   void Fill(int x, int y, int width, int height, unsigned long rgb);
   // Gives the root window a solid cursor of size x size in rgb, hot spot at its top left.
   void SetSolidCursor(int size, unsigned long rgb);
+  // Moves the pointer as a mouse does (through an input device) / as a program does, which
+  // no input device sees.
   void MovePointer(int x, int y);
+  void WarpPointer(int x, int y);
 
  private:
   struct DisplayCloser {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "capture_recorder.h"
 #include "private_x_server.h"
 #include "rtcscreencapture/include/desktop_and_cursor_composer.h"
 
@@ -14,44 +15,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-// Keeps what the frame showed and its details; the frame itself is only valid in the call.
-struct CaptureRecorder : DesktopCapturer::Callback {
-  struct Result {
-    DesktopCapturer::Result result;
-    DesktopSize size;
-    DesktopRegion updated;
-    const uint8_t* data = nullptr;
-    std::vector<uint32_t> pixels;  // 0xRRGGBB per pixel
-    DesktopVector dpi;
-    uint32_t capturer_id = 0;
-  };
-
-  void OnCaptureResult(DesktopCapturer::Result result,
-                       std::unique_ptr<DesktopFrame> frame) override {
-    Result r{result, {}, {}, nullptr, {}, {}, 0};
-    if (frame) {
-      r.dpi = frame->dpi();
-      r.capturer_id = frame->capturer_id();
-      r.size = frame->size();
-      r.updated = frame->updated_region();
-      r.data = frame->data();
-      r.pixels.resize(static_cast<size_t>(r.size.width) * r.size.height);
-      for (int y = 0; y < r.size.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(frame->GetFrameDataAtPos({0, y}));
-        for (int x = 0; x < r.size.width; ++x) r.pixels[y * r.size.width + x] = row[x] & 0xffffff;
-      }
-    }
-    results.push_back(std::move(r));
-  }
-
-  uint32_t PixelAt(int x, int y) const {
-    const Result& r = results.back();
-    return r.pixels[y * r.size.width + x];
-  }
-
-  std::vector<Result> results;
-};
 
 class ScreenCapturerX11Test : public testing::Test {
  protected:
@@ -65,7 +28,7 @@ class ScreenCapturerX11Test : public testing::Test {
 
   capture_test::PrivateXServer server_{kWidth, kHeight};
   DesktopCaptureOptions options_;
-  CaptureRecorder recorder_;
+  capture_test::CaptureRecorder recorder_;
 };
 
 TEST_F(ScreenCapturerX11Test, FrameShowsTheColoursOnTheScreen) {

@@ -120,6 +120,13 @@ bool TrayRuns(Display* display) {
   return XGetSelectionOwner(display, selection) != None;
 }
 
+bool CompositorRuns(Display* display) {
+  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+}
+
+bool NoCompositorRuns(Display* display) { return !CompositorRuns(display); }
+
 }  // namespace
 
 DesktopProcess::~DesktopProcess() { Stop(); }
@@ -178,6 +185,16 @@ TrayHost::TrayHost() {
       "trayer", "--edge",       "top",   "--align",  "left", "--widthtype",   "pixel", "--width",
       "120",    "--heighttype", "pixel", "--height", "24",   "--SetDockType", "false", nullptr};
   if (Start(argv)) WaitFor(&TrayRuns);
+}
+
+CompositingManager::CompositingManager() {
+  static const char* const argv[] = {"xcompmgr", "-n", nullptr};
+  if (Start(argv)) WaitFor(&CompositorRuns);
+}
+
+CompositingManager::~CompositingManager() {
+  Stop();
+  WaitFor(&NoCompositorRuns);
 }
 
 bool WindowManagerLists(const std::string& title) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// A window manager (openbox) and a tray host (trayer, an XEmbed notification area) on the test
-// display, for the tests that need moves, maximise, activation or a notification area. Each is
-// started on $DISPLAY by its constructor, waited for until it runs, and ended (its own process
-// only) by the destructor.
+// A window manager (openbox), a tray host (trayer, an XEmbed notification area) and a
+// compositing manager (xcompmgr) on the test display, for the tests that need moves, maximise,
+// activation, a notification area or a composited screen. Each is started on $DISPLAY by its
+// constructor, waited for until it runs, and ended (its own process only) by the destructor.
 
 #include <sys/types.h>
 
@@ -40,6 +40,15 @@ class WindowManager : public DesktopProcess {
 class TrayHost : public DesktopProcess {
  public:
   TrayHost();
+};
+
+// xcompmgr, a compositing manager; ready once the screen's compositing selection
+// (_NET_WM_CM_S0) has an owner.
+class CompositingManager : public DesktopProcess {
+ public:
+  CompositingManager();
+  // Returns once the selection has no owner.
+  ~CompositingManager();
 };
 
 // Whether the running window manager lists (manages) our client window titled `title`.

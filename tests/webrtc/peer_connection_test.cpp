@@ -284,6 +284,21 @@ class PeerConnectionTest : public ::testing::Test {
       EXPECT_NE(c.text.find(" 127.0.0.1 "), std::string::npos) << c.text;
   }
 
+  // One whole share: connected, `frames` decoded by the receiver, closed on both sides.
+  void ShareAndClose(int frames) {
+    Observer observer;
+    WebrtcbinAnswerer answerer({"127.0.0.1"});
+    AnswerListener listener;
+    rtc::scoped_refptr<PeerConnectionInterface> pc;
+    Connect(&observer, &answerer, &listener, &pc);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= frames; }, 20s));
+    pc->Close();
+    pc = nullptr;
+    answerer.OnSessionEnded();
+    RunUntil([] { return false; }, 200ms);
+  }
+
   std::unique_ptr<rtc::Thread> signaling_;
   rtc::scoped_refptr<PeerConnectionFactoryInterface> factory_;
   std::string offer_sdp_;
@@ -507,20 +522,37 @@ TEST_F(PeerConnectionTest, RefusesAConnectionWithoutDtls) {
   EXPECT_FALSE(factory_->CreatePeerConnection(config, nullptr, nullptr, &observer));
 }
 
+// GStreamer's warnings of one share, as the program's log gets them.
+struct WarningLines : rtc::LogSink {
+  WarningLines() {
+    RouteGStreamerLogToRtcLog();
+    rtc::LogMessage::AddLogToStream(this, rtc::LS_WARNING);
+  }
+  ~WarningLines() override { rtc::LogMessage::RemoveLogToStream(this); }
+  void OnLogMessage(const std::string& message) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(message);
+  }
+  int Count(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    }));
+  }
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+// The RTP session knows the pipeline's latency before its first packet; without it GStreamer
+// warns for every packet sent.
+TEST_F(PeerConnectionTest, EveryPacketIsSentWithTheLatencyConfigured) {
+  WarningLines log;
+  ASSERT_NO_FATAL_FAILURE(ShareAndClose(30));
+  EXPECT_EQ(log.Count("without knowing configured latency"), 0);
+}
+
 TEST_F(PeerConnectionTest, RepeatedSharesLeaveNoThreadsBehind) {
-  auto share = [this] {
-    Observer observer;
-    WebrtcbinAnswerer answerer({"127.0.0.1"});
-    AnswerListener listener;
-    rtc::scoped_refptr<PeerConnectionInterface> pc;
-    Connect(&observer, &answerer, &listener, &pc);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 3; }, 20s));
-    pc->Close();
-    pc = nullptr;
-    answerer.OnSessionEnded();
-    RunUntil([] { return false; }, 200ms);
-  };
+  auto share = [this] { ShareAndClose(3); };
   share();  // the first share makes process-wide things (certificate, thread pools)
   g_thread_pool_stop_unused_threads();
   int before = ThreadCount();

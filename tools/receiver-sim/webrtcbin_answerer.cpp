@@ -114,8 +114,11 @@ void OnNewTransceiver(GstElement*, GstWebRTCRTPTransceiver* transceiver, gpointe
 void OnNewJitterbuffer(GstElement*, GstElement* jitterbuffer, guint, guint, gpointer data) {
   SharedPtr& shared = *static_cast<SharedPtr*>(data);
   // webrtcbin 1.22 leaves its jitter buffers without retransmission even when NACK was
-  // negotiated; a WebRTC receiver asks for lost packets.
-  g_object_set(jitterbuffer, "do-retransmission", TRUE, nullptr);
+  // negotiated; a WebRTC receiver asks for lost packets. It asks for one only when a later
+  // packet shows it missing: a sender may stay quiet (a still screen sends a picture a
+  // second), and a packet guessed due from the last packets' spacing would be given up as lost
+  // and dropped when it comes, costing a key frame each time.
+  g_object_set(jitterbuffer, "do-retransmission", TRUE, "rtx-next-seqnum", FALSE, nullptr);
   std::lock_guard<std::mutex> lock(shared->mutex);
   shared->jitterbuffers.push_back(GST_ELEMENT(gst_object_ref(jitterbuffer)));
 }

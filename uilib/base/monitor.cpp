@@ -19,3 +19,11 @@ CxRect GetCursorMonitorWorkRect() {
   ReadPointerPosition(&cursor);
   return GetMonitorWorkRect(cursor.x, cursor.y);
 }
+
+CxRect GetCursorMonitorRect() {
+  POINT cursor{};
+  ReadPointerPosition(&cursor);
+  RECT rect{};
+  if (!ReadMonitorRect(cursor.x, cursor.y, &rect)) return CxRect();
+  return CxRect(rect, false);
+}

@@ -12,3 +12,7 @@ CxRect GetMonitorWorkRect(int x, int y);
 
 // GetMonitorWorkRect at the cursor position. Tooltips and menus keep their popups inside it.
 CxRect GetCursorMonitorWorkRect();
+
+// The whole rectangle (panels included) of the monitor nearest to the cursor; all zero when it
+// cannot be read.
+CxRect GetCursorMonitorRect();

@@ -90,8 +90,19 @@ void CxListItem::InsertChildAt(CxAncestor* child, CxAncestor* target, bool after
   children_.insert(after ? at + 1 : at, child);
 }
 
+bool CxListItem::MayTakeDropped(CxAncestor* dragged) {
+  if (std::find(children_.begin(), children_.end(), dragged) != children_.end()) return true;
+  // Otherwise only a control taken out of the row for the drag: one nobody holds. The row
+  // itself or a control above it would make the row its own descendant.
+  if (dragged->GetParent() != nullptr || dragged->GetOwnerHwnd() != nullptr) return false;
+  for (CxAncestor* above = this; above != nullptr; above = above->GetParent()) {
+    if (above == dragged) return false;
+  }
+  return true;
+}
+
 void CxListItem::DropChild(CxAncestor* dragged, CxAncestor* container, int x, int y) {
-  if (dragged == nullptr || container != this) return;
+  if (dragged == nullptr || container != this || !MayTakeDropped(dragged)) return;
   const POINT point{x, y};
   CxAncestor* target = HitTest(&point, false);
   if (target != nullptr && target != this) {

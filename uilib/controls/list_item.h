@@ -27,7 +27,8 @@ class CxListItem : public CxButton {
   // child already in the item moves rather than appearing twice.
   void InsertChildAt(CxAncestor* child, CxAncestor* target, bool after);
   // A control dragged from container and dropped at (x, y): it moves before the child there, or
-  // to the end. Nothing unless container is this item.
+  // to the end. Nothing unless container is this item and the control is one of its children or
+  // one taken out of it (held by no parent and no window).
   void DropChild(CxAncestor* dragged, CxAncestor* container, int x, int y);
   // A control drag (CxChildDrag) dropped on the item: DropChild when it comes from this item and
   // names a control a drag of ours keeps live; anything else is left untouched. Always false,
@@ -72,6 +73,7 @@ class CxListItem : public CxButton {
   int ForwardToHotChild(UINT msg, WPARAM wParam, LPARAM lParam, int* handled);
   void Post(UINT msg, LPARAM lParam);
   bool TakeOut(CxAncestor* child);
+  bool MayTakeDropped(CxAncestor* dragged);
 
   std::vector<CxAncestor*> children_;
   int menuTag_ = 0;

@@ -46,7 +46,13 @@ class CxMenu : public CxCoreUi, public CxMessageFilter {
   void SetCallBack(IMenuCallBack* callback) { callback_ = callback; }
   // x | y << 16 in 96-DPI units: the gap between a menu window's edge and its list.
   void SetPopupOffset(uint32_t packed);
+  // Moves the top-level window onto the cursor monitor's work area (sideways onto the virtual
+  // screen); on by default.
   void SetKeepOnScreen(bool keep) { keep_on_screen_ = keep; }
+  // With keep-on-screen off: still moves it just onto the screen, sideways onto the virtual
+  // screen and at the top and bottom onto the cursor's monitor whole, panels included. Off by
+  // default.
+  void SetKeepInsideScreen(bool keep) { keep_inside_screen_ = keep; }
   int GetState() const { return GetId(); }
   // The loop whose filters the menu joins (its keys and outside clicks); set before showing.
   void SetMessageLoop(CxMessageLoop* loop) { message_loop_ = loop; }
@@ -113,6 +119,7 @@ class CxMenu : public CxCoreUi, public CxMessageFilter {
   bool* open_flag_ = nullptr;
   bool activate_ = true;
   bool keep_on_screen_ = true;
+  bool keep_inside_screen_ = false;
   int item_counter_ = 0;
   int inset_x_;
   int inset_y_;

@@ -137,7 +137,11 @@ void CxMenu::ShowAt(const CxRect& request, bool activate) {
     const int measured = list->CalcContentHeight(measureRect);
     rect.bottom = rect.top + MenuWindowHeight(measured, max_height_, inset_y_);
   }
-  if (keep_on_screen_) rect = FitMenuRect(rect, GetCursorMonitorWorkRect(), GetVirtualScreenRect());
+  if (keep_on_screen_) {
+    rect = FitMenuRect(rect, GetCursorMonitorWorkRect(), GetVirtualScreenRect());
+  } else if (keep_inside_screen_) {
+    rect = FitMenuRect(rect, GetCursorMonitorRect(), GetVirtualScreenRect());
+  }
   SetWindowPos(window->m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                SWP_NOACTIVATE | SWP_NOZORDER);
   PlaceList(window, list);

@@ -60,8 +60,11 @@ void CxTray::CreateMenu() {
     menu_.SetCallBack(this);
     menu_.SetBkImage(111, L"PNG");
     menu_.SetBkImageMode(7);
-    // The menu opens above the icon, which sits at the screen's edge.
+    // The menu opens above the icon, which sits at the screen's edge: the work area leaves the
+    // panel out and would lift the menu off the icon. The screen's own edges still hold it, so
+    // an icon at the right or top edge shows the whole menu.
     menu_.SetKeepOnScreen(false);
+    menu_.SetKeepInsideScreen(true);
   }
   CreateWindowOnce();
 }

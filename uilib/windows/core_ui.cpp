@@ -36,6 +36,7 @@ POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 
 DWORD CxCoreUi::LayeredStyleMask() { return g_layeredMask; }
 void CxCoreUi::DropLayeredStyleMask() { g_layeredMask = 0; }
+void CxCoreUi::RestoreLayeredStyleMaskForTesting() { g_layeredMask = WS_EX_LAYERED; }
 
 CxCoreUi::CxCoreUi() {
   core_.SetWndInterface(this);

@@ -115,6 +115,8 @@ class CxCoreUi : public CxWindowImpl,
   // The process-wide layered-style mask: WS_EX_LAYERED until a dialog's layered present fails.
   static DWORD LayeredStyleMask();
   static void DropLayeredStyleMask();
+  // Gives the mask back to the tests after one that dropped it.
+  static void RestoreLayeredStyleMaskForTesting();
 
  protected:
   DWORD GetDefaultStyle() const override { return kDefaultStyle; }

@@ -1,6 +1,7 @@
 #include "webrtc/base/file_rotating_stream.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,13 @@ bool IsOurFile(const char* name) {
   return true;
 }
 
+// The folder as spelled, without trailing slashes: with one, a link in the folder's place would
+// be followed.
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 CallSessionFileRotatingStream::CallSessionFileRotatingStream(std::string dir_path,
@@ -39,33 +47,50 @@ CallSessionFileRotatingStream::CallSessionFileRotatingStream(std::string dir_pat
 CallSessionFileRotatingStream::~CallSessionFileRotatingStream() = default;
 
 std::string CallSessionFileRotatingStream::FilePath(size_t index) const {
-  return dir_path_ + "/" + kPrefix + std::to_string(index);
+  return dir_path_ + "/" + FileName(index);
+}
+
+std::string CallSessionFileRotatingStream::FileName(size_t index) {
+  return kPrefix + std::to_string(index);
 }
 
 bool CallSessionFileRotatingStream::Open() {
-  DIR* dir = opendir(dir_path_.c_str());
-  if (!dir) return false;
-  while (dirent* entry = readdir(dir)) {
-    if (IsOurFile(entry->d_name)) unlink((dir_path_ + "/" + entry->d_name).c_str());
+  // Every file is reached through the folder's descriptor, never through a link: the folder
+  // itself, or a file of ours that is a link, is not followed.
+  file_.reset();
+  const int fd = open(WithoutTrailingSlashes(dir_path_).c_str(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  dir_.reset(fdopendir(fd));
+  if (!dir_) {
+    close(fd);
+    return false;
   }
-  closedir(dir);
+  while (dirent* entry = readdir(dir_.get())) {
+    if (IsOurFile(entry->d_name)) unlinkat(dirfd(dir_.get()), entry->d_name, 0);
+  }
   in_first_file_ = true;
   return OpenCurrent();
 }
 
 bool CallSessionFileRotatingStream::OpenCurrent() {
-  // "e": no child process (the archiver, the updater) inherits the open log.
-  file_.reset(fopen(FilePath(in_first_file_ ? 0 : 1).c_str(), "wbe"));
+  // O_CLOEXEC: no child process (the archiver, the updater) inherits the open log.
+  const int fd = openat(dirfd(dir_.get()), FileName(in_first_file_ ? 0 : 1).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   written_ = 0;
+  if (fd < 0) return false;
+  file_.reset(fdopen(fd, "wb"));
+  if (!file_) close(fd);
   return file_ != nullptr;
 }
 
 bool CallSessionFileRotatingStream::Rotate() {
   file_.reset();
   if (!in_first_file_) {
-    unlink(FilePath(rotating_file_count_).c_str());
+    const int dir = dirfd(dir_.get());
+    unlinkat(dir, FileName(rotating_file_count_).c_str(), 0);
     for (size_t index = rotating_file_count_ - 1; index >= 1; --index) {
-      rename(FilePath(index).c_str(), FilePath(index + 1).c_str());
+      renameat(dir, FileName(index).c_str(), dir, FileName(index + 1).c_str());
     }
   }
   in_first_file_ = false;

@@ -4,6 +4,8 @@
 // limit keeps the start of the session in "webrtc_log_0"; the rest rotates through
 // "webrtc_log_1" (newest) to "webrtc_log_N" (oldest), the oldest dropped when a new one starts.
 
+#include <dirent.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -23,7 +25,8 @@ class CallSessionFileRotatingStream {
   CallSessionFileRotatingStream& operator=(const CallSessionFileRotatingStream&) = delete;
 
   // Deletes earlier files of this naming in the folder and opens the first file. False when
-  // the folder is missing or not writable.
+  // the folder is missing, not writable or a link; a file of ours that is a link is removed,
+  // never written through.
   bool Open();
   // Appends; text longer than a whole file keeps only its start. False when writing failed.
   bool Write(const std::string& text);
@@ -37,6 +40,10 @@ class CallSessionFileRotatingStream {
   struct FileCloser {
     void operator()(FILE* file) const { fclose(file); }
   };
+  struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+  };
+  static std::string FileName(size_t index);
   bool OpenCurrent();
   bool Rotate();
 
@@ -44,6 +51,7 @@ class CallSessionFileRotatingStream {
   const size_t first_file_size_;
   const size_t rotating_file_count_;
   const size_t rotating_file_size_;
+  std::unique_ptr<DIR, DirCloser> dir_;
   std::unique_ptr<FILE, FileCloser> file_;
   size_t written_ = 0;
   // Still writing the first file, which is kept for the whole session.

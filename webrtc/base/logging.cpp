@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "webrtc/base/log_secrets.h"
+
 namespace rtc {
 namespace {
 
@@ -46,11 +48,6 @@ const char* BaseName(const char* file) {
   return slash;
 }
 
-bool IsIceChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/';
-}
-
 }  // namespace
 
 std::string FormatLogTime(int year, int month, int day, int hour, int minute, int second,
@@ -61,46 +58,31 @@ std::string FormatLogTime(int year, int month, int day, int hour, int minute, in
   return text;
 }
 
-std::string MaskIcePasswords(std::string_view text) {
-  static constexpr std::string_view kKey = "a=ice-pwd:";
-  std::string out;
-  out.reserve(text.size());
-  size_t pos = 0;
-  while (true) {
-    size_t found = text.find(kKey, pos);
-    if (found == std::string_view::npos) break;
-    size_t value = found + kKey.size();
-    out.append(text.substr(pos, value - pos));
-    size_t end = value;
-    while (end < text.size() && IsIceChar(text[end])) ++end;
-    if (end > value) out.append("***");
-    pos = end;
+std::string FormatLogLine(const char* file, int line, std::string_view text) {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  std::string formatted =
+      FormatLogTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                    local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 1000));
+  char where[300];
+  // "[time][thread] (file:line): text"; lines handed on from other logs name no source file.
+  int used = snprintf(where, sizeof(where), "[%ld] ", static_cast<long>(syscall(SYS_gettid)));
+  if (file && *file && used > 0 && static_cast<size_t>(used) < sizeof(where)) {
+    snprintf(where + used, sizeof(where) - used, "(%s:%d): ", BaseName(file), line);
   }
-  out.append(text.substr(pos));
-  return out;
+  formatted += where;
+  formatted += MaskCredentials(text);
+  if (formatted.back() != '\n') formatted += '\n';
+  return formatted;
 }
 
 LogMessage::LogMessage(const char* file, int line, LoggingSeverity severity)
     : file_(file), line_(line), severity_(severity) {}
 
 LogMessage::~LogMessage() {
-  timeval now{};
-  gettimeofday(&now, nullptr);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  std::string line =
-      FormatLogTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                    local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 1000));
-  char where[300];
-  // "[time][thread] (file:line): text"; lines handed on from other logs name no source file.
-  int used = snprintf(where, sizeof(where), "[%ld] ", static_cast<long>(syscall(SYS_gettid)));
-  if (file_ && *file_ && used > 0 && static_cast<size_t>(used) < sizeof(where)) {
-    snprintf(where + used, sizeof(where) - used, "(%s:%d): ", BaseName(file_), line_);
-  }
-  line += where;
-  line += MaskIcePasswords(stream_.str());
-  if (line.empty() || line.back() != '\n') line += '\n';
-
+  const std::string line = FormatLogLine(file_, line_, stream_.str());
   LogState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (severity_ >= state.debug_severity) fputs(line.c_str(), stderr);
@@ -112,7 +94,12 @@ LogMessage::~LogMessage() {
 void LogMessage::AddLogToStream(LogSink* sink, LoggingSeverity min_severity) {
   LogState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  state.sinks.push_back({sink, min_severity});
+  auto registered = std::find_if(state.sinks.begin(), state.sinks.end(),
+                                 [sink](const SinkEntry& entry) { return entry.sink == sink; });
+  if (registered != state.sinks.end())
+    registered->min_severity = min_severity;
+  else
+    state.sinks.push_back({sink, min_severity});
   UpdateMinSeverity(state);
 }
 

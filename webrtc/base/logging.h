@@ -4,7 +4,7 @@
 // minimum severity it reaches, formatted as
 // "[YYYY-MM-DD HH:MM:SS.mmm][thread id] (file:line): text" in local time; a line made with no
 // source file (file null or empty) leaves out "(file:line): ".
-// Every line has its "a=ice-pwd:" values masked before any sink sees it.
+// Every line has its credentials masked (log_secrets.h) before any sink sees it.
 
 #include <sstream>
 #include <string>
@@ -15,7 +15,7 @@ namespace rtc {
 enum LoggingSeverity { LS_VERBOSE, LS_INFO, LS_WARNING, LS_ERROR, LS_NONE };
 
 // Receives finished lines. Called with the logging lock held, on the logging thread: a sink
-// must not log and must not block for long.
+// must not log and must not block for long (a file belongs behind an AsyncLogSink).
 class LogSink {
  public:
   virtual ~LogSink() = default;
@@ -31,7 +31,8 @@ class LogMessage {
 
   std::ostream& stream() { return stream_; }
 
-  // Any thread. The sink is not owned and must stay alive until RemoveLogToStream.
+  // Any thread. The sink is not owned and must stay alive until RemoveLogToStream. A sink added
+  // again keeps its place and takes the new severity.
   static void AddLogToStream(LogSink* sink, LoggingSeverity min_severity);
   static void RemoveLogToStream(LogSink* sink);
   // Any thread. Lines of at least this severity also go to standard error (LS_NONE: none,
@@ -47,12 +48,13 @@ class LogMessage {
   std::ostringstream stream_;
 };
 
-// Replaces the value of every "a=ice-pwd:" in text (SDP, or SDP inside JSON) with "***".
-std::string MaskIcePasswords(std::string_view text);
-
 // The line prefix for a moment given as local broken-down time and milliseconds.
 std::string FormatLogTime(int year, int month, int day, int hour, int minute, int second,
                           int millisecond);
+
+// A finished line as LogMessage hands it to sinks: the prefix for now and this thread, the
+// source part when `file` is given, the text with its credentials masked, and a line end.
+std::string FormatLogLine(const char* file, int line, std::string_view text);
 
 class LogMessageVoidify {
  public:

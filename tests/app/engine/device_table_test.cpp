@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_fakes.h"
@@ -175,8 +177,8 @@ TEST_F(DeviceTableTest, AnotherAddressTakesADeviceOverOnlyOnceItsOwnHasGoneQuiet
   // The device's own new port is the same device.
   EXPECT_FALSE(Report("A", "Room", "10.0.0.9", 40001).ignored);
   EXPECT_EQ(Get("A").port, 40001);
-  // Three seconds of silence still hold it; a fourth lets it go.
-  clock_.Advance(std::chrono::seconds(3));
+  // Three whole seconds of silence still hold it; a fourth lets it go.
+  clock_.Advance(std::chrono::milliseconds(3999));
   EXPECT_TRUE(Report("A", "Moved", "10.0.0.66", 5555).ignored);
   clock_.Advance(std::chrono::milliseconds(1));
   EXPECT_FALSE(Report("A", "Moved", "10.0.0.66", 5555).ignored);
@@ -184,17 +186,152 @@ TEST_F(DeviceTableTest, AnotherAddressTakesADeviceOverOnlyOnceItsOwnHasGoneQuiet
   EXPECT_EQ(Get("A").name, "Moved");
 }
 
+// The sweep and the hold on a device's address follow one rule: a device is held to its
+// address exactly as long as the sweep keeps it, so it is never listed yet free to be claimed.
+TEST_F(DeviceTableTest, AClaimIsIgnoredExactlyWhileTheSweepKeepsTheDevice) {
+  using std::chrono::milliseconds;
+  for (milliseconds silence :
+       {milliseconds(0), milliseconds(3000), milliseconds(3001), milliseconds(3500),
+        milliseconds(3999), milliseconds(4000), milliseconds(4500), milliseconds(60000)}) {
+    SCOPED_TRACE(silence.count());
+    DeviceTable swept(clock_);
+    DeviceTable claimed(clock_);
+    const STRU_Peer::TimePoint start = clock_.Now();
+    for (DeviceTable* table : {&swept, &claimed}) {
+      DeviceReport report;
+      report.guid = "A";
+      report.name = "Room";
+      table->ApplyReport(report, Addr("10.0.0.9", 40000), Addr("10.0.0.3", 30001));
+    }
+    clock_.Advance(silence);
+    std::vector<std::string> erased;
+    swept.ForEachDevice(
+        [&](DeviceMap& devices) { erased = RemoveStaleDevices(devices, clock_.Now()); });
+    DeviceReport claim;
+    claim.guid = "A";
+    claim.name = "Fake";
+    const bool ignored =
+        claimed.ApplyReport(claim, Addr("10.0.0.66", 5555), Addr("10.0.0.3", 30001)).ignored;
+    EXPECT_EQ(ignored, erased.empty());
+    clock_.Set(start);
+  }
+}
+
+// A device typed in belongs to its address for good: reports from any other host never move or
+// rename it, however long it has been added; its own address may still refresh it.
+TEST_F(DeviceTableTest, ATypedInDeviceBelongsToItsAddressAtAnyTime) {
+  ASSERT_TRUE(table_.AddManualDevice("10.0.0.5", [](const std::string&) {}));
+  for (auto since : {std::chrono::seconds(0), std::chrono::seconds(3), std::chrono::seconds(4),
+                     std::chrono::seconds(60), std::chrono::seconds(3600)}) {
+    SCOPED_TRACE(since.count());
+    clock_.Advance(since);
+    for (int i = 0; i < 10; ++i)
+      EXPECT_TRUE(ReportOf(table_, "10.0.0.5", "10.0.0.5", "KTR-5", 640, "10.0.0.66").ignored);
+    STRU_Peer manual = Get("10.0.0.5");
+    EXPECT_TRUE(manual.manual);
+    EXPECT_EQ(manual.ip, "10.0.0.5");
+    EXPECT_EQ(manual.port, 30001);
+    EXPECT_EQ(manual.name, "10.0.0.5");
+    EXPECT_TRUE(manual.local_ip.empty());
+    EXPECT_TRUE(manual.model.empty());
+  }
+  EXPECT_FALSE(ReportOf(table_, "10.0.0.5", "Projector", "SIM-1", 1280, "10.0.0.5").ignored);
+  STRU_Peer manual = Get("10.0.0.5");
+  EXPECT_TRUE(manual.manual);
+  EXPECT_EQ(manual.ip, "10.0.0.5");
+  EXPECT_EQ(manual.name, "Projector");
+  EXPECT_EQ(manual.recv_width, 1280);
+}
+
 TEST_F(DeviceTableTest, AFloodOfMadeUpDevicesFillsTheTableOnlyUpToItsBound) {
   for (int i = 0; i < 5000; ++i) Report("flood-" + std::to_string(i), "x", "10.0.0.66", 5555);
   EXPECT_EQ(table_.GetDeviceCount(true), 256);
-  // Known devices still report, and room made by the sweep takes new ones again.
+  // Known devices still report; the flooding host's new ones find no room, another host's do,
+  // in the place of one of the flood's.
   EXPECT_FALSE(Report("flood-0", "y", "10.0.0.66", 5555).ignored);
-  EXPECT_TRUE(Report("new", "z").ignored);
+  EXPECT_TRUE(Report("flood-new", "y", "10.0.0.66", 5555).ignored);
+  DeviceTable::FoundResult other = Report("new", "z");
+  EXPECT_TRUE(other.is_new);
+  EXPECT_EQ(other.evicted.rfind("flood-", 0), 0u) << other.evicted;
+  EXPECT_TRUE(Get(other.evicted).guid.empty());
+  EXPECT_EQ(table_.GetDeviceCount(true), 256);
   clock_.Advance(std::chrono::seconds(4));
   EXPECT_EQ(Sweep().size(), 256u);
   EXPECT_TRUE(Report("new", "z").is_new);
   ASSERT_TRUE(table_.AddManualDevice("10.0.0.5", [](const std::string&) {}));
   EXPECT_EQ(table_.GetDeviceCount(true), 2);
+}
+
+// A receiver that answers every search gets a place in a table full of a flood's made-up
+// devices and keeps it while the flood goes on and the window sweeps every second; the
+// session's device and the one typed in never give way.
+TEST_F(DeviceTableTest, AReceiverThatAnswersEverySecondGetsAndKeepsItsPlaceInAFlood) {
+  struct Flood {
+    const char* what;
+    int per_second;
+    int receiver_from;  // the second of the receiver's first answer; the flood starts at 0
+    std::function<std::pair<std::string, std::string>(long)> nth;  // guid and host
+  };
+  const Flood floods[] = {
+      {"the same 300 GUIDs from one host every second", 300, 3,
+       [](long n) {
+         return std::pair{"flood-" + std::to_string(n % 300), std::string("10.0.0.66")};
+       }},
+      {"new GUIDs from one host, 10,000 a second", 10000, 3,
+       [](long n) {
+         return std::pair{"random-" + std::to_string(n), std::string("10.0.0.66")};
+       }},
+      // Hosts forged by the hundred tie on every address: the receiver, heard before, stays.
+      {"new GUIDs from 300 forged hosts, 2,000 a second", 2000, -2,
+       [](long n) {
+         const long host = n % 300;
+         return std::pair{"forged-" + std::to_string(n), "10.1." + std::to_string(host / 200) +
+                                                             "." + std::to_string(host % 200 + 1)};
+       }},
+  };
+  constexpr int kFloodSeconds = 10;
+  for (const Flood& flood : floods) {
+    SCOPED_TRACE(flood.what);
+    FakeClock clock;
+    DeviceTable table(clock);
+    auto report = [&](const std::string& guid, const std::string& host) {
+      DeviceReport r;
+      r.guid = guid;
+      r.name = guid;
+      return table.ApplyReport(r, Addr(host.c_str(), 5555), Addr("10.0.0.3", 30001));
+    };
+    auto listed = [&](const std::string& guid) {
+      STRU_Peer out;
+      table.GetDeviceInfo(out, guid);
+      return !out.guid.empty();
+    };
+    report("session", "10.0.0.8");
+    table.MarkRequested("session");
+    table.PinSessionDevice("session");
+    ASSERT_TRUE(table.AddManualDevice("10.0.0.5", [](const std::string&) {}));
+    long sent = 0;
+    for (int second = std::min(0, flood.receiver_from); second < kFloodSeconds; ++second) {
+      SCOPED_TRACE(second);
+      const int burst = second < 0 ? 0 : flood.per_second;
+      for (int i = 0; i < burst / 2; ++i, ++sent)
+        report(flood.nth(sent).first, flood.nth(sent).second);
+      if (second >= flood.receiver_from) {
+        DeviceTable::FoundResult answer = report("receiver", "10.0.0.9");
+        EXPECT_FALSE(answer.ignored);
+        EXPECT_EQ(answer.is_new, second == flood.receiver_from);
+      }
+      for (int i = burst / 2; i < burst; ++i, ++sent)
+        report(flood.nth(sent).first, flood.nth(sent).second);
+      EXPECT_LE(table.GetDeviceCount(true), 256);
+      if (second >= flood.receiver_from) {
+        EXPECT_TRUE(listed("receiver"));
+      }
+      EXPECT_TRUE(listed("session"));
+      EXPECT_TRUE(listed("10.0.0.5"));
+      table.ForEachDevice([&](DeviceMap& devices) { RemoveStaleDevices(devices, clock.Now()); });
+      clock.Advance(std::chrono::seconds(1));
+    }
+  }
 }
 
 TEST_F(DeviceTableTest, ManualSessionDeviceLearnsItsInterfaceOnce) {

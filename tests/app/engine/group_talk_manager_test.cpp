@@ -287,6 +287,24 @@ TEST_F(GroupTalkManagerTest, AClaimOnAListedDeviceIsLoggedAndNotReported) {
   EXPECT_EQ(device.name, "Room");
 }
 
+// The device a full table drops for a newcomer leaves the list before the newcomer enters it.
+TEST_F(GroupTalkManagerTest, ADeviceDroppedForANewcomerIsReportedRemovedFirst) {
+  for (int i = 0; i < 256; ++i) {
+    Receive(
+        R"({"CMD":"ReportDevice","GUID":"flood-)" + std::to_string(i) + R"(","DeviceName":"x"})",
+        "192.168.1.66");
+  }
+  observer_.ClearCalls();
+  Receive(R"({"CMD":"ReportDevice","GUID":"flood-new","DeviceName":"x"})", "192.168.1.66");
+  EXPECT_TRUE(observer_.Calls().empty());
+  Receive(R"({"CMD":"ReportDevice","GUID":"receiver","DeviceName":"Room"})", "192.168.1.7");
+  Strings calls = observer_.Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].rfind("removed flood-", 0), 0u) << calls[0];
+  EXPECT_EQ(calls[1], "found receiver 1 0");
+  EXPECT_EQ(manager_->GetDeviceCount(true), 256);
+}
+
 TEST_F(GroupTalkManagerTest, DestructionRightAfterAnAddressAppearsStopsItsSocket) {
   SetAddresses(std::vector<uint32_t>{Ip("192.168.1.20")});
   manager_->Init();

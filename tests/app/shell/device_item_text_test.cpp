@@ -4,12 +4,36 @@
 
 #include <string>
 
+#include "tests/uilib/render/text_fake_ops.h"
 #include "uilib/base/text_convert.h"
+#include "uilib/render/markup_text.h"
 
 namespace {
 
+// What the row draws of its item text: the markup's runs, joined, and whether any is green.
+struct DrawnRow {
+  std::wstring text;
+  bool green = false;
+};
+
+DrawnRow DrawRow(const std::wstring& item_text) {
+  TextCanvas canvas(600, 40);
+  FakeTextRunOps ops;
+  CxRect rect(0, 0, 600, 30);
+  DrawMarkupText(canvas.g, nullptr, nullptr, rect, item_text.c_str(), nullptr, nullptr,
+                 DT_SINGLELINE | DT_VCENTER, false, nullptr, ops);
+  DrawnRow row;
+  for (const FakeTextRunOps::Drawn& run : ops.drawn) {
+    for (wchar_t c : run.text)
+      if (c != 0x2060) row.text += c;  // the markup's own escape draws nothing
+    row.green = row.green || run.colour == Gdiplus::Color(254, 0, 255, 0);
+  }
+  return row;
+}
+
 // Names from the network that try to pass for the green sharing marker: none may keep its words
-// in brackets, whatever the brackets, the spacing or the invisible characters in between.
+// in brackets, whatever the brackets, the spacing, the blanks or invisible characters in between,
+// or characters drawn like the marker's own; the row draws the rest, none of it green.
 TEST(DeviceItemTextTest, NoNameKeepsALookAlikeOfTheSharingMarker) {
   struct Case {
     const char* label;
@@ -34,13 +58,46 @@ TEST(DeviceItemTextTest, NoNameKeepsALookAlikeOfTheSharingMarker) {
       {"nested", "客厅(正在(正在投屏)投屏)", L"客厅"},
       {"direction override", "客厅\u202e(正在投屏)", L"客厅"},
       {"two of them", "(正在投屏)客厅（正在投屏）", L"客厅"},
+      {"braille blank inside", "客厅(正\u2800在投屏)", L"客厅"},
+      {"braille blanks before", "客厅\u2800\u2800(正在投屏\u2800)", L"客厅"},
+      {"null notehead", "客厅(正在投屏\U0001D159)", L"客厅"},
+      {"Khitan filler", "客厅(正在\U00016FE4投屏)", L"客厅"},
+      {"reserved ignorable", "客厅(正在\ufff0投屏)", L"客厅"},
+      {"reserved tag-range ignorable", "客厅(正在\U000E0FFF投屏)", L"客厅"},
+      {"variant of the last word", "客厅(正在投屛)", L"客厅"},
+      {"look-alike of the third word", "客厅(正在杸屏)", L"客厅"},
+      {"look-alikes and full-width", "客厅（正在役屛）", L"客厅"},
+      {"circled first word", "客厅(㊣在投屏)", L"客厅"},
+      {"squared third word", "客厅(正在\U0001F227屏)", L"客厅"},
+      {"small parentheses", "客厅\ufe59正在投屏\ufe5a", L"客厅"},
+      {"ornate parentheses", "客厅\ufd3e正在投屏\ufd3f", L"客厅"},
+      {"superscript parentheses", "客厅\u207d正在投屏\u207e", L"客厅"},
+      {"white parentheses", "客厅\uff5f正在投屏\uff60", L"客厅"},
+      {"mark under a word", "客厅(正\u0323在投屏)", L"客厅"},
+      {"blanks in a plain name go", "客厅\u2800电视\u3164", L"客厅电视"},
       {"words without brackets stay", "正在投屏", L"正在投屏"},
+      {"look-alikes outside the marker stay", "杸屛役", L"杸屛役"},
       {"other words in brackets stay", "客厅(二楼)", L"客厅(二楼)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(PlainDeviceText(c.name), c.plain);
+    const DrawnRow row = DrawRow(DeviceItemText(c.name, true, false));
+    EXPECT_EQ(row.text, c.plain);
+    EXPECT_FALSE(row.green);
   }
+  // Nested as deep as a datagram allows, taken out whole.
+  std::string deep = "客厅";
+  for (int i = 0; i < 400; ++i) deep += "（正在";
+  for (int i = 0; i < 400; ++i) deep += "投屛)";
+  EXPECT_EQ(PlainDeviceText(deep), L"客厅");
+}
+
+// Only the program's own marker is drawn green, after the name.
+TEST(DeviceItemTextTest, ASharingRowDrawsTheOneMarkerInGreen) {
+  const DrawnRow row = DrawRow(DeviceItemText("客厅\u2800(正在投屛)", true, true));
+  EXPECT_EQ(row.text, L"客厅  (正在投屏)");
+  EXPECT_TRUE(row.green);
 }
 
 TEST(DeviceItemTextTest, InvisibleCharactersGoBeforeTheNameIsCut) {

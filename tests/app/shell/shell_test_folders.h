@@ -11,6 +11,9 @@ namespace shell_testing {
 
 // Set in the environment of this test program when it runs as a later start of the program.
 inline constexpr char kSecondStartVariable[] = "SHELL_TEST_SECOND_START";
+// Set when it runs as a program that logs into this folder and crashes with lines queued.
+inline constexpr char kCrashingLogVariable[] = "SHELL_TEST_CRASHING_LOG";
+inline constexpr int kCrashingLogLines = 20000;
 
 // A private folder removed with the fixture.
 class TempFolder {

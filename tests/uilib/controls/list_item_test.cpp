@@ -171,6 +171,47 @@ TEST_F(ListItemTest, AControlDragOfOursMovesTheChildAndAnythingElseIsLeftUntouch
   }
 }
 
+// A live control drag from this row may name only a control of the row: one of its children
+// (moved) or one taken out of it for the drag (it comes back). The row itself, the list above it
+// or another row of the list stay where they are.
+TEST_F(ListItemTest, AControlDragTakesOnlyAControlOfTheRow) {
+  CxAncestor* first = AddChildAt(CxRect(0, 0, 50, 40));
+  CxAncestor* second = AddChildAt(CxRect(50, 0, 100, 40));
+  CxListItem otherRow;
+  otherRow.SetParent(&parent_);
+  otherRow.SetOwnerWindow(owner_, &f_.core);
+  auto* takenOut = new CxButton();
+  item_->AddChild(takenOut, true);
+  item_->RemoveChild(takenOut);
+  struct Case {
+    const char* name;
+    CxAncestor* dragged;
+    std::vector<CxAncestor*> children;  // afterwards
+  };
+  const Case cases[] = {
+      {"the row itself", item_.get(), {first, second}},
+      {"the list above the row", &parent_, {first, second}},
+      {"another row of the list", &otherRow, {first, second}},
+      {"a child", first, {second, first}},
+      {"a control taken out of the row", takenOut, {second, first, takenOut}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CxAncestor* parentBefore = c.dragged->GetParent();
+    CComObjectStack2<CxDragDropSource> data;
+    CxChildDrag drag(data.DataObject(), owner_, c.dragged, item_.get());
+    ASSERT_TRUE(drag.Ready());
+    EXPECT_FALSE(item_->DealDropDrag(data.DataObject(), 0, 180, 20));
+    std::vector<CxAncestor*> children;
+    for (int i = 0; i < item_->GetChildCount(); ++i) children.push_back(item_->GetChild(i));
+    EXPECT_EQ(children, c.children);
+    if (std::find(c.children.begin(), c.children.end(), c.dragged) == c.children.end()) {
+      EXPECT_EQ(c.dragged->GetParent(), parentBefore) << "it keeps its one owner";
+    }
+  }
+  otherRow.SetParent(nullptr);
+}
+
 TEST_F(ListItemTest, RemovedChildLeavesAliveAndDeletedChildrenGoLater) {
   CxAncestor* kept = AddChildAt(CxRect(0, 0, 50, 40));
   AddChildAt(CxRect(50, 0, 100, 40));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,7 +55,11 @@ class ListViewTest : public ::testing::Test {
     owner_ = ctrltest::ShowPlainWindow(WS_POPUP, nullptr, 0, 0);
     ASSERT_NE(owner_, nullptr);
     f_.core.SetPaintRect(CxRect(0, 0, 1000, 1000));
-    list_ = std::make_unique<CxListView>();
+    UseList(std::make_unique<CxListView>());
+  }
+  // The list under test, 300 x 300 in the owner window with a vertical bar.
+  void UseList(std::unique_ptr<CxListView> list) {
+    list_ = std::move(list);
     list_->SetOwnerWindow(owner_, &f_.core);
     const CxRect pos(0, 0, 300, 300);
     list_->SetPos(&pos, false);
@@ -293,7 +298,7 @@ TEST_F(ListViewTest, EmptyingAListDuringItsAnimationLeavesTheBarAtZero) {
   CxScroll* bar = list_->GetVScroll();
   ASSERT_EQ(bar->ScrollTo(1500, true, true, false), 0);
   ASSERT_FALSE(bar->IsIdle());
-  uitest::PumpUntil([&] { return VInfo().pos > 0; }, 500);
+  // Emptied while the animation runs, before its steps could carry the bar to its end.
   list_->DeleteAllItems();
   uitest::PumpFor(300);
   EXPECT_EQ(VInfo().pos, 0);
@@ -350,6 +355,37 @@ TEST_F(ListViewTest, SlideRunsOnTheGlobalTimerAndEnds) {
   EXPECT_TRUE(uitest::PumpUntil([&] { return !list_->IsSliding(); }));
   Lay();
   EXPECT_EQ(Item(1)->GetRect()->left, 0) << "back at its place";
+}
+
+// A list whose memory, once deleted, stays readable but is never handed out again and holds in
+// each word an address that is none (a distinct one each): a list going on with itself after its
+// end follows one at once.
+class PoisonedOnDelete : public CxListView {
+ public:
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void operator delete(void* memory, size_t size) {
+    auto* words = static_cast<uint64_t*>(memory);
+    for (size_t i = 0; i < size / sizeof(uint64_t); ++i) words[i] = 0xDEAD000000000000u + i * 8;
+  }
+};
+
+// A row's press handler may end the list (its window closing under the press): the list stops
+// there and touches nothing more, neither its own bars nor the row, which lives on elsewhere.
+TEST_F(ListViewTest, AListEndedByItsRowsPressStopsThere) {
+  UseList(std::make_unique<PoisonedOnDelete>());
+  list_->SetOwnsItems(false);
+  AddItems(3);
+  Lay();
+  std::vector<std::unique_ptr<CxAncestor>> rows;
+  for (int i = 0; i < GetCount(); ++i) rows.emplace_back(Item(i));
+  CxAncestor* pressed = rows[1].get();
+  const LPARAM at = CentreOf(pressed);
+  pressed->ConnectLButtonDown([this] { list_.reset(); });
+  int handled = 1;
+  CxListView* list = list_.get();
+  EXPECT_EQ(list->OnLButtonDown(MK_LBUTTON, at, &handled), 1);
+  EXPECT_EQ(list_, nullptr);
+  EXPECT_FALSE(pressed->IsSelected());
 }
 
 }  // namespace

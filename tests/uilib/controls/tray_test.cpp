@@ -37,14 +37,13 @@ CxListView* MenuList(CxTray& tray) {
   return dynamic_cast<CxListView*>(window->FindByName(L"CxMenuListView", false));
 }
 
-// trayer at the bottom left of the screen, so a menu opened above and right of the cursor stays
-// on it.
-class BottomTrayHost : public DesktopProcess {
+// trayer at one edge of the screen ("top" or "bottom"), at one end of it ("left" or "right").
+class TrayHostAt : public DesktopProcess {
  public:
-  BottomTrayHost() {
-    static const char* const argv[] = {
-        "trayer", "--edge",       "bottom", "--align",  "left", "--widthtype",   "pixel", "--width",
-        "120",    "--heighttype", "pixel",  "--height", "24",   "--SetDockType", "false", nullptr};
+  TrayHostAt(const char* edge, const char* align) {
+    const char* const argv[] = {
+        "trayer", "--edge",       edge,    "--align",  align, "--widthtype",   "pixel", "--width",
+        "120",    "--heighttype", "pixel", "--height", "24",  "--SetDockType", "false", nullptr};
     Start(argv);
   }
 };
@@ -213,10 +212,11 @@ TEST_F(TrayTest, IconInATrayHostTakesClicks) {
   ASSERT_TRUE(test_input::Click(x, y, 3));
   RECT menuRect{};
   ASSERT_TRUE(PumpUntil([&] { return MenuWindowRect(tray, &menuRect); }));
-  // The menu reaches 5 pixels left of the cursor and ends at it.
+  // The menu reaches 5 pixels left of the cursor; above the icon at the top edge there is no
+  // room, so it starts at the screen's top.
   EXPECT_EQ(menuRect.left, x - 5);
-  EXPECT_EQ(menuRect.top, y - 72);
-  EXPECT_EQ(menuRect.bottom, y);
+  EXPECT_EQ(menuRect.top, 0);
+  EXPECT_EQ(menuRect.bottom, 72);
   EXPECT_EQ(owner.commands.size(), 3u);
   tray.GetMenu().Hide();
 
@@ -226,9 +226,65 @@ TEST_F(TrayTest, IconInATrayHostTakesClicks) {
   PumpFor(100ms);
 }
 
+// Wherever the notification area sits, the menu opens above the cursor and shows whole: off a
+// right edge it moves left, off the top edge down, each only as far as it must.
+TEST_F(TrayTest, TheMenuShowsWholeWithTheIconInEachCorner) {
+  ASSERT_TRUE(test_input::Available());
+  WindowManager manager;
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    const char* edge;
+    const char* align;
+  };
+  for (const Case& c : {Case{"bottom", "right"}, Case{"bottom", "left"}, Case{"top", "right"},
+                        Case{"top", "left"}}) {
+    const std::string corner = std::string(c.edge) + "-" + c.align;
+    SCOPED_TRACE(corner);
+    TrayHostAt host(c.edge, c.align);
+    ASSERT_TRUE(host.running()) << "no XEmbed tray host";
+    CxTray tray;
+    tray.Create();
+    tray.SetOwner(&owner);
+    RECT area{};
+    ASSERT_TRUE(WaitForIcon(tray.GetHwnd(), &area));
+    const int x = (area.left + area.right) / 2;
+    const int y = (area.top + area.bottom) / 2;
+    const bool atTop = std::string(c.edge) == "top";
+    const bool atRight = std::string(c.align) == "right";
+    EXPECT_EQ(atTop, y < screenHeight / 2) << "the icon is not at that edge";
+    EXPECT_EQ(atRight, x > screenWidth / 2) << "the icon is not at that end";
+    ASSERT_TRUE(test_input::Click(x, y, 3));
+    RECT menu{};
+    ASSERT_TRUE(PumpUntil([&] { return MenuWindowRect(tray, &menu); }));
+    PumpFor(200ms);
+    SaveScreenArtifact(atRight ? screenWidth - 200 : 0, atTop ? 0 : screenHeight - 100, 200, 100,
+                       "tray/menu-at-" + corner);
+    EXPECT_EQ(menu.right - menu.left, 125);
+    EXPECT_EQ(menu.bottom - menu.top, 72);
+    EXPECT_GE(menu.left, 0);
+    EXPECT_GE(menu.top, 0);
+    EXPECT_LE(menu.right, screenWidth);
+    EXPECT_LE(menu.bottom, screenHeight);
+    // Asked for: from 5 px left of the cursor, 120 px on, ending at the cursor.
+    if (atRight) {
+      EXPECT_GT(x + 120, screenWidth) << "the asked place would not pass the edge";
+    }
+    if (atTop) {
+      EXPECT_LT(y - 72, 0) << "the asked place would not pass the edge";
+    }
+    EXPECT_EQ(menu.left, atRight ? screenWidth - 125 : x - 5);
+    EXPECT_EQ(menu.top, atTop ? 0 : y - 72);
+    tray.GetMenu().Hide();
+    EXPECT_TRUE(tray.DeleteIcon());
+    DestroyWindow(tray.GetHwnd());
+    PumpFor(100ms);
+  }
+}
+
 TEST_F(TrayTest, MenuOpensAtTheIconAndItsChoicesReachTheOwner) {
   ASSERT_TRUE(test_input::Available());
-  BottomTrayHost host;
+  TrayHostAt host("bottom", "left");
   ASSERT_TRUE(host.running()) << "no XEmbed tray host";
   CxTray tray;
   tray.Create();

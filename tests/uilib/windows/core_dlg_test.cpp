@@ -141,6 +141,28 @@ TEST_F(CoreDlgTest, AVisibleDialogMadeLayeredPresentsAFrame) {
   DestroyWindow(dialog.m_hWnd);
 }
 
+// Once a layered present has failed, the process gives layering up: a layered dialog that still
+// presents its frames turns it off at its next repaint and paints through WM_PAINT again.
+TEST_F(CoreDlgTest, ALayeredDialogGivesLayeringUpOnceTheProcessHas) {
+  Probe<CxCoreDlg> dialog;
+  dialog.SetWindowSize(CxSize(200, 120), false);
+  ASSERT_NE(dialog.CreateModeless(owner.m_hWnd), nullptr);
+  dialog.SetLayered(true);
+  ShowWindow(dialog.m_hWnd, SW_SHOW);
+  cairo_surface_t* frame = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (frame = GetLayeredWindowFrame(dialog.m_hWnd)) != nullptr; }));
+  cairo_surface_destroy(frame);
+  CxCoreUi::DropLayeredStyleMask();
+  dialog.Invalidate();
+  const bool givenUp = PumpUntil(
+      [&] { return (GetWindowLongW(dialog.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED) == 0; }, 2s);
+  const bool flagOff = !dialog.GetWndCore()->IsLayered();
+  CxCoreUi::RestoreLayeredStyleMaskForTesting();
+  EXPECT_TRUE(givenUp);
+  EXPECT_TRUE(flagOff);
+  DestroyWindow(dialog.m_hWnd);
+}
+
 TEST_F(CoreDlgTest, AskedForCharactersAndRightClicksReachControls) {
   Probe<CxCoreDlg> dialog;
   dialog.SetWindowSize(CxSize(200, 120), false);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "webrtc/base/file_rotating_stream.h"
+#include "webrtc/base/log_secrets.h"
 #include "webrtc/base/logging.h"
 
 namespace rtc {
@@ -69,7 +70,7 @@ TEST(LoggingTest, MasksPasswordsInsideJsonText) {
       {"a=ice-pwd:x a=ice-pwd:y", "a=ice-pwd:*** a=ice-pwd:***"},
       {"nothing here", "nothing here"},
   };
-  for (const Case& c : cases) EXPECT_EQ(MaskIcePasswords(c.in), c.out);
+  for (const Case& c : cases) EXPECT_EQ(MaskCredentials(c.in), c.out);
   EXPECT_EQ(FormatLogTime(2024, 3, 5, 7, 8, 9, 42), "[2024-03-05 07:08:09.042]");
 }
 
@@ -120,6 +121,42 @@ TEST(FileRotatingStreamTest, TheOpenLogIsClosedOnExec) {
   ASSERT_TRUE(stream.Open());
   EXPECT_EQ(OpenCloseOnExec(dir / "webrtc_log_0"), std::optional<bool>(true));
   std::filesystem::remove_all(dir);
+}
+
+// A link where the run folder or one of its files should be is never written through: what
+// it points at keeps its content.
+TEST(FileRotatingStreamTest, NeverWritesThroughALink) {
+  namespace fs = std::filesystem;
+  const fs::path temp = fs::temp_directory_path() / ("rotating-link-" + std::to_string(getpid()));
+  struct Case {
+    const char* what;
+    std::string folder;  // relative to temp
+    bool opens;
+  };
+  const Case cases[] = {{"linked folder", "run", false},
+                        {"linked folder spelled with a slash", "run/", false},
+                        {"linked files in a real folder", "real", true}};
+  for (const Case& c : cases) {
+    fs::remove_all(temp);
+    fs::create_directories(temp / "outside");
+    fs::create_directories(temp / "real");
+    std::ofstream(temp / "outside" / "webrtc_log_0") << "kept";
+    std::ofstream(temp / "outside" / "webrtc_log_1") << "kept";
+    fs::create_directory_symlink(temp / "outside", temp / "run");
+    fs::create_symlink(temp / "outside" / "webrtc_log_0", temp / "real" / "webrtc_log_0");
+    fs::create_symlink(temp / "outside" / "webrtc_log_1", temp / "real" / "webrtc_log_1");
+
+    CallSessionFileRotatingStream stream((temp / c.folder).string(), 40000);
+    EXPECT_EQ(stream.Open(), c.opens) << c.what;
+    for (int i = 0; c.opens && i < 2000; ++i)
+      ASSERT_TRUE(stream.Write(std::string(60, 'x') + "\n"));
+    EXPECT_EQ(ReadFile(temp / "outside" / "webrtc_log_0"), "kept") << c.what;
+    EXPECT_EQ(ReadFile(temp / "outside" / "webrtc_log_1"), "kept") << c.what;
+    if (c.opens) {
+      EXPECT_FALSE(fs::is_symlink(temp / "real" / "webrtc_log_0")) << c.what;
+    }
+  }
+  fs::remove_all(temp);
 }
 
 TEST(FileRotatingStreamTest, TheProgramsLimitSplitsIntoHalfAndFiveFiles) {

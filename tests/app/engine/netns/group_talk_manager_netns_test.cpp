@@ -138,6 +138,17 @@ class GroupTalkManagerNetnsTest : public ::testing::Test {
     return device;
   }
 
+  // Sends the device a share request as the session controller does; returns its session id.
+  std::string SendShareRequest(const std::string& guid) {
+    const STRU_Peer device = Device(guid);
+    std::string sid = ProcessMessageIds().NewSid(device.guid);
+    signalling::OutgoingMessage request =
+        signalling::BuildScreenSharedRQ(device, sid, ProcessMessageIds().NewMsgId());
+    EXPECT_TRUE(manager_->SendToPeer(device.guid, request.text.data(),
+                                     static_cast<int>(request.text.size())));
+    return sid;
+  }
+
   std::unique_ptr<NetnsPair> pair_;
   std::atomic<int> scans_{0};
   std::string dir_;
@@ -208,12 +219,8 @@ TEST_F(GroupTalkManagerNetnsTest, ManualDeviceIsReachedOnPort30001AndAnswersBack
   STRU_Peer manual = Device(link.address_b);
   ASSERT_TRUE(manual.local_ip.empty());
 
-  std::string sid = ProcessMessageIds().NewSid(manual.guid);
-  signalling::OutgoingMessage request =
-      signalling::BuildScreenSharedRQ(manual, sid, ProcessMessageIds().NewMsgId());
   observer_.ClearCalls();
-  ASSERT_TRUE(manager_->SendToPeer(manual.guid, request.text.data(),
-                                   static_cast<int>(request.text.size())));
+  const std::string sid = SendShareRequest(manual.guid);
 
   // The device acknowledges and replies to the socket the request left from.
   ASSERT_TRUE(WaitUntil(
@@ -227,6 +234,33 @@ TEST_F(GroupTalkManagerNetnsTest, ManualDeviceIsReachedOnPort30001AndAnswersBack
   std::string log = ReadFile(log_path());
   EXPECT_NE(log.find("ScreenSharedRQ"), std::string::npos);
   EXPECT_NE(log.find(link.address_a + ":30001"), std::string::npos);
+}
+
+// A third host announcing itself under the typed-in address, every 100 ms for longer than a
+// silent device is held, never draws the share request away from the address the user typed.
+TEST_F(GroupTalkManagerNetnsTest, ATypedInDeviceIsReachedAtItsAddressWhateverAnotherHostClaims) {
+  const auto& link = pair_->link(0);
+  StartSim({"--guid", "G-MANUAL", "--report-interval-ms", "600000"});
+  std::string error;
+  ASSERT_TRUE(pair_->AddAddress(Side::kB, link.ifname_b, "10.231.1.3/24", &error)) << error;
+  testsupport::NetnsUdpSocket claimant(*pair_, Side::kB, "10.231.1.3", 0);
+  ASSERT_TRUE(claimant.bound());
+  ASSERT_TRUE(manager_->AddManualDevice(link.address_b));
+  const std::string claim = R"({"CMD":"ReportDeviceActive","GUID":")" + link.address_b +
+                            R"(","DeviceName":")" + link.address_b + R"("})";
+  for (auto until = Clock::now() + 5s; Clock::now() < until; std::this_thread::sleep_for(100ms))
+    claimant.SendTo(claim, link.address_a, 30001);
+
+  STRU_Peer manual = Device(link.address_b);
+  EXPECT_TRUE(manual.manual);
+  EXPECT_EQ(manual.ip, link.address_b);
+  EXPECT_EQ(manual.port, 30001);
+  SendShareRequest(manual.guid);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return ReadFile(log_path()).find("ScreenSharedRQ") != std::string::npos; }, 5s))
+      << ReadFile(log_path());
+  std::string heard;
+  EXPECT_FALSE(claimant.Receive(&heard, nullptr, 1s)) << "the claimant got: " << heard;
 }
 
 TEST_F(GroupTalkManagerNetnsTest, InterfaceThatAppearsAndVanishesGetsAndLosesItsSocket) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -132,6 +133,31 @@ TEST(ProgramStartTest, StartsEveryTimeOnAServerThatResetsWithoutAWindowManager) 
         [&] { return !server.DrawnInCentre(kSplashWidth, kSplashHeight); }, 10s));
   }
   EXPECT_EQ(started, kStarts);
+}
+
+// The X server gone while the program runs: it ends at once, without its normal exit, and the
+// line that says why is in its log all the same.
+TEST(ProgramStartTest, ALostDisplayStillLeavesItsLastLineInTheLog) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  shell_testing::TempFolder screen_folder, runtime, data;
+  chmod(runtime.path().c_str(), 0700);
+  auto server = std::make_unique<ResettingServer>(screen_folder.path());
+  ASSERT_FALSE(server->display().empty()) << "no X server";
+  shell_testing::ScopedEnv display_env("DISPLAY", server->display());
+  shell_testing::ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().string());
+  shell_testing::ScopedEnv data_env("XDG_DATA_HOME", data.path().string());
+
+  program_testing::Process program({PROGRAM_PATH});
+  ASSERT_TRUE(program_testing::WaitUntil(
+      [&] { return server->DrawnInCentre(kSplashWidth, kSplashHeight); }, 30s));
+  // The splash shows while the main window is made; the reaction to a lost display is set
+  // right after.
+  std::this_thread::sleep_for(1s);
+  server.reset();
+  EXPECT_EQ(program.WaitForExit(30s), 0);
+  const std::string log =
+      shell_testing::ReadText(data.path() / "OrvaneTessaro" / "log" / "0" / "webrtc_log_0");
+  EXPECT_NE(log.find("the display is gone: the share ends\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -48,6 +50,48 @@ TEST_F(ProgramTest, LaterStartRaisesTheFirstAndEndsWithZero) {
   EXPECT_EQ(first.WaitForExit(30s), 0);
 }
 
+// The program as installed in a folder of its own: a hard link (or a copy) of the built one, so
+// that the updater is looked for beside it.
+std::filesystem::path InstallProgram(const std::filesystem::path& folder) {
+  const std::filesystem::path program = folder / "projection-sender";
+  std::error_code error;
+  std::filesystem::create_hard_link(PROGRAM_PATH, program, error);
+  if (error) std::filesystem::copy_file(PROGRAM_PATH, program);
+  return program;
+}
+
+// A lock file open to others is replaced and an updater writable by others is not started,
+// both before the log exists: their warnings are in the log all the same, and a later start,
+// which ends before it has a log, says its own on standard error.
+TEST_F(ProgramTest, WarningsFromBeforeTheLogAreInIt) {
+  namespace fs = std::filesystem;
+  shell_testing::TempFolder installed;
+  const fs::path program = InstallProgram(installed.path());
+  const fs::path updater = installed.path() / "OrvaneUpDate";
+  shell_testing::WriteText(updater, "#!/bin/sh\nexit 0\n");
+  fs::permissions(updater, fs::perms::all);
+  const fs::path lock = runtime_.path() / "OrvaneTessaro" / "OrvaneTessaro_Mutex_HANDLE";
+  shell_testing::WriteText(lock, "");
+  chmod(lock.parent_path().c_str(), 0700);
+  chmod(lock.c_str(), 0644);
+
+  Process first({program.string()});
+  ASSERT_NE(WaitForMainWindow(), XWindowId{0});
+  const auto [later_said, later_code] = RunCommandLine(program.string());
+  EXPECT_EQ(later_code, 0);
+  const std::string refused = "updater " + updater.string() + " is writable by others; not started";
+  EXPECT_NE(later_said.find(refused), std::string::npos) << later_said;
+  first.Signal(SIGTERM);
+  ASSERT_EQ(first.WaitForExit(30s), 0);
+
+  const std::string log =
+      shell_testing::ReadText(data_.path() / "OrvaneTessaro" / "log" / "0" / "webrtc_log_0");
+  EXPECT_NE(log.find("a lock file not of this user stood at " + lock.string() + "; replaced"),
+            std::string::npos)
+      << log.substr(0, 3000);
+  EXPECT_NE(log.find(refused), std::string::npos) << log.substr(0, 3000);
+}
+
 TEST_F(ProgramTest, TrayIconShowsTheWindowAndItsMenuExits) {
   BottomTrayHost tray;
   ASSERT_TRUE(tray.running());
@@ -74,6 +118,31 @@ TEST_F(ProgramTest, TrayIconShowsTheWindowAndItsMenuExits) {
   EXPECT_EQ(program.WaitForExit(30s), 0);
 }
 
+// The program started in the pair's first namespace and sharing to the receiver from its main
+// window: start is clicked once the device is listed and selected (within a few reports), and
+// the device decodes video.
+class ShareProgramTest : public ProgramTest {
+ protected:
+  void StartAndShare(const testsupport::NetnsPair& pair, const sharetest::ReceiverProcess& receiver,
+                     std::unique_ptr<testsupport::ChildProcess>* program, XWindowId* window) {
+    std::string error;
+    *program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
+    ASSERT_TRUE(*program) << error;
+    *window = WaitForMainWindow();
+    ASSERT_NE(*window, XWindowId{0});
+    const ScreenPoint start = At(*window, kMainWidth / 2, 366 + 17);
+    bool requested = false;
+    for (int attempt = 0; attempt < 15 && !requested; ++attempt) {
+      ASSERT_TRUE(test_input::Click(start.x, start.y));
+      requested = receiver.WaitForRecord("in", "ScreenSharedRQ", 2s).has_value();
+    }
+    ASSERT_TRUE(requested) << "start never asked the device for a share";
+    const sharetest::ReceiverProcess::Status status =
+        receiver.WaitForStatus([](const auto& s) { return s.frames >= 3; }, 60s);
+    ASSERT_GE(status.frames, 3) << "the device decoded no video";
+  }
+};
+
 // The text of the program's newest log folder (each start takes the next one).
 std::string NewestProgramLog(const std::filesystem::path& data) {
   std::filesystem::path newest;
@@ -94,7 +163,7 @@ std::string NewestProgramLog(const std::filesystem::path& data) {
 // closed terminal). Every way the device is told the share has ended and the program ends with
 // 0; the confirmation and the signals end the share before the window closes, as the exit
 // command does, within a bound.
-TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
+TEST_F(ShareProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
   if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty())
     GTEST_SKIP() << reason;
   enum class Exit { kConfirmed, kClosedFromOutside, kSignal };
@@ -116,23 +185,9 @@ TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
     std::unique_ptr<sharetest::ReceiverProcess> receiver = sharetest::ReceiverProcess::Start(
         *pair, Side::kB, pair->link(0).address_b, {"--name", "会议室"}, &error);
     ASSERT_TRUE(receiver) << error;
-    std::unique_ptr<testsupport::ChildProcess> program =
-        pair->Spawn(Side::kA, {PROGRAM_PATH}, &error);
-    ASSERT_TRUE(program) << error;
-
-    const XWindowId window = WaitForMainWindow();
-    ASSERT_NE(window, XWindowId{0});
-    // The device is listed and selected within a few reports; start is clicked once enabled.
-    const ScreenPoint start = At(window, kMainWidth / 2, 366 + 17);
-    bool requested = false;
-    for (int attempt = 0; attempt < 15 && !requested; ++attempt) {
-      ASSERT_TRUE(test_input::Click(start.x, start.y));
-      requested = receiver->WaitForRecord("in", "ScreenSharedRQ", 2s).has_value();
-    }
-    ASSERT_TRUE(requested) << "start never asked the device for a share";
-    const sharetest::ReceiverProcess::Status status =
-        receiver->WaitForStatus([](const auto& s) { return s.frames >= 3; }, 60s);
-    ASSERT_GE(status.frames, 3) << "the device decoded no video";
+    std::unique_ptr<testsupport::ChildProcess> program;
+    XWindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAndShare(*pair, *receiver, &program, &window));
     if (c.exit != Exit::kSignal) {
       SaveScreenArtifact(0, 0, 1920, 1080,
                          std::string("program/sharing-before-") +
@@ -164,6 +219,55 @@ TEST_F(ProgramTest, ShareLeftRunningAtExitEndsOnBothSides) {
       EXPECT_EQ(NewestProgramLog(data_.path()).find("a share still runs at exit"),
                 std::string::npos);
     }
+  }
+}
+
+// The secrets of a share as the receiver's own GStreamer debug output names them: both ICE
+// passwords and the keys DTLS hands to SRTP.
+std::set<std::string> ShareSecrets(const std::string& receiver_debug) {
+  static const std::regex secret(R"((?:ufrag:\S+ pwd:|received key: )([A-Za-z0-9+/=]{16,}))");
+  std::set<std::string> secrets;
+  for (std::sregex_iterator it(receiver_debug.begin(), receiver_debug.end(), secret), end;
+       it != end; ++it)
+    secrets.insert((*it)[1].str());
+  return secrets;
+}
+
+// GStreamer and GLib asked to print everything (as a user might, to see why a share fails):
+// no ICE password and no media key of the share reaches the program's log.
+TEST_F(ShareProgramTest, ShareAtFullDebugLeavesNoCredentialInTheLog) {
+  if (std::string reason = sharetest::ShareUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << reason;
+  shell_testing::TempFolder debug;
+  const std::filesystem::path receiver_debug = debug.path() / "receiver-gst.log";
+  std::string error;
+  std::unique_ptr<testsupport::NetnsPair> pair = testsupport::NetnsPair::Create(&error);
+  ASSERT_TRUE(pair) << error;
+  std::unique_ptr<sharetest::ReceiverProcess> receiver;
+  {
+    shell_testing::ScopedEnv categories("GST_DEBUG", "webrtcnice:5,dtlsenc:4,dtlsdec:4");
+    shell_testing::ScopedEnv file("GST_DEBUG_FILE", receiver_debug.string());
+    receiver = sharetest::ReceiverProcess::Start(*pair, Side::kB, pair->link(0).address_b,
+                                                 {"--name", "会议室"}, &error);
+  }
+  ASSERT_TRUE(receiver) << error;
+  shell_testing::ScopedEnv glib_debug("G_MESSAGES_DEBUG", "all");
+  shell_testing::ScopedEnv gst_debug("GST_DEBUG", "*:6");
+  std::unique_ptr<testsupport::ChildProcess> program;
+  XWindowId window = 0;
+  ASSERT_NO_FATAL_FAILURE(StartAndShare(*pair, *receiver, &program, &window));
+  kill(program->pid(), SIGTERM);
+  ASSERT_TRUE(program->Wait(30000)) << "the program did not end";
+
+  const std::set<std::string> secrets = ShareSecrets(shell_testing::ReadText(receiver_debug));
+  ASSERT_GE(secrets.size(), 3u) << "both passwords and a key";
+  const std::string log = NewestProgramLog(data_.path());
+  EXPECT_NE(log.find("Setting local ICE credentials"), std::string::npos)
+      << "the program's log has GStreamer's debug lines";
+  for (const std::string& secret : secrets) {
+    const size_t at = log.find(secret);
+    EXPECT_EQ(at, std::string::npos)
+        << secret << " in: " << log.substr(at > 200 ? at - 200 : 0, 400);
   }
 }
 

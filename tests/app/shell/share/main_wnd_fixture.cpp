@@ -93,6 +93,17 @@ void MainWndTest::StartShareByClick() {
       << "the click did not ask for a share";
 }
 
+void MainWndTest::ClickDeviceRow(const std::string& guid) {
+  CxAncestor* item = window_->device_list().FindItem(Utf8ToWide(guid));
+  ASSERT_NE(item, nullptr);
+  RECT window{};
+  GetWindowRect(window_->m_hWnd, &window);
+  const CxRect& row = *item->GetRect();
+  ASSERT_TRUE(test_input::Click(window.left + (row.left + row.right) / 2,
+                                window.top + (row.top + row.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return window_->device_list().GetSelectedItem() == item; }, 5s));
+}
+
 void MainWndTest::WaitForSharing() {
   ASSERT_TRUE(PumpUntil([&] { return window_->sharing(); }, 40s)) << "the share did not connect";
   ASSERT_TRUE(PumpUntil([&] { return receiver_->ReadStatus().frames >= 3; }, 30s))

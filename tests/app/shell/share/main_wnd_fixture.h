@@ -81,6 +81,8 @@ class MainWndTest : public ::testing::Test {
   void WaitForMainWindow();
   // Waits until the receiver is listed and selected, and clicks the start button as a user.
   void StartShareByClick();
+  // Clicks the device's row as a user and waits until it is selected.
+  void ClickDeviceRow(const std::string& guid);
   // Waits until the share runs: the window hidden, the floating stop button shown, video
   // decoded by the receiver.
   void WaitForSharing();

@@ -154,6 +154,8 @@ TEST_F(MainWndTest, HostileDeviceNamesStayPlainTextInTheirOwnRows) {
       {"font", "{f 60}{b}大{/b}", L"{f 60}{b}大{/b}"},
       {"marker", "客厅(正在投屏)", L"客厅"},
       {"fullwidth-marker", "书房（正在投屏）", L"书房"},
+      {"blank-marker", "厨房(正\u2800在投屏)\u2800", L"厨房"},
+      {"variant-marker", "卧室（正在投屛）", L"卧室"},
       {"long", "一二三四五六七八九十甲乙丙丁戊己庚", L"一二三四五六七八九十甲乙丙丁戊己..."},
       {"control", "电视\n\r\t\x01机&\u202e", L"电视机＆"},
   };
@@ -373,17 +375,59 @@ TEST_F(MainWndTest, AReportFloodNeitherFreezesTheWindowNorHoldsUpTheNextShare) {
 
   // Right after: the window answers, and a share to the receiver connects.
   EXPECT_LT(PostedTaskDelayMs(window_->m_hWnd), 200.0);
-  CxAncestor* item = window_->device_list().FindItem(Utf8ToWide(kGuid));
-  ASSERT_NE(item, nullptr);
-  RECT window{};
-  GetWindowRect(window_->m_hWnd, &window);
-  const CxRect& row = *item->GetRect();
-  ASSERT_TRUE(test_input::Click(window.left + (row.left + row.right) / 2,
-                                window.top + (row.top + row.bottom) / 2));
-  ASSERT_TRUE(PumpUntil([&] { return window_->device_list().GetSelectedItem() == item; }, 5s));
+  ASSERT_NO_FATAL_FAILURE(ClickDeviceRow(kGuid));
   const long rss_after = ResidentKb();
   std::printf("after the flood: RSS %ld kB\n", rss_after);
   EXPECT_LT(rss_after - rss_before, 64 * 1024);
+  ASSERT_NO_FATAL_FAILURE(StartShareByClick());
+  ASSERT_NO_FATAL_FAILURE(WaitForSharing());
+}
+
+// Two hosts flood the list with made-up devices: one the same 300 every second, one new ones at
+// 10,000 a second. A receiver started once the device table is full is listed within a few
+// seconds and keeps its row while the flood goes on; once it ends, a click on the row shares.
+TEST_F(MainWndTest, AReceiverStartedDuringAFloodGetsAndKeepsItsRow) {
+  constexpr int kSteadyDevices = 300;
+  constexpr int kFreshPerTick = 100;  // every 10 ms
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+  const testsupport::NetnsLink& link = pair_->link(0);
+  std::string error;
+  for (const char* host : {"10.231.1.3/24", "10.231.1.4/24"})
+    ASSERT_TRUE(pair_->AddAddress(Side::kB, link.ifname_b, host, &error)) << error;
+  testsupport::NetnsUdpSocket steady(*pair_, Side::kB, "10.231.1.3", 0);
+  testsupport::NetnsUdpSocket fresh(*pair_, Side::kB, "10.231.1.4", 0);
+  ASSERT_TRUE(steady.bound() && fresh.bound());
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    auto next = std::chrono::steady_clock::now();
+    for (long tick = 0, n = 0; flooding; ++tick, next += 10ms) {
+      for (int i = 0; tick % 100 == 0 && i < kSteadyDevices; ++i)
+        steady.SendTo(Report("steady-" + std::to_string(i), "洪水"), link.address_a, 30001);
+      for (int i = 0; i < kFreshPerTick; ++i, ++n)
+        fresh.SendTo(Report("fresh-" + std::to_string(n), "洪水"), link.address_a, 30001);
+      std::this_thread::sleep_until(next);
+    }
+  });
+  const bool full = PumpUntil([&] { return window_->engine.GetDeviceCount(true) >= 256; }, 20s);
+  bool listed = false;
+  int missing = 0;
+  if (full) {
+    StartReceiver({"--name", kName});
+    listed = PumpUntil([&] { return !ItemText(kGuid).empty(); }, 15s);
+    for (auto until = std::chrono::steady_clock::now() + 20s;
+         listed && std::chrono::steady_clock::now() < until; PumpFor(100ms))
+      missing += ItemText(kGuid).empty();
+  }
+  flooding = false;
+  flood.join();
+  ASSERT_TRUE(full) << "the flood never filled the device table";
+  ASSERT_TRUE(listed) << "the receiver was not listed during the flood";
+  EXPECT_EQ(missing, 0) << "times out of 200 the receiver's row was gone";
+
+  // The flood's rows go with the sweep; the receiver's stays, and a click on it shares.
+  ASSERT_TRUE(PumpUntil([&] { return window_->device_list().GetItemCount() == 1; }, 20s));
+  ASSERT_NO_FATAL_FAILURE(ClickDeviceRow(kGuid));
   ASSERT_NO_FATAL_FAILURE(StartShareByClick());
   ASSERT_NO_FATAL_FAILURE(WaitForSharing());
 }

@@ -8,6 +8,7 @@
 #include "platform/com/module_lock.h"
 #include "platform/gfx/dib_codec.h"
 #include "platform/gfx/image_codec.h"
+#include "platform/win/host_widget.h"
 #include "platform/win/win.h"
 #include "tests/platform/com/dnd/dnd_fixture.h"
 #include "tests/support/slow_drag.h"
@@ -222,6 +223,57 @@ TEST_F(DragDropTest, DragBetweenOurWindowsHandsTheTargetTheSourceObject) {
     }
     EXPECT_EQ(target.refs, 0u);  // the registration and the drag let go of it
   }
+}
+
+// A target whose drop ends its window, as a window closed by what was dropped on it does: it
+// revokes its registration and destroys the window inside Drop, then notes what is left.
+class ClosingTarget : public RecordingTarget {
+ public:
+  explicit ClosingTarget(HWND window)
+      : RecordingTarget(DROPEFFECT_COPY),
+        window_(window),
+        widget_(GTK_WIDGET(g_object_ref(HostWidgetOf(window)))) {}
+  ~ClosingTarget() { g_object_unref(widget_); }
+  HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+    const HRESULT hr = RecordingTarget::Drop(data, keys, point, effect);
+    RevokeDragDrop(window_);
+    DestroyWindow(window_);
+    refs_after_closing = refs;
+    site_after_closing = HasDropSite();
+    return hr;
+  }
+  // The toolkit keeps a widget's drop site as its "gtk-drag-dest" data.
+  bool HasDropSite() const {
+    return g_object_get_data(G_OBJECT(widget_), "gtk-drag-dest") != nullptr;
+  }
+  ULONG refs_after_closing = 0;
+  bool site_after_closing = false;
+
+ private:
+  HWND window_;
+  GtkWidget* widget_;
+};
+
+// The toolkit reads the drop site after the drop handler returns, and the layer calls the target
+// after its registration is gone: both must outlive the drop.
+TEST_F(DragDropTest, AWindowClosedInItsOwnDropKeepsTargetAndSiteUntilTheDropReturns) {
+  Window(100, 100);
+  HWND target_window = Window(500, 100);
+  ClosingTarget target(target_window);
+  ASSERT_EQ(RegisterDragDrop(target_window, &target), S_OK);
+  ASSERT_TRUE(target.HasDropSite());
+  CComObjectStack2<CxDragDropSource> data;
+  Put(data.DataObject(), CF_UNICODETEXT, WideBytes(L"the last drop"));
+  DWORD effect = 0xFF;
+  HRESULT hr = DragFromOurWindow(data, kTargetCentre, DROPEFFECT_COPY, &effect);
+  EXPECT_EQ(hr, DRAGDROP_S_DROP);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  ASSERT_EQ(target.Names().back(), "drop");
+  EXPECT_FALSE(IsWindow(target_window));
+  EXPECT_EQ(target.refs_after_closing, 1u) << "the drop under way holds its target";
+  EXPECT_TRUE(target.site_after_closing) << "the site stays while the drop signal runs";
+  EXPECT_FALSE(target.HasDropSite()) << "and goes once it has returned";
+  EXPECT_EQ(target.refs, 0u);
 }
 
 TEST_F(DragDropTest, OurDropTargetTakesEachFormatOfADragBetweenOurWindows) {

@@ -4,13 +4,19 @@
 #include <gdk/gdk.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gdi_region.h"
 #include "platform/gfx/window_dc.h"
 #include "platform/win/host_surface.h"
 #include "tests/platform/win/host/host_fixture.h"
+#include "tests/support/backdrop.h"
+#include "tests/support/desktop_services.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/window_shape.h"
 
 namespace hosttest {
 namespace {
@@ -287,22 +293,33 @@ TEST_F(HostPaintTest, LayeredWindowShowsItsFrameOnTheScreen) {
   DeleteObject(bitmap);
 }
 
-// Presents an opaque frame of one colour at `at`.
-bool PresentSolidFrame(HWND hwnd, POINT at, SIZE size, double r, double g, double b) {
+// Presents a frame that `draw` paints (onto clear pixels) at `at`, with a constant alpha.
+bool PresentFrame(HWND hwnd, POINT at, SIZE size, const std::function<void(cairo_t*)>& draw,
+                  BYTE alpha = 255) {
   HDC memory = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(memory, size.cx, size.cy);
   SelectObject(memory, bitmap);
   cairo_t* cr = cairo_create(GetDCSurface(memory));
-  cairo_set_source_rgb(cr, r, g, b);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  draw(cr);
   cairo_destroy(cr);
   POINT source{0, 0};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
   const BOOL ok =
       UpdateLayeredWindow(hwnd, nullptr, &at, &size, memory, &source, 0, &blend, ULW_ALPHA);
   DeleteDC(memory);
   DeleteObject(bitmap);
   return ok != FALSE;
+}
+
+// Presents an opaque frame of one colour at `at`.
+bool PresentSolidFrame(HWND hwnd, POINT at, SIZE size, double r, double g, double b) {
+  return PresentFrame(hwnd, at, size, [&](cairo_t* cr) {
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+  });
 }
 
 TEST_F(HostPaintTest, HiddenLayeredWindowShownAgainShowsItsFrameAndTakesInput) {
@@ -337,6 +354,110 @@ TEST_F(HostPaintTest, HiddenLayeredWindowShownAgainShowsItsFrameAndTakesInput) {
     DestroyWindow(hwnd);
     PumpFor(milliseconds(100));
   }
+}
+
+// Without a compositor the server shows a layered frame's pixels as they are, the clear ones
+// black: the window takes the shape of its frame's alpha, so what lies beneath shows there. The
+// shape follows each new frame and goes with the layering.
+TEST_F(HostPaintTest, WithoutACompositorALayeredWindowTakesTheShapeOfItsAlpha) {
+  ASSERT_FALSE(gdk_screen_is_composited(gdk_screen_get_default()));
+  constexpr int kX = 600, kY = 300, kSize = 40;
+  constexpr uint32_t kGreen = 0x00FF00, kOrange = 0xFF8000;
+  Backdrop backdrop(kX - 10, kY - 10, kSize + 20, kSize + 20, kGreen);
+  ASSERT_TRUE(backdrop.ok());
+  const auto orange = [](cairo_t* cr) { cairo_set_source_rgb(cr, 1, 128 / 255.0, 0); };
+  const auto disc = [&](cairo_t* cr) {
+    orange(cr);
+    cairo_arc(cr, kSize / 2.0, kSize / 2.0, kSize / 2.0, 0, 2 * G_PI);
+    cairo_fill(cr);
+  };
+  const auto whole = [&](cairo_t* cr) {
+    orange(cr);
+    cairo_paint(cr);
+  };
+  const auto ring = [&](cairo_t* cr) {
+    whole(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_arc(cr, kSize / 2.0, kSize / 2.0, 8, 0, 2 * G_PI);
+    cairo_fill(cr);
+  };
+  // One-pixel dots 2 px apart: too scattered to shape pixel by pixel.
+  const auto dots = [&](cairo_t* cr) {
+    orange(cr);
+    for (int y = 2; y < kSize - 2; y += 2) {
+      for (int x = 2; x < kSize - 2; x += 2) cairo_rectangle(cr, x, y, 1, 1);
+    }
+    cairo_fill(cr);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(cairo_t*)> draw;
+    BYTE alpha;
+    std::vector<POINT> shown, beneath;  // window coordinates
+    std::vector<POINT> black;           // clear, but inside the box of a scattered frame
+  };
+  const std::vector<POINT> corners{{1, 1}, {kSize - 2, 1}, {1, kSize - 2}, {kSize - 2, kSize - 2}};
+  const std::vector<POINT> centre{{kSize / 2, kSize / 2}};
+  const Case cases[] = {
+      {"a disc", disc, 255, centre, corners, {}},
+      {"opaque", whole, 255, {{0, 0}, {kSize - 1, kSize - 1}, {kSize / 2, kSize / 2}}, {}, {}},
+      {"a hole", ring, 255, corners, centre, {}},
+      {"constant alpha 0", whole, 0, {}, {{0, 0}, {kSize / 2, kSize / 2}}, {}},
+      {"scattered dots",
+       dots,
+       255,
+       {{2, 2}, {kSize - 4, kSize - 4}},
+       {{0, 0}, {kSize - 1, 1}},
+       {{3, 3}}},
+  };
+  const HWND hwnd = Keep(ShowWindowAt(kX, kY, 10, 10, WS_POPUP, WS_EX_LAYERED));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PresentFrame(hwnd, POINT{kX, kY}, SIZE{kSize, kSize}, c.draw, c.alpha));
+    gdk_display_sync(gdk_display_get_default());
+    PumpFor(milliseconds(50));
+    SaveWindowArtifact(hwnd, std::string("platform_win/layered_shape_") + c.name);
+    for (const POINT& p : c.shown) {
+      EXPECT_TRUE(BoundingShapeHolds(hwnd, p.x, p.y)) << p.x << "," << p.y;
+      EXPECT_EQ(ScreenPixel(kX + p.x, kY + p.y), kOrange) << p.x << "," << p.y;
+    }
+    for (const POINT& p : c.beneath) {
+      EXPECT_FALSE(BoundingShapeHolds(hwnd, p.x, p.y)) << p.x << "," << p.y;
+      EXPECT_EQ(ScreenPixel(kX + p.x, kY + p.y), kGreen) << p.x << "," << p.y;
+    }
+    for (const POINT& p : c.black) {
+      EXPECT_TRUE(BoundingShapeHolds(hwnd, p.x, p.y)) << p.x << "," << p.y;
+      EXPECT_EQ(ScreenPixel(kX + p.x, kY + p.y), 0u) << p.x << "," << p.y;
+    }
+  }
+  // Layering off: the window is whole again and paints through WM_PAINT.
+  ASSERT_TRUE(PresentFrame(hwnd, POINT{kX, kY}, SIZE{kSize, kSize}, disc));
+  SetWindowLongW(hwnd, GWL_EXSTYLE, 0);
+  for (const POINT& p : corners) EXPECT_TRUE(BoundingShapeHolds(hwnd, p.x, p.y));
+}
+
+// A compositor blends the frame with what lies beneath by itself: while one runs, the window
+// keeps its whole rectangle, and when it ends, the shape of the frame's alpha comes back.
+TEST_F(HostPaintTest, ALayeredWindowIsShapedOnlyWhileNoCompositorRuns) {
+  constexpr int kSize = 40;
+  const HWND hwnd = Keep(ShowWindowAt(600, 300, 10, 10, WS_POPUP, WS_EX_LAYERED));
+  ASSERT_TRUE(PresentFrame(hwnd, POINT{600, 300}, SIZE{kSize, kSize}, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 0.5, 0);
+    cairo_arc(cr, kSize / 2.0, kSize / 2.0, kSize / 2.0, 0, 2 * G_PI);
+    cairo_fill(cr);
+  }));
+  GdkScreen* screen = gdk_screen_get_default();
+  ASSERT_FALSE(gdk_screen_is_composited(screen));
+  EXPECT_FALSE(BoundingShapeHolds(hwnd, 1, 1));
+  {
+    CompositingManager compositor;
+    ASSERT_TRUE(compositor.running()) << "no compositing manager";
+    ASSERT_TRUE(PumpUntil([&] { return gdk_screen_is_composited(screen) != FALSE; }));
+    EXPECT_TRUE(BoundingShapeHolds(hwnd, 1, 1)) << "shaped while a compositor runs";
+  }
+  ASSERT_TRUE(PumpUntil([&] { return gdk_screen_is_composited(screen) == FALSE; }));
+  EXPECT_FALSE(BoundingShapeHolds(hwnd, 1, 1)) << "not shaped again once it ended";
+  EXPECT_TRUE(BoundingShapeHolds(hwnd, kSize / 2, kSize / 2));
 }
 
 TEST_F(HostPaintTest, ScrollWindowExMovesThePixelsAndRepaintsOnlyWhatItUncovered) {
