@@ -6,8 +6,8 @@
 // an attacker tries (random bytes; STUN, DTLS, RTP and SRTCP headers; SRTCP with the receiver's
 // own SSRC; replays of the receiver's packets, captured on the link). Figures, attacked against
 // quiet (goal: within 1.3x each): the frames the receiver decodes, the share of its lost packets
-// that resends recover, the engine's CPU (the attacker's thread left out) and the GStreamer lines
-// in the engine's log.
+// that resends recover and the engine's CPU (the attacker's thread left out); and the GStreamer
+// lines the junk adds to the engine's log, per 1,000 junk datagrams (goal: under one).
 
 #include <gst/gst.h>
 #include <unistd.h>
@@ -174,17 +174,31 @@ bool Report(const std::string& what, const std::vector<Window>& quiet,
             const std::vector<Window>& attacked, double Window::*field, bool higher_is_better) {
   auto value = [field](const Window& w) { return w.*field; };
   const bench::Range q = bench::RangeOf(quiet, value), a = bench::RangeOf(attacked, value);
-  double ratio = 0;
-  if (higher_is_better) {
-    ratio = a.median > 0 ? q.median / a.median : (q.median > 0 ? 1e9 : 1);
-  } else {
-    // A quiet share may log nothing: then the attack may add at most a line a minute.
-    ratio = q.median > 0 ? a.median / q.median : (a.median <= 1.0 / 60 ? 1 : 1e9);
-  }
+  const double worse = higher_is_better ? q.median : a.median;
+  const double better = higher_is_better ? a.median : q.median;
+  const double ratio = better > 0 ? worse / better : (worse > 0 ? 99 : 1);
   const bool met = ratio <= kGoal;
   std::printf("%-46s quiet %7.2f %-13s attacked %7.2f %-13s cost %5.2fx goal <= %.1fx %s\n",
               what.c_str(), q.median, RangeText(q).c_str(), a.median, RangeText(a).c_str(), ratio,
               kGoal, met ? "met" : "MISSED");
+  return met;
+}
+
+// The log lines an attack adds, per 1,000 junk datagrams, over the quiet share's: met when junk
+// writes no line per datagram (the library's warnings for each packet it refused).
+bool ReportLogLines(const std::string& what, const std::vector<Window>& quiet,
+                    const std::vector<Window>& attacked) {
+  constexpr double kGoalPerThousand = 1;
+  const double quiet_rate =
+      bench::RangeOf(quiet, [](const Window& w) { return w.log_lines; }).median;
+  const bench::Range added = bench::RangeOf(attacked, [quiet_rate](const Window& w) {
+    return w.junk > 0 ? (w.log_lines * Seconds(kWindow) - quiet_rate * Seconds(kWindow)) * 1000 /
+                            static_cast<double>(w.junk)
+                      : 0;
+  });
+  const bool met = added.median < kGoalPerThousand;
+  std::printf("%-46s %7.3f %-13s goal < %.0f %s\n", what.c_str(), added.median,
+              RangeText(added).c_str(), kGoalPerThousand, met ? "met" : "MISSED");
   return met;
 }
 
@@ -267,9 +281,7 @@ int Run() {
           met;
     met = Report(name + ": engine CPU (cores)", windows[0], windows[side], &Window::cpu, false) &&
           met;
-    met = Report(name + ": GStreamer log lines /s", windows[0], windows[side], &Window::log_lines,
-                 false) &&
-          met;
+    met = ReportLogLines(name + ": log lines per 1,000 junk", windows[0], windows[side]) && met;
   }
   engine.reset();
   receiver.reset();
