@@ -3,9 +3,14 @@
 // The stage of the benchmarks that share: two network namespaces and an Xvfb of their own in
 // side A, where the engine runs, the simulated receiver going in side B.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +47,39 @@ inline int SetUpShareStage(const char* program, ShareStage* stage,
 
 inline double Seconds(sharetest::Clock::duration d) {
   return std::chrono::duration<double>(d).count();
+}
+
+// Processes spinning in busy loops while it lives: a machine loaded the same way for both sides
+// of a comparison.
+class BusyLoad {
+ public:
+  explicit BusyLoad(int processes) {
+    for (int i = 0; i < processes; ++i) {
+      const pid_t child = fork();
+      if (child == 0) {
+        volatile unsigned long spins = 0;
+        while (true) spins = spins + 1;
+      }
+      if (child > 0) children_.push_back(child);
+    }
+  }
+  ~BusyLoad() {
+    for (pid_t child : children_) kill(child, SIGKILL);
+    for (pid_t child : children_) waitpid(child, nullptr, 0);
+  }
+  BusyLoad(const BusyLoad&) = delete;
+  BusyLoad& operator=(const BusyLoad&) = delete;
+
+ private:
+  std::vector<pid_t> children_;
+};
+
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+inline std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 }  // namespace bench

@@ -12,7 +12,10 @@
 //     program's second share, so its media pieces are loaded), against the engine driven
 //     directly in the same run (the share benchmark's path, ConnectToPeer on the engine's UI
 //     thread, after a warm-up share); goal: the program adds under 10%. The first share of each
-//     started program is timed from the click too; goal: median under 500 ms.
+//     started program is timed from the click too; goals: median under 500 ms at idle, and at
+//     most 1.3x the engine at any load. Each kind of share is printed stage by stage (request,
+//     offer, answer, the sender's candidate, ICE, DTLS, first frame sent and decoded), so that
+//     where a loaded machine's time goes is seen; --busy N runs N busy loops through (3).
 //  4. memory: the program's resident size after 10 share start/stop cycles against after the
 //     first; goal: under 5% growth.
 // Both sides of each comparison are interleaved round by round (who goes first alternates) and
@@ -43,6 +46,7 @@
 #include "app/engine/conductor.h"
 #include "bench/interleave.h"
 #include "bench/share_stage.h"
+#include "bench/share_timeline.h"
 #include "tests/support/xtest_input.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
@@ -370,27 +374,34 @@ bool ClickStart(ReceiverProcess& receiver, int x, int y, Clock::time_point* clic
   return false;
 }
 
-// Waits for the receiver's next session to decode its first frame; seconds since `from`.
-bool FirstFrameAfter(ReceiverProcess& receiver, int sessions_before, Clock::time_point from,
-                     double* seconds) {
+// A share's start (the click, or the engine's request) and the receiver's first decoded frame.
+struct ShareMoments {
+  Clock::time_point start;
+  Clock::time_point shown;
+  double seconds() const { return Seconds(shown - start); }
+};
+
+// Waits for the receiver's next session to decode its first frame; when it did.
+bool FirstFrameAfter(ReceiverProcess& receiver, int sessions_before, Clock::time_point* shown) {
   const ReceiverProcess::Status status = receiver.WaitForStatus(
       [&](const ReceiverProcess::Status& s) { return s.sessions > sessions_before; }, 30s, 2ms);
   if (status.sessions <= sessions_before) return false;
-  *seconds = Seconds(Clock::time_point(std::chrono::milliseconds(status.first_frame_ms)) - from);
+  *shown = Clock::time_point(std::chrono::milliseconds(status.first_frame_ms));
   return true;
 }
 
 // One share as a user makes it: start clicked until the receiver is asked, video decoded, the
-// floating button clicked, the device told and the main window back. seconds, when given, gets
-// the time from the click to the first decoded frame.
+// floating button clicked, the device told and the main window back. moments, when given, gets
+// the click and the first decoded frame.
 bool ShareOnceByClicks(MapWatcher& watcher, ReceiverProcess& receiver, int x, int y,
-                       double* seconds = nullptr) {
-  Clock::time_point clicked, at;
+                       ShareMoments* moments = nullptr) {
+  ShareMoments share;
+  Clock::time_point at;
   const int sessions = receiver.ReadStatus().sessions;
-  double first_frame = 0;
-  if (!ClickStart(receiver, x, y, &clicked) ||
-      !FirstFrameAfter(receiver, sessions, clicked, seconds ? seconds : &first_frame))
+  if (!ClickStart(receiver, x, y, &share.start) ||
+      !FirstFrameAfter(receiver, sessions, &share.shown))
     return false;
+  if (moments) *moments = share;
   Window floating = 0, main = 0;
   if (!watcher.WaitForMap(kFloatingSize, kFloatingSize, 10s, &floating, &at)) return false;
   int fx = 0, fy = 0;
@@ -403,14 +414,14 @@ bool ShareOnceByClicks(MapWatcher& watcher, ReceiverProcess& receiver, int x, in
   return true;
 }
 
-// The program started, the receiver listed and shared to once and stopped from the floating
-// button, so the program's media pieces are loaded as the engine's are in this process; then
-// start is clicked again as a user: seconds from the click that asked for the share to the
-// first frame the receiver decoded. The program is closed from outside afterwards, which ends
-// the share on both sides.
+// The program started, the receiver listed and shared to once (the first share of a process)
+// and stopped from the floating button, so the program's media pieces are loaded as the
+// engine's are in this process; then start is clicked again as a user. Each share from the
+// click that asked for it to the first frame the receiver decoded, and the program's log. The
+// program is closed from outside afterwards, which ends the share on both sides.
 bool TimeProgramShare(const testsupport::NetnsPair& pair, MapWatcher& watcher,
-                      ReceiverProcess& receiver, const fs::path& folders, double* seconds,
-                      double* first_share) {
+                      ReceiverProcess& receiver, const fs::path& folders, ShareMoments* first,
+                      ShareMoments* second, std::vector<bench::SenderLogLine>* log) {
   FreshFolders fresh(folders);
   std::string error;
   watcher.Drain();
@@ -418,7 +429,7 @@ bool TimeProgramShare(const testsupport::NetnsPair& pair, MapWatcher& watcher,
   std::unique_ptr<testsupport::ChildProcess> program = pair.Spawn(Side::kA, {PROGRAM_PATH}, &error);
   if (!program) return false;
   Window main = 0;
-  Clock::time_point at, clicked;
+  Clock::time_point at;
   if (!watcher.WaitForMap(kMainWidth, kMainHeight, 30s, &main, &at)) return false;
   // The search after the splash reaches the receiver; its report lists and selects it.
   if (!receiver.WaitForRecord("out", "ReportDevice", 10s, log_start)) return false;
@@ -426,41 +437,41 @@ bool TimeProgramShare(const testsupport::NetnsPair& pair, MapWatcher& watcher,
   int x = 0, y = 0;
   watcher.Origin(main, &x, &y);
 
-  if (!ShareOnceByClicks(watcher, receiver, x, y, first_share)) return false;
+  if (!ShareOnceByClicks(watcher, receiver, x, y, first)) return false;
 
   const int sessions = receiver.ReadStatus().sessions;
-  if (!ClickStart(receiver, x, y, &clicked) ||
-      !FirstFrameAfter(receiver, sessions, clicked, seconds))
+  if (!ClickStart(receiver, x, y, &second->start) ||
+      !FirstFrameAfter(receiver, sessions, &second->shown))
     return false;
   const size_t before_end = receiver.ReadLog().size();
   watcher.AskToClose(main);
   program->Wait(30000);
   receiver.WaitForRecord("in", "ScreenSharedEndRQ", 10s, before_end);
+  *log = bench::ReadSenderLog(folders / "data");
   SettleAfterShare();
   return true;
 }
 
 // The engine on a UI thread of this process (whose media pieces the warm-up share loaded):
-// seconds from ConnectToPeer to the first frame.
+// from ConnectToPeer to the first frame, and what the engine logged meanwhile.
 bool TimeEngineShare(const testsupport::NetnsPair& pair, ReceiverProcess& receiver,
-                     double* seconds) {
+                     ShareMoments* moments, std::vector<bench::SenderLogLine>* log) {
+  bench::SenderLogRecorder recorder;
   std::string error;
   std::unique_ptr<EngineHost> engine = EngineHost::Start(pair, Side::kA, &error);
   if (!engine) return false;
   if (!engine->FindReceiver()) return false;
   const int sessions_before = receiver.ReadStatus().sessions;
   const size_t events = engine->window().EventCount();
-  const auto asked = Clock::now();
+  moments->start = Clock::now();
   engine->RunOnUi([](Conductor& conductor) { conductor.ConnectToPeer(kReceiverGuid, false); });
-  const ReceiverProcess::Status status = receiver.WaitForStatus(
-      [&](const ReceiverProcess::Status& s) { return s.sessions > sessions_before; }, 30s, 2ms);
-  if (status.sessions <= sessions_before) return false;
-  *seconds = Seconds(Clock::time_point(std::chrono::milliseconds(status.first_frame_ms)) - asked);
+  if (!FirstFrameAfter(receiver, sessions_before, &moments->shown)) return false;
   engine->window().WaitFor("streaming ", 10s, events);
   const size_t before_stop = engine->window().EventCount();
   engine->Stop();
   engine->window().WaitFor("ended ", 10s, before_stop);
   engine.reset();
+  *log = recorder.Lines();
   SettleAfterShare();
   return true;
 }
@@ -547,7 +558,8 @@ int MeasureStartupAndIdle(const testsupport::NetnsPair& pair, MapWatcher& watche
 
 enum class Parts { kAll, kStartupOnly, kShareOnly };
 
-int Run(Parts parts) {
+// busy_loops: processes spinning through the share start's rounds, a load alike for both sides.
+int Run(Parts parts, int busy_loops) {
   const bool startup_only = parts == Parts::kStartupOnly;
   setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string pattern = (fs::temp_directory_path() / "shell-bench-XXXXXX").string();
@@ -581,38 +593,66 @@ int Run(Parts parts) {
     return 0;
   }
 
-  // (3) Share start, the program and the engine alternately.
+  // (3) Share start, the program and the engine alternately, on a machine loaded alike for both.
   auto receiver = ReceiverProcess::Start(
       *pair, Side::kB, pair->link(0).address_b,
       {"--width", "1920", "--height", "1080", "--status-interval-ms", "5"}, &error);
   if (!receiver) return Fail(error.c_str());
-  double warm_share = 0;
-  if (!TimeEngineShare(*pair, *receiver, &warm_share)) return Fail("the engine did not share");
-  bench::Series program_share, program_first_share, engine_share, share_ratio;
+  std::unique_ptr<bench::BusyLoad> load;
+  if (busy_loops > 0) load = std::make_unique<bench::BusyLoad>(busy_loops);
+  const std::string load_before = bench::LoadAverage();
+  ShareMoments warm_share;
+  std::vector<bench::SenderLogLine> warm_log;
+  if (!TimeEngineShare(*pair, *receiver, &warm_share, &warm_log))
+    return Fail("the engine did not share");
+  bench::Series program_share, program_first_share, engine_share, share_ratio, first_share_ratio;
+  bench::StageTable first_stages, second_stages, engine_stages;
   for (int round = 0; round < kShareRounds; ++round) {
-    double ours = 0, first = 0, theirs = 0;
+    ShareMoments first, second, engine;
+    std::vector<bench::SenderLogLine> program_log, engine_log;
     bool ok = true;
     bench::InRoundOrder(
         round,
-        [&] { ok = ok && TimeProgramShare(*pair, watcher, *receiver, folders, &ours, &first); },
-        [&] { ok = ok && TimeEngineShare(*pair, *receiver, &theirs); });
-    program_first_share.values.push_back(first);
+        [&] {
+          ok = ok &&
+               TimeProgramShare(*pair, watcher, *receiver, folders, &first, &second, &program_log);
+        },
+        [&] { ok = ok && TimeEngineShare(*pair, *receiver, &engine, &engine_log); });
     if (!ok) return Fail("a share did not reach the receiver");
-    program_share.values.push_back(ours);
-    engine_share.values.push_back(theirs);
-    share_ratio.values.push_back(ours / theirs);
-    std::printf("  share round %d: program %.0f ms (its first share %.0f ms), engine %.0f ms\n",
-                round + 1, ours * 1e3, first * 1e3, theirs * 1e3);
+    const std::vector<ReceiverProcess::Record> records = receiver->ReadLog();
+    first_stages.Add(bench::ShareTimeline(first.start, first.shown, records, program_log));
+    second_stages.Add(bench::ShareTimeline(second.start, second.shown, records, program_log));
+    engine_stages.Add(bench::ShareTimeline(engine.start, engine.shown, records, engine_log));
+    program_first_share.values.push_back(first.seconds());
+    program_share.values.push_back(second.seconds());
+    engine_share.values.push_back(engine.seconds());
+    share_ratio.values.push_back(second.seconds() / engine.seconds());
+    first_share_ratio.values.push_back(first.seconds() / engine.seconds());
+    std::printf(
+        "  share round %d: program %.0f ms (its first share %.0f ms), engine %.0f ms  load %s\n",
+        round + 1, second.seconds() * 1e3, first.seconds() * 1e3, engine.seconds() * 1e3,
+        bench::LoadAverage().c_str());
   }
-  std::printf("(3) start to the first decoded frame, %d rounds each, interleaved\n", kShareRounds);
+  std::printf(
+      "(3) start to the first decoded frame, %d rounds each, interleaved; %d busy loops, "
+      "load %s before, %s after\n",
+      kShareRounds, busy_loops, load_before.c_str(), bench::LoadAverage().c_str());
+  load.reset();
   PrintMs("program, click on start", program_share);
   PrintMs("engine driven directly", engine_share);
   PrintMs("program, first share of a process", program_first_share);
   const double first_share_ms = program_first_share.Median() * 1e3;
   std::printf(
-      "  first share of a process, click to first frame: median %.0f ms  goal < 500 ms  %s\n",
+      "  first share of a process, click to first frame: median %.0f ms  goal < 500 ms at idle  "
+      "%s\n",
       first_share_ms, first_share_ms < 500 ? "met" : "MISSED");
+  std::printf("  first share of a process against the engine:");
+  bench::PrintRatio(first_share_ratio, 1.3);
+  std::printf("  a later share against the engine:");
   bench::PrintRatio(share_ratio, 1.10);
+  first_stages.Print("program, first share of a process");
+  second_stages.Print("program, a later share");
+  engine_stages.Print("engine driven directly");
 
   // (4) Memory over share cycles.
   if (!MeasureShareMemory(*pair, watcher, *receiver, folders))
@@ -628,9 +668,22 @@ int Run(Parts parts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --startup-only: (1) and (2), which need no receiver; --share-only: (3) and (4).
-  const std::string option = argc > 1 ? argv[1] : "";
-  return Run(option == "--startup-only" ? Parts::kStartupOnly
-             : option == "--share-only" ? Parts::kShareOnly
-                                        : Parts::kAll);
+  // --startup-only: (1) and (2), which need no receiver; --share-only: (3) and (4). --busy N:
+  // N busy loops run through (3), so that its figures are taken under a known load.
+  Parts parts = Parts::kAll;
+  int busy_loops = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--startup-only") {
+      parts = Parts::kStartupOnly;
+    } else if (option == "--share-only") {
+      parts = Parts::kShareOnly;
+    } else if (option == "--busy" && i + 1 < argc) {
+      busy_loops = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: shell_bench [--startup-only | --share-only] [--busy N]\n");
+      return 2;
+    }
+  }
+  return Run(parts, busy_loops);
 }

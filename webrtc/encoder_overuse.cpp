@@ -5,7 +5,11 @@
 
 namespace webrtc {
 
-EncoderOveruse::Verdict EncoderOveruse::OnTick(int drops, bool frames_left) {
+EncoderOveruse::Verdict EncoderOveruse::OnTick(int drops, bool frames_left, bool key_frame_out) {
+  if (!judging_) {
+    judging_ = key_frame_out;
+    return Verdict::kKeep;
+  }
   if (!frames_left) drops = 0;
   drops_.push_back(drops > 0 ? drops : 0);
   if (drops_.size() > static_cast<size_t>(kWindowTicks)) drops_.pop_front();

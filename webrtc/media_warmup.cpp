@@ -5,6 +5,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <gst/rtp/gstrtpbuffer.h>
 #include <gst/webrtc/webrtc.h>
 
 #include "webrtc/gst_handles.h"
@@ -14,7 +15,6 @@ namespace webrtc {
 namespace {
 
 constexpr GstClockTime kWarmupTimeout = 5 * GST_SECOND;
-constexpr int kFirstPayloadType = 96;
 
 void MakeAndDrop(const char* factory) {
   GstElementPtr element(gst_element_factory_make(factory, nullptr));
@@ -60,7 +60,7 @@ void CreateOneOffer() {
   gst_bin_add(GST_BIN(pipeline.get()), webrtcbin);
   if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
     GstCapsPtr caps(gst_caps_from_string(
-        CodecPreferenceCaps(SupportedEncoderFormats(), kFirstPayloadType).c_str()));
+        CodecPreferenceCaps(SupportedEncoderFormats(), kFirstVideoPayloadType).c_str()));
     GstWebRTCRTPTransceiver* transceiver = nullptr;
     g_signal_emit_by_name(webrtcbin, "add-transceiver",
                           GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, caps.get(), &transceiver);
@@ -73,18 +73,58 @@ void CreateOneOffer() {
   gst_element_set_state(pipeline.get(), GST_STATE_NULL);
 }
 
+// An SRTP encoder holding the session that one packet made it open: the crypto library stays
+// started while it lives, at about 5-15 ms saved on each share's first packet on a busy machine.
+// No thread of its own, no pipeline: the packet is handed to its pad directly and goes nowhere.
+GstElementPtr HoldSrtpSession() {
+  GstElementPtr srtpenc(gst_element_factory_make("srtpenc", nullptr));
+  if (!srtpenc) return nullptr;
+  gst_object_ref_sink(srtpenc.get());
+  // Protects nothing: the packet is thrown away.
+  gst_util_set_object_arg(G_OBJECT(srtpenc.get()), "key",
+                          "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D");
+  GstPadPtr input(gst_element_request_pad_simple(srtpenc.get(), "rtp_sink_%u"));
+  if (!input ||
+      gst_element_set_state(srtpenc.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    return nullptr;
+  }
+  constexpr guint kSsrc = 1;
+  gst_pad_send_event(input.get(), gst_event_new_stream_start("held-srtp-session"));
+  GstCapsPtr caps(gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "video",
+                                      "clock-rate", G_TYPE_INT, 90000, "payload", G_TYPE_INT,
+                                      kFirstVideoPayloadType, "ssrc", G_TYPE_UINT, kSsrc, nullptr));
+  gst_pad_send_event(input.get(), gst_event_new_caps(caps.get()));
+  GstSegment segment;
+  gst_segment_init(&segment, GST_FORMAT_TIME);
+  gst_pad_send_event(input.get(), gst_event_new_segment(&segment));
+  GstBuffer* packet = gst_rtp_buffer_new_allocate(16, 0, 0);
+  GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+  if (gst_rtp_buffer_map(packet, GST_MAP_WRITE, &rtp)) {
+    gst_rtp_buffer_set_ssrc(&rtp, kSsrc);
+    gst_rtp_buffer_set_payload_type(&rtp, kFirstVideoPayloadType);
+    gst_rtp_buffer_unmap(&rtp);
+  }
+  // Not linked: the session is made all the same, and kept.
+  gst_pad_chain(input.get(), packet);
+  return srtpenc;
+}
+
 }  // namespace
 
 MediaWarmup::MediaWarmup()
-    : worker_([] {
+    : worker_([this] {
         // dtlsdec's instance set-up generates the process-wide certificate.
         MakeAndDrop("dtlsdec");
         CreateOneOffer();
         for (const char* factory : {"appsrc", "videoscale", "capsfilter", "rtph264pay"})
           MakeAndDrop(factory);
         EncodeOneSmallFrame();
+        srtp_session_ = HoldSrtpSession();
       }) {}
 
-MediaWarmup::~MediaWarmup() = default;
+MediaWarmup::~MediaWarmup() {
+  worker_.join();
+  if (srtp_session_) gst_element_set_state(srtp_session_.get(), GST_STATE_NULL);
+}
 
 }  // namespace webrtc

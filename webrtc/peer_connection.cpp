@@ -12,18 +12,16 @@
 #include <utility>
 
 #include "webrtc/base/logging.h"
-#include "webrtc/degradation_preference.h"
 #include "webrtc/incoming_packet_guard.h"
 #include "webrtc/peer_connection_factory_interface.h"
 #include "webrtc/retransmission_limits.h"
 #include "webrtc/rtp_sender.h"
-#include "webrtc/target_bitrate.h"
+#include "webrtc/video_formats.h"
 #include "webrtc/webrtcbin_setup.h"
 
 namespace webrtc {
 namespace {
 
-constexpr int kFirstPayloadType = 96;
 constexpr int kTickMs = 500;
 
 using LifePtr = std::shared_ptr<GstPeerConnection::Life>;
@@ -115,6 +113,8 @@ struct SignalHandlers {
         pc->OnWebrtcbinIceState(value);
       } else if (name == "ice-gathering-state") {
         pc->OnIceGatheringState(value);
+      } else if (name == "connection-state") {
+        pc->OnConnectionState(value);
       } else {
         pc->OnSignalingState(value);
       }
@@ -187,17 +187,17 @@ struct SignalHandlers {
 
 RTCErrorOr<rtc::scoped_refptr<PeerConnectionInterface>> GstPeerConnection::Create(
     const RTCConfiguration& configuration, PeerConnectionObserver* observer,
-    rtc::Thread* signaling_thread, int ignore_mask) {
+    rtc::Thread* signaling_thread, int ignore_mask, MediaWorkers workers) {
   if (configuration.enable_dtls_srtp.has_value() && !*configuration.enable_dtls_srtp) {
     RTC_LOG(LS_ERROR) << "Refusing a peer connection without DTLS-SRTP";
     return RTCError(RTCErrorType::UNSUPPORTED_PARAMETER,
                     "Media without DTLS-SRTP is not supported.");
   }
-  if (!observer || !signaling_thread) {
-    return RTCError(RTCErrorType::INVALID_PARAMETER, "No observer or signalling thread.");
+  if (!observer || !signaling_thread || !workers.webrtcbin || !workers.send_chain) {
+    return RTCError(RTCErrorType::INVALID_PARAMETER, "No observer or thread.");
   }
   rtc::scoped_refptr<GstPeerConnection> pc(
-      new rtc::RefCountedObject<GstPeerConnection>(observer, signaling_thread));
+      new rtc::RefCountedObject<GstPeerConnection>(observer, signaling_thread, std::move(workers)));
   if (!pc->Build(ignore_mask)) {
     pc->Close();
     return RTCError(RTCErrorType::INTERNAL_ERROR, "webrtcbin could not be set up.");
@@ -206,8 +206,11 @@ RTCErrorOr<rtc::scoped_refptr<PeerConnectionInterface>> GstPeerConnection::Creat
 }
 
 GstPeerConnection::GstPeerConnection(PeerConnectionObserver* observer,
-                                     rtc::Thread* signaling_thread)
-    : observer_(observer), signaling_thread_(signaling_thread), life_(std::make_shared<Life>()) {
+                                     rtc::Thread* signaling_thread, MediaWorkers workers)
+    : observer_(observer),
+      signaling_thread_(signaling_thread),
+      workers_(std::move(workers)),
+      life_(std::make_shared<Life>()) {
   life_->pc = this;
   life_->thread = signaling_thread;
 }
@@ -216,6 +219,17 @@ GstPeerConnection::~GstPeerConnection() { Close(); }
 
 bool GstPeerConnection::Build(int ignore_mask) {
   pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
+  LifePtr life = life_;
+  send_ = std::make_unique<VideoSendControl>(
+      workers_.send_chain, pipeline_.get(),
+      [life](std::function<void()> task) {
+        PostToPc(life, [task = std::move(task)](GstPeerConnection*) { task(); });
+      },
+      [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return VideoSendControl::Limits{sender_ ? sender_->GetParameters() : RtpParameters(),
+                                        bitrate_};
+      });
   webrtcbin_ = gst_element_factory_make("webrtcbin", nullptr);
   if (!webrtcbin_) return false;
   g_signal_connect_data(pipeline_.get(), "deep-element-added",
@@ -226,6 +240,8 @@ bool GstPeerConnection::Build(int ignore_mask) {
   ConfigureHostIce(webrtcbin_, AllowedAddresses(ignore_mask));
   KeepLatencyConfigured(pipeline_.get());
   ConnectSignals();
+  // Here and not on the worker: the pipeline holds only a fresh webrtcbin, which starts its own
+  // threads without waiting for any, and the caller learns at once whether it runs.
   if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     RTC_LOG(LS_ERROR) << "webrtcbin would not start";
     return false;
@@ -243,6 +259,7 @@ void GstPeerConnection::ConnectSignals() {
       {"notify::ice-connection-state", G_CALLBACK(&SignalHandlers::IntProperty)},
       {"notify::ice-gathering-state", G_CALLBACK(&SignalHandlers::IntProperty)},
       {"notify::signaling-state", G_CALLBACK(&SignalHandlers::IntProperty)},
+      {"notify::connection-state", G_CALLBACK(&SignalHandlers::IntProperty)},
       {"pad-added", G_CALLBACK(&SignalHandlers::PadAdded)},
   };
   for (const Signal& signal : signals) {
@@ -271,7 +288,10 @@ void GstPeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer,
   // Offering to receive video makes the section sendrecv, as receivers expect of a WebRTC
   // sender asked so; nothing arrives on it.
   if (transceiver_ && options.offer_to_receive_video > 0) {
-    g_object_set(transceiver_, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+    OnMedia([transceiver = transceiver_](GstElement*) {
+      g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+                   nullptr);
+    });
   }
   // With a transceiver the offer waits for webrtcbin's own negotiation-needed, so that it
   // lists the transceiver's codec preferences in order.
@@ -284,11 +304,13 @@ void GstPeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer,
 
 void GstPeerConnection::EmitCreateOffer(
     rtc::scoped_refptr<CreateSessionDescriptionObserver> observer) {
-  auto* context = new SignalHandlers::OfferContext{life_, std::move(observer)};
-  GstPromise* promise = gst_promise_new_with_change_func(&SignalHandlers::OfferReply, context,
-                                                         &SignalHandlers::DeleteOfferContext);
-  g_signal_emit_by_name(webrtcbin_, "create-offer", nullptr, promise);
-  gst_promise_unref(promise);
+  OnMedia([life = life_, observer = std::move(observer)](GstElement* webrtcbin) {
+    auto* context = new SignalHandlers::OfferContext{life, observer};
+    GstPromise* promise = gst_promise_new_with_change_func(&SignalHandlers::OfferReply, context,
+                                                           &SignalHandlers::DeleteOfferContext);
+    g_signal_emit_by_name(webrtcbin, "create-offer", nullptr, promise);
+    gst_promise_unref(promise);
+  });
 }
 
 void GstPeerConnection::OnNegotiationNeeded() {
@@ -354,13 +376,11 @@ void GstPeerConnection::ApplyDescription(bool local, SetSessionDescriptionObserv
   GstWebRTCSDPType type = GST_WEBRTC_SDP_TYPE_OFFER;
   if (owned->GetType() == SdpType::kAnswer) type = GST_WEBRTC_SDP_TYPE_ANSWER;
   if (owned->GetType() == SdpType::kPrAnswer) type = GST_WEBRTC_SDP_TYPE_PRANSWER;
-  GstWebRTCSessionDescription* gst_desc = gst_webrtc_session_description_new(type, message);
+  std::shared_ptr<GstWebRTCSessionDescription> gst_desc(
+      gst_webrtc_session_description_new(type, message), &gst_webrtc_session_description_free);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) {
-      gst_webrtc_session_description_free(gst_desc);
-      return fail(RTCErrorType::INVALID_STATE, "The connection is closed.");
-    }
+    if (closed_) return fail(RTCErrorType::INVALID_STATE, "The connection is closed.");
     if (!local) {
       // webrtcbin runs its operations in call order, so candidates added after this call
       // are applied after the description.
@@ -368,13 +388,16 @@ void GstPeerConnection::ApplyDescription(bool local, SetSessionDescriptionObserv
       remote_mlines_ = MediaLineCount(sdp);
     }
   }
-  auto* context = new SignalHandlers::SetContext{life_, local, holder, sdp};
-  GstPromise* promise = gst_promise_new_with_change_func(&SignalHandlers::SetReply, context,
-                                                         &SignalHandlers::DeleteSetContext);
-  g_signal_emit_by_name(webrtcbin_, local ? "set-local-description" : "set-remote-description",
-                        gst_desc, promise);
-  gst_promise_unref(promise);
-  gst_webrtc_session_description_free(gst_desc);
+  OnMedia([context = SignalHandlers::SetContext{life_, local, holder, sdp},
+           gst_desc](GstElement* webrtcbin) {
+    GstPromise* promise = gst_promise_new_with_change_func(&SignalHandlers::SetReply,
+                                                           new SignalHandlers::SetContext(context),
+                                                           &SignalHandlers::DeleteSetContext);
+    g_signal_emit_by_name(webrtcbin,
+                          context.local ? "set-local-description" : "set-remote-description",
+                          gst_desc.get(), promise);
+    gst_promise_unref(promise);
+  });
 }
 
 void GstPeerConnection::OnDescriptionSet(bool local,
@@ -389,8 +412,9 @@ void GstPeerConnection::OnDescriptionSet(bool local,
     local_mids_ = MediaIds(sdp);
   } else {
     RTC_LOG(LS_INFO) << "Remote description set:\n" << sdp;
-    send_codec_ = NegotiatedSendCodec(sdp, SupportedEncoderFormats(), kFirstPayloadType);
-    if (!send_codec_) {
+    std::optional<NegotiatedVideoCodec> send_codec =
+        NegotiatedSendCodec(sdp, SupportedEncoderFormats(), kFirstVideoPayloadType);
+    if (!send_codec) {
       // Said, not silent: no video could flow in this session.
       const std::string reason =
           "The answer chooses no video format that the sender can send as answered";
@@ -398,7 +422,7 @@ void GstPeerConnection::OnDescriptionSet(bool local,
       if (observer) observer->OnFailure(RTCError(RTCErrorType::UNSUPPORTED_PARAMETER, reason));
       return;
     }
-    TryLinkSendChain();
+    send_->SetCodec(*send_codec);
   }
   if (observer) observer->OnSuccess();
 }
@@ -415,8 +439,10 @@ bool GstPeerConnection::AddIceCandidate(const IceCandidateInterface* candidate) 
     }
   }
   std::string attribute = text.rfind("a=", 0) == 0 ? text : "a=" + text;
-  g_signal_emit_by_name(webrtcbin_, "add-ice-candidate", static_cast<guint>(index),
-                        attribute.c_str());
+  OnMedia([index, attribute](GstElement* webrtcbin) {
+    g_signal_emit_by_name(webrtcbin, "add-ice-candidate", static_cast<guint>(index),
+                          attribute.c_str());
+  });
   return true;
 }
 
@@ -431,7 +457,9 @@ RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> GstPeerConnection::AddTrack(
   if (closed_) return RTCError(RTCErrorType::INVALID_STATE, "The connection is closed.");
   if (sender_) return RTCError(RTCErrorType::INVALID_PARAMETER, "A video track is already sent.");
   GstCapsPtr caps(gst_caps_from_string(
-      CodecPreferenceCaps(SupportedEncoderFormats(), kFirstPayloadType).c_str()));
+      CodecPreferenceCaps(SupportedEncoderFormats(), kFirstVideoPayloadType).c_str()));
+  // Here and not on the worker: nothing has been asked of webrtcbin yet, so its operations
+  // thread holds no lock this would wait for, and the caller learns at once of a failure.
   g_signal_emit_by_name(webrtcbin_, "add-transceiver",
                         GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, caps.get(), &transceiver_);
   if (!transceiver_) return RTCError(RTCErrorType::INTERNAL_ERROR, "No transceiver.");
@@ -473,7 +501,7 @@ void GstPeerConnection::OnSenderParametersChanged() {
     PostToPc(life_, [](GstPeerConnection* pc) { pc->OnSenderParametersChanged(); });
     return;
   }
-  TickRate(false);
+  if (send_) send_->ApplyRates(false);
 }
 
 PeerConnectionInterface::SignalingState GstPeerConnection::signaling_state() {
@@ -507,7 +535,7 @@ void GstPeerConnection::ReportIceState(IceConnectionState state) {
     if (closed_ || state == ice_state_) return;
     ice_state_ = state;
   }
-  if (chain_) chain_->SetConnected(state == kIceConnectionConnected);
+  send_->SetConnected(state == kIceConnectionConnected);
   RTC_LOG(LS_INFO) << "ICE connection state " << state;
   observer_->OnIceConnectionChange(state);
 }
@@ -567,150 +595,27 @@ void GstPeerConnection::OnSignalingState(int state) {
   observer_->OnSignalingChange(mapped);
 }
 
-void GstPeerConnection::OnPadAdded(GstPadPtr pad) {
-  if (sink_pad_) return;
-  sink_pad_ = std::move(pad);
-  TryLinkSendChain();
+void GstPeerConnection::OnConnectionState(int state) {
+  // Connected: ICE and the DTLS handshake over it are both done, and media can flow.
+  if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) RTC_LOG(LS_INFO) << "DTLS connected";
 }
+
+void GstPeerConnection::OnPadAdded(GstPadPtr pad) { send_->SetSinkPad(std::move(pad)); }
 
 void GstPeerConnection::PrepareSendChain() {
-  rtc::scoped_refptr<MediaStreamTrackInterface> track;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_ || !sender_ || chain_ || prepared_chain_) return;
-    track = sender_->track();
-  }
-  auto* video = static_cast<VideoTrackInterface*>(track.get());
-  rtc::scoped_refptr<VideoTrackSourceInterface> source = video->GetSource();
-  if (!source) return;
-  // The answer picks the first offered format unless the receiver cannot take it; a chain for
-  // that one is built now, so that its encoder and the capture start while the offer and the
-  // answer travel.
-  const SdpVideoFormat format = SupportedEncoderFormats().front();
-  auto chain = std::make_unique<VideoSendChain>(
-      NegotiatedVideoCodec{kFirstPayloadType, format.name, format.parameters},
-      CodecCaps(format, kFirstPayloadType, true));
-  // The capture first: its first frame (a few hundred milliseconds of fresh buffers) comes
-  // while the chain is built; the chain holds it.
-  source->AddOrUpdateSink(chain.get(), rtc::VideoSinkWants());
-  int width = 0;
-  int height = 0;
-  source->GetOutputSize(&width, &height);
-  if (!chain->Prepare(pipeline_.get(), width, height)) {
-    source->RemoveSink(chain.get());
-    return;
-  }
-  prepared_chain_ = std::move(chain);
-  chain_source_ = source;
-}
-
-void GstPeerConnection::TryLinkSendChain() {
-  if (chain_ || !send_codec_ || !sink_pad_) return;
   rtc::scoped_refptr<MediaStreamTrackInterface> track;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_ || !sender_) return;
     track = sender_->track();
   }
-  std::unique_ptr<VideoSendChain> chain = std::move(prepared_chain_);
-  if (!chain || chain->codec().name != send_codec_->name ||
-      chain->codec().payload_type != send_codec_->payload_type) {
-    std::vector<SdpVideoFormat> formats = SupportedEncoderFormats();
-    // NegotiatedSendCodec has checked that the payload type was offered as this format.
-    int index = send_codec_->payload_type - kFirstPayloadType;
-    auto chosen = std::make_unique<VideoSendChain>(
-        *send_codec_, CodecCaps(formats[index], send_codec_->payload_type, index == 0));
-    auto* video = static_cast<VideoTrackInterface*>(track.get());
-    rtc::scoped_refptr<VideoTrackSourceInterface> source = video->GetSource();
-    int width = 0;
-    int height = 0;
-    if (source) source->GetOutputSize(&width, &height);
-    if (chain) {
-      // The capture goes on for the chosen chain: it gets its sink before the other one goes,
-      // and the frame that one held.
-      if (chain_source_) {
-        chain_source_->AddOrUpdateSink(chosen.get(), rtc::VideoSinkWants());
-        chain_source_->RemoveSink(chain.get());
-      }
-      chosen->HoldFrame(chain->TakeHeldFrame());
-      chain->Unlink();
-    } else {
-      chain_source_ = source;
-      if (chain_source_) chain_source_->AddOrUpdateSink(chosen.get(), rtc::VideoSinkWants());
-    }
-    chain = std::move(chosen);
-    if (!chain->Prepare(pipeline_.get(), width, height)) {
-      if (chain_source_) chain_source_->RemoveSink(chain.get());
-      chain_source_ = nullptr;
-      return;
-    }
-  }
-  if (!chain->Link(pipeline_.get(), sink_pad_.get())) {
-    if (chain_source_) chain_source_->RemoveSink(chain.get());
-    chain_source_ = nullptr;
-    return;
-  }
-  chain_ = std::move(chain);
-  int framerate = 30;
-  bool screencast = false;
-  if (chain_source_) {
-    screencast = chain_source_->is_screencast();
-    // Read once the first sink has started the source: the ladder counts down from its real
-    // rate (15 for the slow receivers), not from an assumed 30.
-    framerate = chain_source_->framerate();
-  }
-  adaptation_.emplace(framerate);
-  quality_mode_.emplace(
-      screencast ? VideoCodecMode::kScreensharing : VideoCodecMode::kRealtimeVideo, true);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    chain_->SetConnected(ice_state_ == kIceConnectionConnected);
-  }
-  TickRate(false);
-  chain_->StartSending();
+  auto* video = static_cast<VideoTrackInterface*>(track.get());
+  send_->Prepare(rtc::scoped_refptr<VideoTrackSourceInterface>(video->GetSource()));
 }
 
-void GstPeerConnection::TickRate(bool periodic) {
-  if (!chain_) return;
-  RtpParameters parameters;
-  BitrateSettings bitrate;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (sender_) parameters = sender_->GetParameters();
-    bitrate = bitrate_;
-  }
-  adaptation_->SetPreference(GetDegradationPreference(parameters.degradation_preference, true, ""));
-  if (periodic) {
-    int drops = chain_->TakeBacklogDrops();
-    long packets = chain_->packets_sent();
-    bool frames_left = packets != packets_at_last_tick_;
-    packets_at_last_tick_ = packets;
-    switch (overuse_.OnTick(drops, frames_left)) {
-      case EncoderOveruse::Verdict::kStepDown:
-        if (adaptation_->OnOveruse()) {
-          RTC_LOG(LS_INFO) << "Encoder behind (" << drops
-                           << " frames dropped): " << adaptation_->framerate() << " fps, scale "
-                           << adaptation_->scale_numerator() << "/"
-                           << adaptation_->scale_denominator();
-        }
-        break;
-      case EncoderOveruse::Verdict::kStepUp:
-        adaptation_->OnUnderuse();
-        break;
-      case EncoderOveruse::Verdict::kKeep:
-        break;
-    }
-  }
-  chain_->SetFramerateLimit(adaptation_->framerate());
-  chain_->SetScale(adaptation_->scale_numerator(), adaptation_->scale_denominator());
-  int target = TargetSendBitrate(
-      bitrate, parameters.encodings.empty() ? nullptr : &parameters.encodings.front());
-  quality_mode_->SetRateAllocation(static_cast<uint32_t>(target),
-                                   static_cast<uint32_t>(adaptation_->framerate()), true);
-  if (quality_mode_->switched_options()) {
-    chain_->ApplyH264Options(*quality_mode_->switched_options());
-  }
-  chain_->SetTargetBitrate(static_cast<uint32_t>(target));
+void GstPeerConnection::OnMedia(std::function<void(GstElement* webrtcbin)> task) {
+  if (!webrtcbin_) return;
+  workers_.webrtcbin->Post([task = std::move(task), webrtcbin = webrtcbin_] { task(webrtcbin); });
 }
 
 void GstPeerConnection::OnMessage(rtc::Message* msg) {
@@ -724,15 +629,9 @@ void GstPeerConnection::OnMessage(rtc::Message* msg) {
     RTC_LOG(LS_INFO) << "Nothing from the remote side: liveness " << static_cast<int>(*state);
     ReportIceState(FromLiveness(*state));
   }
-  if (++tick_count_ % 2 == 0) TickRate(true);
+  if (++tick_count_ % 2 == 0) send_->ApplyRates(true);
   signaling_thread_->PostDelayed(kTickMs, this, kTick);
 }
-
-std::string GstPeerConnection::send_encoder_name() const {
-  return chain_ ? chain_->encoder_name() : "";
-}
-
-int GstPeerConnection::frames_sent() const { return chain_ ? chain_->frames_pushed() : 0; }
 
 void GstPeerConnection::Close() {
   {
@@ -749,29 +648,33 @@ void GstPeerConnection::Close() {
     life_->pc = nullptr;
   }
   signaling_thread_->Clear(this);
-  if (chain_source_ && chain_) chain_source_->RemoveSink(chain_.get());
-  if (chain_source_ && prepared_chain_) chain_source_->RemoveSink(prepared_chain_.get());
-  chain_source_ = nullptr;
-  // Sinks first: the whole pipeline goes down from webrtcbin upwards, so a streaming thread of
-  // the send chain that waits inside webrtcbin for a handshake (DTLS that never completes) is
-  // flushed out before its own element is stopped and waits for it.
-  if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-  if (chain_) chain_->Unlink();
-  chain_.reset();
-  if (prepared_chain_) prepared_chain_->Unlink();
-  prepared_chain_.reset();
-  sink_pad_.reset();
-  if (transceiver_) {
-    gst_object_unref(transceiver_);
-    transceiver_ = nullptr;
-  }
-  bool had_pipeline = pipeline_ != nullptr;
-  pipeline_.reset();
-  webrtcbin_ = nullptr;
   pending_offers_.clear();
-  // The share's buffers and elements are gone; hand the freed heap back instead of letting
-  // resident memory grow with every share.
-  if (had_pipeline) malloc_trim(0);
+  if (!pipeline_) return;
+  std::function<void()> unlink_chains = send_->Close();
+  std::shared_ptr<GstElement> pipeline(pipeline_.release(), GstPipelineStop());
+  std::shared_ptr<GstWebRTCRTPTransceiver> transceiver(std::exchange(transceiver_, nullptr),
+                                                       [](GstWebRTCRTPTransceiver* held) {
+                                                         if (held) gst_object_unref(held);
+                                                       });
+  webrtcbin_ = nullptr;
+  // Stopping waits for the streaming threads: none of it here. Sinks first: the pipeline stops
+  // from webrtcbin upwards, after what was asked of webrtcbin before, so that a streaming thread
+  // of the send chain that waits inside webrtcbin for a handshake (DTLS that never completes) is
+  // flushed out before its own elements are stopped and wait for it; then the chains go, after
+  // what was asked of them before, and everything is released.
+  workers_.webrtcbin->Post(
+      [pipeline, transceiver, unlink_chains, chain_worker = workers_.send_chain]() mutable {
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        chain_worker->Post([pipeline = std::move(pipeline), transceiver = std::move(transceiver),
+                            unlink_chains = std::move(unlink_chains)]() mutable {
+          unlink_chains();
+          transceiver.reset();
+          pipeline.reset();
+          // The share's buffers and elements are gone; hand the freed heap back instead of letting
+          // resident memory grow with every share.
+          malloc_trim(0);
+        });
+      });
 }
 
 }  // namespace webrtc

@@ -4,9 +4,12 @@
 // codec preferences in order, the encoder chain linked to the transceiver's own sink pad
 // once the answer has chosen the codec, every webrtcbin signal and promise carried to the
 // signalling thread before an observer hears of it, and the ICE state kept honest by a
-// liveness check on what the remote side sends.
+// liveness check on what the remote side sends. The signalling thread is the UI thread: what
+// may wait for webrtcbin's operations or a streaming thread (descriptions, candidates, offers,
+// the chain's links and settings, the teardown) runs on the media worker instead.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,16 +19,13 @@
 
 #include "webrtc/authenticated_remote.h"
 #include "webrtc/base/thread.h"
-#include "webrtc/encoder_overuse.h"
 #include "webrtc/gst_handles.h"
-#include "webrtc/h264_quality_mode.h"
 #include "webrtc/liveness_monitor.h"
+#include "webrtc/media_worker.h"
 #include "webrtc/peer_connection_interface.h"
 #include "webrtc/resend_budget.h"
 #include "webrtc/rtcp_intake.h"
-#include "webrtc/video_adaptation.h"
-#include "webrtc/video_formats.h"
-#include "webrtc/video_send_chain.h"
+#include "webrtc/video_send_control.h"
 
 typedef struct _GstWebRTCRTPTransceiver GstWebRTCRTPTransceiver;
 
@@ -36,10 +36,10 @@ class RtpSender;
 class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHandler {
  public:
   // Signalling thread. ignore_mask: PeerConnectionFactoryInterface::AdapterType bits whose
-  // addresses ICE leaves out.
+  // addresses ICE leaves out. workers: where the connection's waiting GStreamer calls run.
   static RTCErrorOr<rtc::scoped_refptr<PeerConnectionInterface>> Create(
       const RTCConfiguration& configuration, PeerConnectionObserver* observer,
-      rtc::Thread* signaling_thread, int ignore_mask);
+      rtc::Thread* signaling_thread, int ignore_mask, MediaWorkers workers);
 
   void CreateOffer(CreateSessionDescriptionObserver* observer,
                    const RTCOfferAnswerOptions& options) override;
@@ -63,10 +63,6 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   // Called by the sender when its parameters change. Any thread.
   void OnSenderParametersChanged();
 
-  // Test hooks: the running send chain's encoder ("" when none) and frames it took.
-  std::string send_encoder_name() const;
-  int frames_sent() const;
-
   // Shared with GStreamer's threads, which reach the connection only through it.
   struct Life {
     std::mutex mutex;
@@ -75,7 +71,8 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   };
 
  protected:
-  GstPeerConnection(PeerConnectionObserver* observer, rtc::Thread* signaling_thread);
+  GstPeerConnection(PeerConnectionObserver* observer, rtc::Thread* signaling_thread,
+                    MediaWorkers workers);
   ~GstPeerConnection() override;
 
  private:
@@ -89,11 +86,9 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   // Signalling thread, once a track is added: the chain for the first offered format, its
   // encoder set up and the capture started ahead of the answer.
   void PrepareSendChain();
-  void TryLinkSendChain();
   void ReportIceState(IceConnectionState state);
-  // periodic: a tick of the rate clock, which judges the encoder's load; otherwise only the
-  // sender's limits are applied again.
-  void TickRate(bool periodic);
+  // Any thread: runs task on webrtcbin's worker with webrtcbin, while the connection has one.
+  void OnMedia(std::function<void(GstElement* webrtcbin)> task);
 
   // Signalling thread, from the signals and promises.
   friend struct SignalHandlers;
@@ -106,10 +101,12 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   void OnWebrtcbinIceState(int state);
   void OnIceGatheringState(int state);
   void OnSignalingState(int state);
+  void OnConnectionState(int state);
   void OnPadAdded(GstPadPtr pad);
 
   PeerConnectionObserver* const observer_;
   rtc::Thread* const signaling_thread_;
+  const MediaWorkers workers_;
   std::shared_ptr<Life> life_;
   // Shared with the retransmission sender's probes.
   const std::shared_ptr<ResendBudget> resend_budget_ = std::make_shared<ResendBudget>();
@@ -119,6 +116,8 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   const std::shared_ptr<WindowRateLimit> rtcp_limit_ =
       std::make_shared<WindowRateLimit>(kMaxRtcpPacketsPerSecond);
 
+  // Made and started on the signalling thread (nothing streams yet, so nothing can wait), then
+  // used on the media worker, and released there after Close.
   GstPipelinePtr pipeline_;
   GstElement* webrtcbin_ = nullptr;                 // owned by the pipeline
   GstWebRTCRTPTransceiver* transceiver_ = nullptr;  // our reference
@@ -136,20 +135,10 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   bool negotiation_needed_ = false;
   std::vector<rtc::scoped_refptr<CreateSessionDescriptionObserver>> pending_offers_;
   std::map<int, std::string> local_mids_;
-  std::optional<NegotiatedVideoCodec> send_codec_;
-  GstPadPtr sink_pad_;
-  // Built for the first offered format before the answer; becomes chain_ when the answer
-  // picks that format.
-  std::unique_ptr<VideoSendChain> prepared_chain_;
-  std::unique_ptr<VideoSendChain> chain_;
-  rtc::scoped_refptr<VideoTrackSourceInterface> chain_source_;
+  std::unique_ptr<VideoSendControl> send_;  // from Build on
   LivenessMonitor liveness_;
   bool ticking_ = false;
   int tick_count_ = 0;
-  EncoderOveruse overuse_;
-  long packets_at_last_tick_ = 0;
-  std::optional<VideoAdaptation> adaptation_;
-  std::optional<H264QualityMode> quality_mode_;
 };
 
 }  // namespace webrtc

@@ -84,7 +84,8 @@ PeerConnectionFactory::CreatePeerConnectionOrError(
     std::lock_guard<std::mutex> lock(mutex_);
     ignore_mask = options_.network_ignore_mask;
   }
-  return GstPeerConnection::Create(configuration, observer, signaling_thread_, ignore_mask);
+  return GstPeerConnection::Create(configuration, observer, signaling_thread_, ignore_mask,
+                                   media_workers_);
 }
 
 rtc::scoped_refptr<VideoTrackSourceInterface> PeerConnectionFactory::CreateVideoSource(

@@ -5,6 +5,7 @@
 
 #include "webrtc/base/thread.h"
 #include "webrtc/media_warmup.h"
+#include "webrtc/media_worker.h"
 #include "webrtc/peer_connection_factory_interface.h"
 
 namespace webrtc {
@@ -40,6 +41,9 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
   rtc::scoped_refptr<AudioDeviceModule> adm_;
   std::mutex mutex_;
   Options options_;
+  // Shared with the connections, whose teardowns may still be queued when the factory goes.
+  const MediaWorkers media_workers_{std::make_shared<MediaWorker>(),
+                                    std::make_shared<MediaWorker>()};
   MediaWarmup warmup_;
 };
 

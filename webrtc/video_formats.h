@@ -19,6 +19,8 @@ struct SdpVideoFormat {
 std::vector<SdpVideoFormat> SupportedH264Codecs();
 // What the built-in encoders offer: the H.264 formats first, then VP8, then VP9.
 std::vector<SdpVideoFormat> SupportedEncoderFormats();
+// The payload type of the first offered format; the others follow it in offer order.
+inline constexpr int kFirstVideoPayloadType = 96;
 
 // webrtcbin caps of one format: PLI and FIR feedback (key-frame requests reach the encoder),
 // generic NACK only with retransmission (webrtcbin gives a retransmission stream to the first

@@ -34,7 +34,8 @@ GstPadProbeReturn OnPacketsOut(GstPad*, GstPadProbeInfo* info, gpointer data) {
   if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
     packets = gst_buffer_list_length(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
   }
-  static_cast<std::atomic<long>*>(data)->fetch_add(packets);
+  if (static_cast<std::atomic<long>*>(data)->fetch_add(packets) == 0)
+    RTC_LOG(LS_INFO) << "First video packets sent";
   return GST_PAD_PROBE_OK;
 }
 
@@ -50,6 +51,7 @@ bool VideoSendChain::Build() {
   scale_ = Make("videoscale");
   scale_filter_ = Make("capsfilter");
   rtp_filter_ = Make("capsfilter");
+  queue_ = Make("queue");
   if (codec_.name == "H264") {
     encoder_ = Make("openh264enc");
     if (encoder_) {
@@ -89,7 +91,8 @@ bool VideoSendChain::Build() {
     }
     payloader_ = Make("rtpvp9pay");
   }
-  if (!appsrc_ || !scale_ || !scale_filter_ || !encoder_ || !payloader_ || !rtp_filter_) {
+  if (!appsrc_ || !scale_ || !scale_filter_ || !encoder_ || !payloader_ || !rtp_filter_ ||
+      !queue_) {
     RTC_LOG(LS_ERROR) << "Missing GStreamer elements for sending " << codec_.name;
     return false;
   }
@@ -102,21 +105,27 @@ bool VideoSendChain::Build() {
     return false;
   }
   g_object_set(rtp_filter_.get(), "caps", caps.get(), nullptr);
+  // Bounded by time alone: a key frame is a few hundred packets, and about a second of video
+  // may wait for the handshake before the encoder is held back.
+  g_object_set(queue_.get(), "max-size-buffers", 0u, "max-size-bytes", 0u, nullptr);
   return true;
 }
 
 bool VideoSendChain::Prepare(GstElement* pipeline, int width, int height) {
   if (pipeline_ || !Build()) return false;
-  GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
-                         encoder_.get(), payloader_.get(), rtp_filter_.get()};
+  GstElement* chain[] = {appsrc_.get(),    scale_.get(),      scale_filter_.get(), encoder_.get(),
+                         payloader_.get(), rtp_filter_.get(), queue_.get()};
   for (GstElement* element : chain) gst_bin_add(GST_BIN(pipeline), element);
   pipeline_ = pipeline;
   if (!gst_element_link_many(appsrc_.get(), scale_.get(), scale_filter_.get(), encoder_.get(),
-                             payloader_.get(), rtp_filter_.get(), nullptr)) {
+                             payloader_.get(), rtp_filter_.get(), queue_.get(), nullptr)) {
     RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed";
     RemoveElements();
     return false;
   }
+  // Now, before the encoder runs: it holds its element's lock while it sets itself up and
+  // while it encodes, and reaching its pads later would wait for that.
+  WatchEncoder();
   for (GstElement* element : chain) {
     if (!gst_element_sync_state_with_parent(element)) {
       RTC_LOG(LS_ERROR) << "The send chain did not follow the pipeline's state";
@@ -133,28 +142,28 @@ bool VideoSendChain::Prepare(GstElement* pipeline, int width, int height) {
 
 bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
   if (!pipeline_ && !Prepare(pipeline, 0, 0)) return false;
-  GstPadPtr src(gst_element_get_static_pad(rtp_filter_.get(), "src"));
-  GstPadLinkReturn pad_link = gst_pad_link(src.get(), sink_pad);
+  GstPadPtr src(gst_element_get_static_pad(queue_.get(), "src"));
+  // What leaves the chain is fixed by its RTP caps: they are checked against the sink pad here,
+  // and the pads linked without asking the elements upstream again (the caps check and the
+  // renegotiation a link starts would reach into an encoder busy setting itself up or encoding
+  // a large frame, a few hundred milliseconds on a busy machine, and webrtcbin's handshake
+  // waits behind a link under way).
+  GstCapsPtr accepted(gst_pad_query_caps(sink_pad, nullptr));
+  GstCapsPtr sent(gst_caps_from_string(rtp_caps_.c_str()));
+  GstPadLinkReturn pad_link = GST_PAD_LINK_NOFORMAT;
+  if (accepted && sent && gst_caps_can_intersect(sent.get(), accepted.get())) {
+    pad_link = gst_pad_link_full(
+        src.get(), sink_pad,
+        GstPadLinkCheck(GST_PAD_LINK_CHECK_HIERARCHY | GST_PAD_LINK_CHECK_NO_RECONFIGURE));
+  }
   if (pad_link != GST_PAD_LINK_OK) {
     RTC_LOG(LS_ERROR) << "Linking the " << encoder_name_ << " chain failed (" << pad_link << ")";
     Unlink();
     return false;
   }
-  GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
-  key_frame_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
-                                       &OnUpstreamEvent, this, nullptr);
   packet_probe_ = gst_pad_add_probe(
       src.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
       &OnPacketsOut, &packets_sent_, nullptr);
-  if (codec_.name == "H264") {
-    skip_writer_ = H264SkipPictureWriter();
-    sent_pts_ = GST_CLOCK_TIME_NONE;
-    GstPadPtr input(gst_element_get_static_pad(encoder_.get(), "sink"));
-    input_probe_ = gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER,
-                                     &VideoSendChain::OnEncoderInput, this, nullptr);
-    output_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
-                                      &VideoSendChain::OnEncoderOutput, this, nullptr);
-  }
   std::lock_guard<std::mutex> lock(push_mutex_);
   // Frames before PLAYING could be stamped against a clock that is not running yet.
   GstState state = GST_STATE_NULL;
@@ -164,6 +173,21 @@ bool VideoSendChain::Link(GstElement* pipeline, GstPad* sink_pad) {
   RTC_LOG(LS_INFO) << "Sending " << codec_.name << " (payload " << codec_.payload_type << ") with "
                    << encoder_name_ << (playing_ ? "" : ", not playing");
   return playing_;
+}
+
+void VideoSendChain::WatchEncoder() {
+  GstPadPtr encoded(gst_element_get_static_pad(encoder_.get(), "src"));
+  key_frame_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+                                       &OnUpstreamEvent, this, nullptr);
+  if (codec_.name == "H264") {
+    skip_writer_ = H264SkipPictureWriter();
+    sent_pts_ = GST_CLOCK_TIME_NONE;
+    GstPadPtr input(gst_element_get_static_pad(encoder_.get(), "sink"));
+    input_probe_ = gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                                     &VideoSendChain::OnEncoderInput, this, nullptr);
+  }
+  output_probe_ = gst_pad_add_probe(encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                                    &VideoSendChain::OnEncoderOutput, this, nullptr);
 }
 
 void VideoSendChain::StartSending() {
@@ -201,7 +225,7 @@ void VideoSendChain::Unlink() {
     output_probe_ = 0;
   }
   if (packet_probe_) {
-    GstPadPtr out(gst_element_get_static_pad(rtp_filter_.get(), "src"));
+    GstPadPtr out(gst_element_get_static_pad(queue_.get(), "src"));
     gst_pad_remove_probe(out.get(), packet_probe_);
     packet_probe_ = 0;
   }
@@ -209,8 +233,8 @@ void VideoSendChain::Unlink() {
 }
 
 void VideoSendChain::RemoveElements() {
-  GstElement* chain[] = {appsrc_.get(),  scale_.get(),     scale_filter_.get(),
-                         encoder_.get(), payloader_.get(), rtp_filter_.get()};
+  GstElement* chain[] = {appsrc_.get(),    scale_.get(),      scale_filter_.get(), encoder_.get(),
+                         payloader_.get(), rtp_filter_.get(), queue_.get()};
   for (GstElement* element : chain) {
     if (!element) continue;
     gst_element_set_state(element, GST_STATE_NULL);
@@ -343,6 +367,8 @@ GstPadProbeReturn VideoSendChain::SkipUnchangedRefresh(GstBuffer* buffer) {
 
 GstPadProbeReturn VideoSendChain::OnEncoderOutput(GstPad*, GstPadProbeInfo* info, gpointer chain) {
   auto* self = static_cast<VideoSendChain*>(chain);
+  ++self->frames_encoded_;
+  if (self->codec_.name != "H264") return GST_PAD_PROBE_OK;
   GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
   self->sent_pts_ = GST_BUFFER_PTS(buffer);
   GstMapInfo map;

@@ -1,8 +1,11 @@
 #pragma once
 
 // The encoding half of a share: appsrc (I420) -> videoscale -> capsfilter -> encoder ->
-// payloader -> capsfilter (RTP caps), added to the pipeline and linked to webrtcbin's sink
-// pad once the answer has chosen the codec.
+// payloader -> capsfilter (RTP caps) -> queue, added to the pipeline and linked to webrtcbin's
+// sink pad once the answer has chosen the codec. The queue puts a thread between the encoder
+// and webrtcbin, which holds what it is given until the DTLS handshake is done: the first key
+// frame is encoded meanwhile instead of after it, and only an encoder that falls behind backs
+// the chain up.
 
 #include <atomic>
 #include <chrono>
@@ -28,22 +31,27 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   VideoSendChain(const VideoSendChain&) = delete;
   VideoSendChain& operator=(const VideoSendChain&) = delete;
 
-  // Signalling thread. Builds the elements into pipeline, links them up to the RTP caps and
-  // brings them to the pipeline's state; with a size, gives the encoder its input format, so that
-  // its set-up (a few hundred milliseconds for a large screen) runs while the connection is still
-  // being negotiated. False when an element is missing or a link fails (nothing is left in the
+  // The calls below that change elements (Prepare, Link, StartSending, Unlink and the encoder's
+  // settings) may wait for the chain's streaming thread, inside the encoder for a large frame
+  // perhaps: they run on a thread where waiting costs nothing (the media worker), never on the
+  // UI thread. Each of them finishes before the next starts.
+
+  // Builds the elements into pipeline, links them up to the RTP caps and brings them to the
+  // pipeline's state; with a size, gives the encoder its input format, so that its set-up (a few
+  // hundred milliseconds for a large screen) runs while the connection is still being
+  // negotiated. False when an element is missing or a link fails (nothing is left in the
   // pipeline then).
   bool Prepare(GstElement* pipeline, int width, int height);
-  // Signalling thread. Prepares the chain if that was not done and links it to sink_pad. False
-  // when the chain cannot be prepared or linked, or the pipeline is not playing.
+  // Prepares the chain if that was not done and links it to sink_pad. False when the chain
+  // cannot be prepared or linked, or the pipeline is not playing.
   bool Link(GstElement* pipeline, GstPad* sink_pad);
-  // Signalling thread, after Link and the encoder's settings (so that the first picture is not
-  // spent at the encoder's default rate): frames go out from now on, the one held first.
+  // After Link and the encoder's settings (so that the first picture is not spent at the
+  // encoder's default rate): frames go out from now on, the one held first.
   void StartSending();
-  // Signalling thread. Stops taking frames and removes the elements from the pipeline.
+  // Stops taking frames and removes the elements from the pipeline.
   void Unlink();
-  // Signalling thread. The frame held for Link, taken away (null when none), so that a chain
-  // that replaces this one can send it instead.
+  // Any thread. The frame held for Link, taken away (null when none), so that a chain that
+  // replaces this one can send it instead.
   rtc::scoped_refptr<I420Buffer> TakeHeldFrame();
   void HoldFrame(rtc::scoped_refptr<I420Buffer> frame);
 
@@ -56,11 +64,11 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // a few a second at most. Nothing is queued for it, whatever the number of requests.
   void OnKeyFrameRequested() { key_frame_.Request(); }
 
-  // Signalling thread. The encoder's target bitrate and the source limits of adaptation.
+  // The encoder's target bitrate and the source limits of adaptation.
   void SetTargetBitrate(uint32_t bitrate_bps);
   void SetFramerateLimit(int fps);
   void SetScale(int numerator, int denominator);
-  // Signalling thread. The H.264 quality mode's encoder options (openh264enc only).
+  // The H.264 quality mode's encoder options (openh264enc only).
   void ApplyH264Options(const H264EncoderOptions& options);
 
   // Any thread. Whether the connection is up: backlog drops count as encoder overload only then
@@ -69,7 +77,10 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   // Frames dropped because the encoder was behind while connected, since the last call.
   int TakeBacklogDrops() { return backlog_drops_.exchange(0); }
   int frames_pushed() const { return frames_pushed_.load(); }
-  // RTP packets that have left the chain for webrtcbin.
+  // Any thread. The first frame the encoder made, a key frame, has gone on: the encoder has
+  // made another since. Until then, frames backed up behind it say nothing of its load.
+  bool key_frame_out() const { return frames_encoded_.load() >= 2; }
+  // RTP packets that have left the chain (its queue) for webrtcbin.
   long packets_sent() const { return packets_sent_.load(); }
   // Unchanged refreshes sent as our own skip picture instead of being encoded.
   int skip_pictures_sent() const { return skip_pictures_sent_.load(); }
@@ -81,10 +92,12 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
 
  private:
   bool Build();
-  // Signalling thread, the elements in the pipeline. Removes them again.
+  // The elements in the pipeline, the encoder not running yet: the probes on its pads.
+  void WatchEncoder();
+  // The elements in the pipeline. Removes them again.
   void RemoveElements();
   // The encoder's streaming thread: an input buffer is about to be encoded / an access unit
-  // has come out of the encoder.
+  // has come out of the encoder (counted for every codec, followed for H.264's skip pictures).
   static GstPadProbeReturn OnEncoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer chain);
   static GstPadProbeReturn OnEncoderOutput(GstPad* pad, GstPadProbeInfo* info, gpointer chain);
   GstPadProbeReturn SkipUnchangedRefresh(GstBuffer* buffer);
@@ -100,7 +113,7 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   std::string encoder_name_;
   GstElement* pipeline_ = nullptr;  // not owned
   // Element references of our own while the chain is in the pipeline.
-  GstElementPtr appsrc_, scale_, scale_filter_, encoder_, payloader_, rtp_filter_;
+  GstElementPtr appsrc_, scale_, scale_filter_, encoder_, payloader_, rtp_filter_, queue_;
 
   std::mutex push_mutex_;  // guards playing_, the frame size, the held frame and the pacing below
   bool playing_ = false;
@@ -133,6 +146,7 @@ class VideoSendChain : public rtc::VideoSinkInterface<VideoFrame> {
   std::atomic<bool> connected_{false};
   std::atomic<int> backlog_drops_{0};
   std::atomic<int> frames_pushed_{0};
+  std::atomic<int> frames_encoded_{0};
   std::atomic<long> packets_sent_{0};
   std::atomic<int> skip_pictures_sent_{0};
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -62,10 +63,12 @@ std::optional<std::string> HtmlFromClipboardFormat(std::span<const uint8_t> byte
 }
 
 std::vector<uint8_t> ClipboardFormatFromHtml(const std::string& html) {
-  std::string document = html;
-  if (document.find(kStartMarker) == std::string::npos ||
-      document.find(kEndMarker) == std::string::npos)
-    document = "<html><body>" + kStartMarker + html + kEndMarker + "</body></html>";
+  // Built in one block: an offer may be many megabytes, and each copy costs its size again.
+  const size_t marked_start = html.find(kStartMarker);
+  const size_t marked_end = html.find(kEndMarker);
+  const bool marked = marked_start != std::string::npos && marked_end != std::string::npos;
+  const std::string before = marked ? "" : "<html><body>" + kStartMarker;
+  const std::string after = marked ? "" : kEndMarker + "</body></html>";
   // Fixed-width offsets keep the header's own length independent of their values.
   const char* layout =
       "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\n"
@@ -73,11 +76,21 @@ std::vector<uint8_t> ClipboardFormatFromHtml(const std::string& html) {
   char probe[160];
   const size_t header_size = static_cast<size_t>(
       std::snprintf(probe, sizeof probe, layout, size_t{0}, size_t{0}, size_t{0}, size_t{0}));
-  size_t fragment_start = header_size + document.find(kStartMarker) + kStartMarker.size();
-  size_t fragment_end = header_size + document.find(kEndMarker);
+  // The first markers of the document: its own, or those put around it.
+  const size_t fragment_start =
+      header_size + (marked ? marked_start + kStartMarker.size() : before.size());
+  const size_t fragment_end =
+      header_size + before.size() + (marked_end != std::string::npos ? marked_end : html.size());
+  const size_t document_size = before.size() + html.size() + after.size();
   char header[160];
-  std::snprintf(header, sizeof header, layout, header_size, header_size + document.size(),
+  std::snprintf(header, sizeof header, layout, header_size, header_size + document_size,
                 fragment_start, fragment_end);
-  std::string all = header + document;
-  return std::vector<uint8_t>(all.begin(), all.end());
+  std::vector<uint8_t> all;
+  // Room for the zero a stored block gets.
+  all.reserve(header_size + document_size + 1);
+  for (std::string_view part : {std::string_view(header, header_size), std::string_view(before),
+                                std::string_view(html), std::string_view(after)}) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
 }

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -51,13 +52,18 @@ const void* IdentityOf(IDataObject* data) {
   return identity;
 }
 
+using Clock = std::chrono::steady_clock;
+
 // Another program's offer is read on a connection of its own, bounded in time and size, so a
-// slow or hostile owner holds the UI thread for the bound at most.
-SelectionReadRequest ClipboardRequest() {
+// slow or hostile owner holds the UI thread for the bound at most. Every read for one purpose
+// shares the time left until `deadline`; none when it has passed.
+std::optional<SelectionReadRequest> ClipboardRequest(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return std::nullopt;
   SelectionReadRequest request;
   request.display = gdk_display_get_name(gdk_display_get_default());
   request.selection = "CLIPBOARD";
-  request.timeout = kClipboardReadTimeout;
+  request.timeout = left;
   request.max_bytes = kMaxTransferBytes;
   return request;
 }
@@ -94,11 +100,17 @@ std::optional<std::vector<uint8_t>> HeldBytes(const std::string& target) {
   return bytes;
 }
 
+std::vector<std::string> TargetsBefore(Clock::time_point deadline) {
+  if (HeldByThisProcess()) return HeldTargets();
+  const auto request = ClipboardRequest(deadline);
+  if (!request) return {};
+  return ReadSelectionTargets(*request).value_or(std::vector<std::string>{});
+}
+
 }  // namespace
 
 std::vector<std::string> ClipboardTargets() {
-  if (HeldByThisProcess()) return HeldTargets();
-  return ReadSelectionTargets(ClipboardRequest()).value_or(std::vector<std::string>{});
+  return TargetsBefore(Clock::now() + kClipboardReadTimeout);
 }
 
 HRESULT OleSetClipboard(IDataObject* data) {
@@ -150,9 +162,14 @@ HRESULT OleFlushClipboard() {
 HRESULT OleGetClipboard(IDataObject** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  // One bound for all the object's reads: the targets and every format a paste takes.
+  const Clock::time_point deadline = Clock::now() + kClipboardReadTimeout;
   // Who holds the clipboard is asked again at each read: it may change in between.
-  FetchTarget fetch = [request = ClipboardRequest()](const std::string& target) {
-    return HeldByThisProcess() ? HeldBytes(target) : ReadSelection(request, target);
+  FetchTarget fetch = [deadline](const std::string& target) -> std::optional<std::vector<uint8_t>> {
+    if (HeldByThisProcess()) return HeldBytes(target);
+    const auto request = ClipboardRequest(deadline);
+    if (!request) return std::nullopt;
+    return ReadSelection(*request, target);
   };
-  return CreateOfferedData(OffersFromTargets(ClipboardTargets()), std::move(fetch), out);
+  return CreateOfferedData(OffersFromTargets(TargetsBefore(deadline)), std::move(fetch), out);
 }

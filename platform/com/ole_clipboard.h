@@ -13,12 +13,15 @@
 // process holds it. E_FAIL when the clipboard refuses the data.
 HRESULT OleSetClipboard(IDataObject* data);
 
-// Each read of another program's offer gives up after this long (and past kMaxTransferBytes).
+// Reading another program's offer gives up after this long (and past kMaxTransferBytes): one
+// bound for a query of the targets, and one for everything read through one data object.
 inline constexpr std::chrono::milliseconds kClipboardReadTimeout{2000};
 
 // A new read-only data object over what the clipboard offers now, in the formats of this
 // layer. A format's data is read from the owner when first asked for and converted as its
-// target says, within the caps (a malformed, slow or oversized offer gives no data).
+// target says, within the caps (a malformed, slow or oversized offer gives no data). Made for
+// one paste: the targets and all formats read through it share one kClipboardReadTimeout,
+// counted from its making; past that a format not read yet gives no data.
 // E_POINTER for a null out pointer.
 HRESULT OleGetClipboard(IDataObject** out);
 

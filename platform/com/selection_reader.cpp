@@ -139,14 +139,16 @@ class Reader {
   // announced size (a lower bound) is checked before anything is taken.
   std::optional<std::vector<uint8_t>> Incremental(const xcb_get_property_reply_t& head,
                                                   size_t max_bytes) {
+    uint32_t announced = 0;
     if (xcb_get_property_value_length(&head) >= 4) {
-      uint32_t announced = 0;
       std::memcpy(&announced, xcb_get_property_value(&head), 4);
       if (announced > max_bytes) return std::nullopt;
     }
     xcb_delete_property(connection_, window_, property_);
     xcb_flush(connection_);
+    // Taken whole at once, not grown piece by piece: an offer may be many megabytes.
     std::vector<uint8_t> bytes;
+    bytes.reserve(announced);
     for (;;) {
       auto event = WaitFor([&](const xcb_generic_event_t* e) {
         if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;

@@ -1,5 +1,6 @@
 #include "platform/gfx/dib_codec.h"
 
+#include "platform/gfx/decode_budget.h"
 #include "platform/gfx/dib_pixel.h"
 
 #include <bit>
@@ -65,6 +66,7 @@ std::optional<ImagePixels> DecodePackedDib(std::span<const uint8_t> dib) {
   const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
   if (offset > dib.size() || stride * height > dib.size() - offset) return std::nullopt;
 
+  if (!ChargeDecodedPixels(width * height)) return std::nullopt;
   ImagePixels image;
   if (!image.Allocate(static_cast<int>(width), static_cast<int>(height))) return std::nullopt;
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]);

@@ -191,7 +191,8 @@ enum Unit {
   UnitMillimeter = 6,
 };
 
-enum RotateFlipType {
+// Any int converts: a value outside 0..7 from a caller is refused, not undefined.
+enum RotateFlipType : int {
   RotateNoneFlipNone = 0,
   Rotate90FlipNone = 1,
   Rotate180FlipNone = 2,

@@ -1,5 +1,7 @@
 #include "platform/gfx/gif_codec.h"
 
+#include "platform/gfx/decode_budget.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -120,7 +122,11 @@ std::optional<DecodedImage> DecodeGif(std::span<const uint8_t> bytes) {
   std::unique_ptr<GifFileType, DecoderClose> gif(DGifOpen(&reader, &ReadFromMemory, &error));
   if (!gif) return std::nullopt;
   ImagePixels canvas;
-  if (!canvas.Allocate(gif->SWidth, gif->SHeight)) return std::nullopt;
+  if (!IsAcceptedImageSize(gif->SWidth, gif->SHeight) ||
+      !ChargeDecodedPixels(static_cast<int64_t>(gif->SWidth) * gif->SHeight) ||
+      !canvas.Allocate(gif->SWidth, gif->SHeight)) {
+    return std::nullopt;
+  }
 
   DecodedImage image;
   GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
@@ -161,10 +167,12 @@ std::optional<DecodedImage> DecodeGif(std::span<const uint8_t> bytes) {
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     // Each frame costs a copy of the screen and a decode of its own rectangle: a tiny screen
     // must not let a run of huge frames through.
-    total_pixels += std::max(static_cast<int64_t>(canvas.width) * canvas.height,
-                             static_cast<int64_t>(rect.width) * rect.height);
+    const int64_t frame_pixels = std::max(static_cast<int64_t>(canvas.width) * canvas.height,
+                                          static_cast<int64_t>(rect.width) * rect.height);
+    total_pixels += frame_pixels;
     if (!map || !IsAcceptedImageSize(rect.width, rect.height) ||
-        image.frames.size() >= kMaxGifFrames || total_pixels > kMaxGifTotalPixels) {
+        image.frames.size() >= kMaxGifFrames || total_pixels > kMaxGifTotalPixels ||
+        !ChargeDecodedPixels(frame_pixels)) {
       break;
     }
     if (!ReadIndices(gif.get(), rect, desc.Interlace, indices)) break;

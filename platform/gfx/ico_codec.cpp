@@ -1,5 +1,6 @@
 #include "platform/gfx/ico_codec.h"
 
+#include "platform/gfx/decode_budget.h"
 #include "platform/gfx/dib_pixel.h"
 #include "platform/gfx/image_codec.h"
 
@@ -62,6 +63,7 @@ std::optional<ImagePixels> DecodeIconDib(std::span<const uint8_t> dib) {
   const bool has_mask = end <= dib.size();
   if (and_offset > dib.size() || (!has_mask && bits != 32)) return std::nullopt;
 
+  if (!ChargeDecodedPixels(static_cast<int64_t>(width) * height)) return std::nullopt;
   ImagePixels image;
   if (!image.Allocate(width, height)) return std::nullopt;
   const uint8_t* palette = dib.data() + palette_offset;

@@ -1,6 +1,8 @@
 #include "platform/gfx/image_bitmap.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace gfx {
 
@@ -16,6 +18,31 @@ std::unique_ptr<Gdiplus::Bitmap> BitmapFromPixels(const PixelView& pixels) {
     std::copy_n(pixels.Row(y), pixels.width, reinterpret_cast<uint32_t*>(data + y * stride));
   }
   cairo_surface_mark_dirty(surface.get());
+  auto bitmap = std::make_unique<Gdiplus::Bitmap>(std::move(surface));
+  if (bitmap->GetLastStatus() != Gdiplus::Ok || !bitmap->surface()) return nullptr;
+  return bitmap;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> BitmapTakingPixels(ImagePixels& pixels) {
+  static const cairo_user_data_key_t kPixelsKey{};
+  if (pixels.empty() ||
+      cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixels.width) != pixels.stride) {
+    return nullptr;
+  }
+  auto owned = std::make_unique<std::vector<uint32_t>>(std::move(pixels.data));
+  CairoSurfacePtr surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(owned->data()), CAIRO_FORMAT_ARGB32, pixels.width,
+      pixels.height, pixels.stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface.get(), &kPixelsKey, owned.get(), [](void* data) {
+        delete static_cast<std::vector<uint32_t>*>(data);
+      }) != CAIRO_STATUS_SUCCESS) {
+    surface.reset();
+    pixels.data = std::move(*owned);
+    return nullptr;
+  }
+  owned.release();
+  pixels = ImagePixels();
   auto bitmap = std::make_unique<Gdiplus::Bitmap>(std::move(surface));
   if (bitmap->GetLastStatus() != Gdiplus::Ok || !bitmap->surface()) return nullptr;
   return bitmap;

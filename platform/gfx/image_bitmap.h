@@ -11,6 +11,10 @@ namespace gfx {
 
 // A new bitmap holding a copy of `pixels`; null when it cannot be made. Any thread.
 std::unique_ptr<Gdiplus::Bitmap> BitmapFromPixels(const PixelView& pixels);
+// A new bitmap that takes over the memory of `pixels` (left empty) instead of copying it: a
+// decoded picture can be hundreds of megabytes. Null, leaving `pixels` as they were, when it
+// cannot be made. Any thread.
+std::unique_ptr<Gdiplus::Bitmap> BitmapTakingPixels(ImagePixels& pixels);
 
 // The pixels of `bitmap` (premultiplied ARGB), empty for a null or unreadable bitmap.
 PixelView ViewOfBitmap(const Gdiplus::Bitmap* bitmap);

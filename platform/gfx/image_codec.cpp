@@ -1,5 +1,6 @@
 #include "platform/gfx/image_codec.h"
 
+#include "platform/gfx/decode_budget.h"
 #include "platform/gfx/gif_codec.h"
 #include "platform/gfx/ico_codec.h"
 #include "platform/gfx/image_handles.h"
@@ -17,10 +18,13 @@ bool StartsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> m
   return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
-// Cancels a decode whose announced size is over the caps before the loader allocates it: a
-// size of 0 x 0 makes every gdk-pixbuf loader stop with an error.
+// Cancels a decode whose announced size is over the caps or the thread's budget before the
+// loader allocates it: a size of 0 x 0 makes every gdk-pixbuf loader stop with an error.
 void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer) {
-  if (!IsAcceptedImageSize(width, height)) gdk_pixbuf_loader_set_size(loader, 0, 0);
+  if (!IsAcceptedImageSize(width, height) ||
+      !ChargeDecodedPixels(static_cast<int64_t>(width) * height)) {
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+  }
 }
 
 // Row coverage of an incremental load: a cut-off file leaves rows that were never written,
@@ -67,12 +71,14 @@ std::optional<ImagePixels> FromPixbuf(GdkPixbuf* pixbuf, bool premultiplied) {
     const guint8* src = pixels + static_cast<size_t>(y) * rowstride;
     uint32_t* dst = image.Row(y);
     for (int x = 0; x < width; ++x, src += channels) {
-      if (alpha && premultiplied) {
+      if (!alpha) {
+        dst[x] = 0xFF000000u | (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
+      } else if (premultiplied) {
         const uint8_t a = src[3];
         dst[x] = (uint32_t{a} << 24) | (uint32_t{std::min(src[0], a)} << 16) |
                  (uint32_t{std::min(src[1], a)} << 8) | std::min(src[2], a);
       } else {
-        dst[x] = Premultiply({alpha ? src[3] : uint8_t{255}, src[0], src[1], src[2]});
+        dst[x] = Premultiply({src[3], src[0], src[1], src[2]});
       }
     }
   }

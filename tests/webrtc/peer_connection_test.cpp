@@ -1,10 +1,14 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <dirent.h>
 #include <fstream>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -14,9 +18,11 @@
 
 #include "tests/support/forged_udp.h"
 #include "tests/support/netns_udp_socket.h"
+#include "tests/support/resident_memory.h"
 #include "tools/receiver-sim/webrtcbin_answerer.h"
 #include "webrtc/base/logging.h"
 #include "webrtc/base/thread.h"
+#include "webrtc/gst_handles.h"
 #include "webrtc/gst_log_route.h"
 #include "webrtc/peer_connection_factory_interface.h"
 
@@ -39,19 +45,27 @@ class TestCapturer : public cricket::VideoCapturer {
     SetCaptureFormat(&format);
     running_ = true;
     thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
       while (running_) {
+        lock.unlock();
         auto buffer = I420Buffer::Create(width_, height_);
         memset(buffer->MutableDataY(), 81, buffer->StrideY() * height_);
         memset(buffer->MutableDataU(), 90, buffer->StrideU() * buffer->ChromaHeight());
         memset(buffer->MutableDataV(), 240, buffer->StrideV() * buffer->ChromaHeight());
         OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0), width_, height_);
-        std::this_thread::sleep_for(33ms);
+        lock.lock();
+        // A stop ends the pause at once, as the screen capture's does.
+        stopped_.wait_for(lock, 33ms, [this] { return !running_; });
       }
     });
     return cricket::CS_RUNNING;
   }
   void Stop() override {
-    running_ = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_ = false;
+    }
+    stopped_.notify_all();
     if (thread_.joinable()) thread_.join();
     SetCaptureFormat(nullptr);
   }
@@ -66,7 +80,9 @@ class TestCapturer : public cricket::VideoCapturer {
  private:
   const int width_;
   const int height_;
-  std::atomic<bool> running_{false};
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool running_ = false;  // guarded by mutex_
   std::thread thread_;
 };
 
@@ -106,6 +122,149 @@ std::string OnlyCodec(const std::string& sdp, const std::string& codec) {
   return out;
 }
 
+// An encoder as slow as openh264 with a large frame on a loaded machine: every frame, and the
+// set-up for its input format, keeps the encoder's streaming thread and its object lock for a
+// while, as openh264enc does around its encode.
+class SlowEncoder {
+ public:
+  explicit SlowEncoder(std::chrono::milliseconds per_frame)
+      : per_frame_(per_frame),
+        hook_(g_signal_add_emission_hook(g_signal_lookup("element-added", GST_TYPE_BIN), 0,
+                                         &SlowEncoder::OnElementAdded, this, nullptr)) {}
+  ~SlowEncoder() {
+    g_signal_remove_emission_hook(g_signal_lookup("element-added", GST_TYPE_BIN), hook_);
+  }
+  SlowEncoder(const SlowEncoder&) = delete;
+  SlowEncoder& operator=(const SlowEncoder&) = delete;
+
+ private:
+  static gboolean OnElementAdded(GSignalInvocationHint*, guint count, const GValue* values,
+                                 gpointer self) {
+    if (count < 2) return TRUE;
+    auto* element = GST_ELEMENT(g_value_get_object(&values[1]));
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || g_strcmp0(GST_OBJECT_NAME(factory), "openh264enc") != 0) return TRUE;
+    GstPadPtr input(gst_element_get_static_pad(element, "sink"));
+    gst_pad_add_probe(
+        input.get(),
+        GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        &SlowEncoder::Encode, self, nullptr);
+    return TRUE;
+  }
+  static GstPadProbeReturn Encode(GstPad* pad, GstPadProbeInfo* info, gpointer self) {
+    if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) &&
+        GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_CAPS) {
+      return GST_PAD_PROBE_OK;
+    }
+    GstObject* encoder = GST_OBJECT_PARENT(pad);
+    GST_OBJECT_LOCK(encoder);
+    std::this_thread::sleep_for(static_cast<SlowEncoder*>(self)->per_frame_);
+    GST_OBJECT_UNLOCK(encoder);
+    return GST_PAD_PROBE_OK;
+  }
+
+  const std::chrono::milliseconds per_frame_;
+  const gulong hook_;
+};
+
+// Nanoseconds a thread of this process has spent ready to run but waiting for a CPU.
+int64_t RunQueueWaitNs(pid_t tid) {
+  std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+  int64_t on_cpu = 0, waiting = 0;
+  schedstat >> on_cpu >> waiting;
+  return waiting;
+}
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The signalling thread's time as the program would not have it: its own pauses between turns
+// of its context (a loaded machine may take a while to bring it back from one), and the time it
+// was ready to run but given no CPU.
+class LostTime {
+ public:
+  // The signalling thread, between turns of its context.
+  void Pause(std::chrono::milliseconds pause) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tid_ = static_cast<pid_t>(syscall(SYS_gettid));
+      pause_start_ns_ = SteadyNs();
+      pause_queued_ns_ = RunQueueWaitNs(tid_);
+    }
+    std::this_thread::sleep_for(pause);
+    std::lock_guard<std::mutex> lock(mutex_);
+    paused_ns_ += SteadyNs() - pause_start_ns_;
+    queued_in_pauses_ns_ += RunQueueWaitNs(tid_) - pause_queued_ns_;
+    pause_start_ns_ = 0;
+  }
+  // Any thread: the signalling thread's lost time so far, a pause under way included.
+  int64_t Ns() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!tid_) return 0;
+    const int64_t queued = RunQueueWaitNs(tid_);
+    int64_t paused = paused_ns_;
+    int64_t queued_in_pauses = queued_in_pauses_ns_;
+    if (pause_start_ns_) {
+      paused += SteadyNs() - pause_start_ns_;
+      queued_in_pauses += queued - pause_queued_ns_;
+    }
+    // A pause's wait for a CPU is part of its time already.
+    return paused + queued - queued_in_pauses;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  pid_t tid_ = 0;
+  int64_t pause_start_ns_ = 0;  // 0 when not pausing
+  int64_t pause_queued_ns_ = 0;
+  int64_t paused_ns_ = 0;
+  int64_t queued_in_pauses_ns_ = 0;
+};
+LostTime g_lost_time;
+
+// How long tasks posted to the signalling thread wait before it runs them, its lost time left
+// out: one is posted every 10 ms from a thread of its own, as the program's other threads post
+// to its UI thread.
+class PostedTaskDelay {
+ public:
+  explicit PostedTaskDelay(rtc::Thread* thread)
+      : state_(std::make_shared<State>()), poster_([this, thread] {
+          while (running_) {
+            const int64_t lost_before = g_lost_time.Ns();
+            // When the task was surely queued: this thread too may stall before it posts.
+            auto posted = std::make_shared<std::atomic<int64_t>>(SteadyNs());
+            thread->PostTask([state = state_, posted, lost_before] {
+              const auto waited = std::chrono::nanoseconds(SteadyNs() - posted->load() -
+                                                           (g_lost_time.Ns() - lost_before));
+              std::lock_guard<std::mutex> lock(state->mutex);
+              state->longest = std::max(state->longest, waited);
+            });
+            posted->store(SteadyNs());
+            std::this_thread::sleep_for(10ms);
+          }
+        }) {}
+  ~PostedTaskDelay() {
+    running_ = false;
+    poster_.join();
+  }
+  std::chrono::milliseconds longest() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(state_->longest);
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::chrono::nanoseconds longest{};
+  };
+  const std::shared_ptr<State> state_;
+  std::atomic<bool> running_{true};
+  std::thread poster_;
+};
+
 // Turns the main thread's GLib context (the signalling thread here) until done or timeout.
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;
@@ -113,7 +272,7 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
     if (std::chrono::steady_clock::now() > end) return false;
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
-    std::this_thread::sleep_for(5ms);
+    g_lost_time.Pause(5ms);
   }
   return true;
 }
@@ -222,10 +381,13 @@ class PeerConnectionTest : public ::testing::Test {
   }
 
   // One share up to decoded frames: offer, answer, candidates both ways, ICE connected.
-  // edit_offer, when given, changes the offer the answerer sees.
+  // edit_offer, when given, changes the offer the answerer sees; at_receiver, when given, runs
+  // the answerer's calls (on a thread of the receiver's own, as a real receiver would).
   void Connect(Observer* observer, WebrtcbinAnswerer* answerer, AnswerListener* listener,
                rtc::scoped_refptr<PeerConnectionInterface>* pc,
-               const std::function<std::string(const std::string&)>& edit_offer = {}) {
+               const std::function<std::string(const std::string&)>& edit_offer = {},
+               std::function<void(std::function<void()>)> at_receiver = {}) {
+    if (!at_receiver) at_receiver = [](std::function<void()> call) { call(); };
     observer->thread = signaling_.get();
     answerer->SetListener(listener);
     PeerConnectionInterface::RTCConfiguration config;
@@ -241,7 +403,8 @@ class PeerConnectionTest : public ::testing::Test {
     std::string offer_sdp;
     observer->offer->ToString(&offer_sdp);
     offer_sdp_ = offer_sdp;
-    answerer->OnOffer(edit_offer ? edit_offer(offer_sdp) : offer_sdp);
+    const std::string offered = edit_offer ? edit_offer(offer_sdp) : offer_sdp;
+    at_receiver([answerer, offered] { answerer->OnOffer(offered); });
     ASSERT_TRUE(RunUntil(
         [&] {
           std::lock_guard<std::mutex> lock(listener->mutex);
@@ -264,8 +427,8 @@ class PeerConnectionTest : public ::testing::Test {
     ASSERT_TRUE(RunUntil(
         [&] {
           for (; given < observer->candidates.size(); ++given) {
-            const auto& c = observer->candidates[given];
-            answerer->OnRemoteCandidate(c.mid, c.index, c.text);
+            const auto c = observer->candidates[given];
+            at_receiver([answerer, c] { answerer->OnRemoteCandidate(c.mid, c.index, c.text); });
           }
           std::lock_guard<std::mutex> lock(listener->mutex);
           for (; taken < listener->candidates.size(); ++taken) {
@@ -387,6 +550,41 @@ TEST_F(PeerConnectionTest, TheCaptureStartsBeforeTheAnswer) {
   pc->Close();
   EXPECT_FALSE(capture->IsRunning()) << "a closed connection leaves the capture running";
   pc = nullptr;
+}
+
+// The signalling thread is the program's UI thread: nothing of a share may keep it waiting for
+// the encoder, neither the set-up, nor the encoder's settings while it runs, nor the teardown.
+TEST_F(PeerConnectionTest, TheSignallingThreadAnswersWithin50MsWhileTheEncoderIsSlow) {
+  // webrtcbin's plugins loaded, as the program's media warm-up loads them before a share.
+  {
+    Observer warm_up;
+    PeerConnectionInterface::RTCConfiguration config;
+    config.enable_dtls_srtp = true;
+    auto pc = factory_->CreatePeerConnection(config, nullptr, nullptr, &warm_up);
+    ASSERT_TRUE(pc);
+    pc->Close();
+  }
+  SlowEncoder slow(300ms);
+  rtc::Thread receiver;
+  ASSERT_TRUE(receiver.Start());
+  Observer observer;
+  WebrtcbinAnswerer answerer({"127.0.0.1"});
+  AnswerListener listener;
+  rtc::scoped_refptr<PeerConnectionInterface> pc;
+  auto delay = std::make_unique<PostedTaskDelay>(signaling_.get());
+  Connect(&observer, &answerer, &listener, &pc, {},
+          [&receiver](std::function<void()> call) { receiver.PostTask(std::move(call)); });
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 3; }, 30s));
+  // Rate ticks set the encoder's bitrate and limits while it runs.
+  RunUntil([] { return false; }, 2500ms);
+  pc->Close();
+  pc = nullptr;
+  RunUntil([] { return false; }, 500ms);
+  const std::chrono::milliseconds longest = delay->longest();
+  delay.reset();
+  EXPECT_LT(longest, 50ms) << "a posted task waited " << longest.count() << " ms";
+  receiver.Stop();
 }
 
 TEST_F(PeerConnectionTest, ReportsDisconnectedWhenTheReceiverGoesAway) {
@@ -574,14 +772,6 @@ uint16_t CandidatePort(const std::string& candidate) {
   return static_cast<uint16_t>(std::atoi(field.c_str()));
 }
 
-long ResidentKb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
-
 // The lines that the receiving path's elements (the ICE transport's queue, the DTLS-SRTP
 // demultiplexer and decoders) add to the program's log, routed there as the program routes them.
 class ReceivePathLogLines : public rtc::LogSink {
@@ -666,10 +856,10 @@ TEST_F(ForgedDatagramTest, JunkFromTheReceiversAddressLeavesItsRequestsAnsweredA
   const int quiet_lines = log.lines();
 
   ASSERT_NO_FATAL_FAILURE(StartFlood(observer, listener, answerer));
-  const long rss_before = ResidentKb();
+  const double rss_before = ResidentMegabytes();
   const int frames_before = answerer.frames_decoded();
   const int attacked = key_frames_in(10s);
-  const long rss_growth_kb = ResidentKb() - rss_before;
+  const double rss_growth_mb = ResidentMegabytes() - rss_before;
   RecordProperty("junk_sent", std::to_string(flood_->sent()));
   RecordProperty("key_frames",
                  std::to_string(quiet) + " quiet, " + std::to_string(attacked) + " under junk");
@@ -677,7 +867,7 @@ TEST_F(ForgedDatagramTest, JunkFromTheReceiversAddressLeavesItsRequestsAnsweredA
   EXPECT_GE(attacked * 10, quiet * 7) << "key-frame requests were lost behind the junk";
   EXPECT_GE(answerer.frames_decoded() - frames_before, 150) << "the picture stalled";
   EXPECT_LE(log.lines() - quiet_lines, 10) << "junk writes the log";
-  EXPECT_LT(rss_growth_kb, 10 * 1024) << "junk costs memory";
+  EXPECT_LT(rss_growth_mb, 10) << "junk costs memory";
   flood_.reset();
   pc->Close();
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "webrtc/encoder_overuse.h"
@@ -245,17 +246,67 @@ TEST(EncoderOveruseTest, StepsDownOnlyOnSustainedDropsWhileFramesLeave) {
   };
   for (const Case& c : cases) {
     EncoderOveruse overuse;
+    // The tick in which the first key frame went out.
+    overuse.OnTick(0, true, true);
     V verdict = V::kKeep;
-    for (auto [drops, left] : c.ticks) verdict = overuse.OnTick(drops, left);
+    for (auto [drops, left] : c.ticks) verdict = overuse.OnTick(drops, left, true);
     EXPECT_EQ(verdict, c.last) << c.what;
   }
   // Back up after quiet ticks; a step down needs new evidence at the new step.
   EncoderOveruse overuse;
-  EXPECT_EQ(overuse.OnTick(5, true), V::kStepDown);
-  EXPECT_EQ(overuse.OnTick(1, true), V::kKeep);
+  overuse.OnTick(0, true, true);
+  EXPECT_EQ(overuse.OnTick(5, true, true), V::kStepDown);
+  EXPECT_EQ(overuse.OnTick(1, true, true), V::kKeep);
   for (int i = 0; i < EncoderOveruse::kQuietTicksForUnderuse - 1; ++i)
-    EXPECT_EQ(overuse.OnTick(0, true), V::kKeep);
-  EXPECT_EQ(overuse.OnTick(0, true), V::kStepUp);
+    EXPECT_EQ(overuse.OnTick(0, true, true), V::kKeep);
+  EXPECT_EQ(overuse.OnTick(0, true, true), V::kStepUp);
+}
+
+// The first key frame's encode (and the handshake it waits for) backs frames up right after
+// the connection: that is no overload, however many frames it costs.
+TEST(EncoderOveruseTest, JudgesOnlyOnceTheFirstKeyFrameHasGoneOut) {
+  using V = EncoderOveruse::Verdict;
+  struct Tick {
+    int drops;
+    bool frames_left;
+    bool key_frame_out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Tick> ticks;
+    std::vector<V> verdicts;
+  };
+  const Case cases[] = {
+      {"a long first key frame, its packets leaving",
+       {{6, true, false}, {6, true, false}, {7, true, false}},
+       {V::kKeep, V::kKeep, V::kKeep}},
+      {"drops in the tick the key frame went out",
+       {{3, true, false}, {6, true, true}},
+       {V::kKeep, V::kKeep}},
+      {"overload once the key frame is out",
+       {{6, true, false}, {0, true, true}, {6, true, true}},
+       {V::kKeep, V::kKeep, V::kStepDown}},
+      {"quiet ticks before it do not step up",
+       {{0, true, false},
+        {0, true, false},
+        {0, true, false},
+        {0, true, false},
+        {0, true, false},
+        {0, true, false},
+        {0, true, false},
+        {0, true, false},
+        {0, true, false},
+        {0, true, false}},
+       {V::kKeep, V::kKeep, V::kKeep, V::kKeep, V::kKeep, V::kKeep, V::kKeep, V::kKeep, V::kKeep,
+        V::kKeep}},
+  };
+  for (const Case& c : cases) {
+    EncoderOveruse overuse;
+    std::vector<V> verdicts;
+    for (const Tick& tick : c.ticks)
+      verdicts.push_back(overuse.OnTick(tick.drops, tick.frames_left, tick.key_frame_out));
+    EXPECT_EQ(verdicts, c.verdicts) << c.what;
+  }
 }
 
 }  // namespace

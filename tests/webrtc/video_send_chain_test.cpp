@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -192,38 +193,6 @@ TEST_F(VideoSendChainTest, AnUnchangedRefreshSkipsTheEncoderUnlessAKeyFrameIsAsk
   chain.Unlink();
 }
 
-// Frames the encoder cannot take count as its overload only while the connection is up:
-// before, the stream is held until the handshake and a full queue says nothing of the encoder.
-TEST_F(VideoSendChainTest, BacklogDropsCountOnlyWhileConnected) {
-  VideoSendChain chain = H264Chain();
-  // The sink holds one packet and takes no more: the chain backs up as before a handshake.
-  g_object_set(sink_, "max-buffers", 1u, "drop", FALSE, nullptr);
-  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
-  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
-  chain.StartSending();
-  auto buffer = I420Buffer::Create(320, 240);
-  auto offer = [&](int frames) {
-    for (int i = 0; i < frames; ++i) {
-      memset(buffer->MutableDataY(), 10 * i, buffer->size());
-      chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
-      std::this_thread::sleep_for(10ms);
-    }
-  };
-  offer(30);
-  EXPECT_EQ(chain.TakeBacklogDrops(), 0) << "drops before the connection counted";
-  chain.SetConnected(true);
-  offer(10);
-  EXPECT_GT(chain.TakeBacklogDrops(), 0);
-  long packets = chain.packets_sent();
-  EXPECT_GT(packets, 0);
-  // Let the sink go: packets leave again.
-  while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 100 * GST_MSECOND))
-    gst_sample_unref(sample);
-  EXPECT_GT(chain.packets_sent(), packets);
-  chain.SetConnected(false);
-  chain.Unlink();
-}
-
 // The encoder's sink pad once it has accepted its input format, or null.
 GstPadPtr EncoderSinkPad(GstElement* pipeline, const std::string& encoder) {
   GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
@@ -239,6 +208,95 @@ GstPadPtr EncoderSinkPad(GstElement* pipeline, const std::string& encoder) {
   g_value_unset(&item);
   gst_iterator_free(it);
   return pad;
+}
+
+// Every frame reaching the encoder keeps it busy this long, as a large screen does on a busy
+// machine.
+void SlowDownEncoder(GstPad* encoder_input, std::chrono::milliseconds per_frame) {
+  auto* delay = new std::chrono::milliseconds(per_frame);
+  gst_pad_add_probe(
+      encoder_input, GST_PAD_PROBE_TYPE_BUFFER,
+      [](GstPad*, GstPadProbeInfo*, gpointer data) {
+        std::this_thread::sleep_for(*static_cast<std::chrono::milliseconds*>(data));
+        return GST_PAD_PROBE_OK;
+      },
+      delay, [](gpointer data) { delete static_cast<std::chrono::milliseconds*>(data); });
+}
+
+// Frames of changing content, one every interval.
+void OfferFrames(VideoSendChain& chain, int frames, std::chrono::milliseconds interval) {
+  auto buffer = I420Buffer::Create(320, 240);
+  for (int i = 0; i < frames; ++i) {
+    memset(buffer->MutableDataY(), 10 * i, buffer->size());
+    chain.OnFrame(VideoFrame(buffer, 0, 0, kVideoRotation_0));
+    std::this_thread::sleep_for(interval);
+  }
+}
+
+// Frames the encoder cannot take count as its overload only while the connection is up:
+// before, the stream waits for the connection and a backlog says nothing of the encoder.
+TEST_F(VideoSendChainTest, BacklogDropsCountOnlyWhileConnected) {
+  VideoSendChain chain = H264Chain();
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  GstPadPtr encoder_input = EncoderSinkPad(pipeline_, chain.encoder_name());
+  ASSERT_TRUE(encoder_input);
+  SlowDownEncoder(encoder_input.get(), 40ms);
+  chain.StartSending();
+  OfferFrames(chain, 30, 10ms);
+  EXPECT_EQ(chain.TakeBacklogDrops(), 0) << "drops before the connection counted";
+  chain.SetConnected(true);
+  OfferFrames(chain, 10, 10ms);
+  EXPECT_GT(chain.TakeBacklogDrops(), 0);
+  EXPECT_GT(chain.packets_sent(), 0);
+  chain.SetConnected(false);
+  chain.Unlink();
+}
+
+// webrtcbin holds what it is given until the DTLS handshake is done: the encoder goes on
+// meanwhile, so that the first key frame is ready when the handshake ends, and the key frame
+// counts as out (the encoder judged from then on) once the encoder has made another.
+TEST_F(VideoSendChainTest, TheEncoderGoesOnWhileWebrtcbinHoldsTheStream) {
+  VideoSendChain chain = H264Chain();
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  const gulong hold = gst_pad_add_probe(
+      sink_pad.get(), GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM,
+      [](GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_OK; }, nullptr, nullptr);
+  ASSERT_TRUE(chain.Link(pipeline_, sink_pad.get()));
+  chain.StartSending();
+  OfferFrames(chain, 1, 500ms);
+  EXPECT_FALSE(chain.key_frame_out()) << "one frame made, and it counts as out";
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (!chain.key_frame_out() && std::chrono::steady_clock::now() < end)
+    OfferFrames(chain, 1, 33ms);
+  EXPECT_TRUE(chain.key_frame_out()) << "the encoder waited for the stream to be let through";
+  gst_pad_remove_probe(sink_pad.get(), hold);
+  GstSample* first = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 10 * GST_SECOND);
+  EXPECT_TRUE(first) << "nothing came out once the stream was let through";
+  if (first) gst_sample_unref(first);
+  chain.Unlink();
+}
+
+// The encoder holds its element's lock while it sets itself up for a large screen and while it
+// encodes: linking the prepared chain must not wait for that (webrtcbin's handshake would wait
+// behind the link, and the first frame behind both).
+TEST_F(VideoSendChainTest, LinkingDoesNotWaitForABusyEncoder) {
+  VideoSendChain chain = H264Chain();
+  ASSERT_TRUE(chain.Prepare(pipeline_, 320, 240));
+  GstPadPtr encoder_input = EncoderSinkPad(pipeline_, chain.encoder_name());
+  ASSERT_TRUE(encoder_input);
+  GstObject* encoder = GST_OBJECT_PARENT(encoder_input.get());
+  GstPadPtr sink_pad(gst_element_get_static_pad(sink_, "sink"));
+  std::promise<bool> linked;
+  std::future<bool> result = linked.get_future();
+  GST_OBJECT_LOCK(encoder);
+  std::thread link([&] { linked.set_value(chain.Link(pipeline_, sink_pad.get())); });
+  const bool done = result.wait_for(5s) == std::future_status::ready;
+  GST_OBJECT_UNLOCK(encoder);
+  link.join();
+  EXPECT_TRUE(done) << "the link waited for the encoder";
+  EXPECT_TRUE(result.get());
+  chain.Unlink();
 }
 
 // The encoder is set up from the announced size before the chain is linked, not on the first

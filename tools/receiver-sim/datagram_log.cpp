@@ -34,6 +34,11 @@ void DatagramLog::WriteLine(const std::string& line) {
 void DatagramLog::RecordStart(const std::string& guid, uint16_t port) {
   Json::Value record(Json::objectValue);
   record["time_ms"] = 0.0;
+  // The log's zero on the monotonic clock, which every process of the machine shares: a reader
+  // can set the records beside its own times.
+  record["steady_ms"] =
+      std::chrono::duration_cast<std::chrono::microseconds>(start_.time_since_epoch()).count() /
+      1000.0;
   record["dir"] = "start";
   record["guid"] = guid;
   record["port"] = port;

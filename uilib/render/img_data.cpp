@@ -8,11 +8,9 @@
 #include "uilib/render/img_animation.h"
 #include "uilib/render/img_convert.h"
 #include "uilib/render/image_prefetch.h"
-#include "uilib/render/img_encode.h"
 #include "uilib/render/pool_image.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,10 +22,11 @@ namespace {
 // The icon size the system hands out for icon resources.
 constexpr int kDefaultIconSide = 32;
 
-std::vector<std::unique_ptr<Gdiplus::Bitmap>> ToBitmaps(const gfx::DecodedImage& image) {
+// The frames become the bitmaps, their memory moved rather than copied.
+std::vector<std::unique_ptr<Gdiplus::Bitmap>> ToBitmaps(std::vector<gfx::ImagePixels>& frames) {
   std::vector<std::unique_ptr<Gdiplus::Bitmap>> bitmaps;
-  for (const gfx::ImagePixels& frame : image.frames) {
-    std::unique_ptr<Gdiplus::Bitmap> bitmap = gfx::BitmapFromPixels(frame);
+  for (gfx::ImagePixels& frame : frames) {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = gfx::BitmapTakingPixels(frame);
     if (!bitmap) return {};
     bitmaps.push_back(std::move(bitmap));
   }
@@ -121,9 +120,9 @@ bool CxImgData::LoadEncoded(const uint8_t* bytes, size_t length) {
         std::equal(encoded_.begin(), encoded_.end(), bytes))
       return true;
   }
-  const std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(std::span(bytes, length));
+  std::optional<gfx::DecodedImage> decoded = gfx::DecodeImage(std::span(bytes, length));
   if (!decoded) return false;
-  return TakeFrames(ToBitmaps(*decoded), decoded->delays,
+  return TakeFrames(ToBitmaps(decoded->frames), std::move(decoded->delays),
                     std::vector<uint8_t>(bytes, bytes + length));
 }
 
@@ -146,7 +145,7 @@ bool CxImgData::LoadResourceData(const void* module, int id, const std::wstring&
   const bool programs_own = !(module && module == PoolImage::LoadedResourceModule());
   if (programs_own && !bytes.empty()) {
     if (std::optional<gfx::DecodedImage> decoded = TakePrefetchedImage(type, id)) {
-      return TakeFrames(ToBitmaps(*decoded), decoded->delays,
+      return TakeFrames(ToBitmaps(decoded->frames), std::move(decoded->delays),
                         std::vector<uint8_t>(data, data + bytes.size()));
     }
   }
@@ -171,12 +170,10 @@ bool CxImgData::LoadIconResource(const void* module, int id, const std::wstring&
 bool CxImgData::LoadHBitmap(HBITMAP bitmap) {
   Gdiplus::Bitmap* converted = nullptr;
   if (HBitmapToBitmap(bitmap, Gdiplus::PixelFormat32bppARGB, &converted) == Gdiplus::Ok) {
-    std::unique_ptr<Gdiplus::Bitmap> owned(converted);
-    size_t length = 0;
-    // Kept as PNG bytes, like an image loaded from a file.
-    std::unique_ptr<uint8_t, decltype(&std::free)> png(
-        EncodeImageToMemory(owned.get(), nullptr, &length, 3, 100), &std::free);
-    if (png) LoadEncoded(png.get(), length);
+    // The copy is the picture: encoding it and decoding that again gives the same pixels.
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> frames;
+    frames.emplace_back(converted);
+    TakeFrames(std::move(frames), {}, {});
   }
   return GetBitmap() != nullptr;
 }

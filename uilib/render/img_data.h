@@ -52,8 +52,8 @@ class CxImgData {
   // An icon file resource, at the default icon size (32) or the nearest the file has, made into
   // an icon and converted with IconToBitmap.
   bool LoadIconResource(const void* module, int id, const std::wstring& type);
-  // A GDI bitmap's pixels (HBitmapToBitmap), kept as PNG bytes and decoded from them; true
-  // when the image has a bitmap afterwards.
+  // A copy of a GDI bitmap's pixels (HBitmapToBitmap); true when the image has a bitmap
+  // afterwards.
   bool LoadHBitmap(HBITMAP bitmap);
   // Parses SVG bytes and keeps the document; a bitmap the image already has stays and is
   // drawn in preference. The lock is not taken and the image not reset.

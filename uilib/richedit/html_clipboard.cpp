@@ -5,8 +5,10 @@
 #include "uilib/richedit/html_tag_tree.h"
 #include "uilib/richedit/image_source_uri.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -85,6 +87,13 @@ std::wstring HtmlClipboard::ReadFromClipboardBytes(const std::string& bytes) {
   return whole;
 }
 
+void HtmlClipboard::TakeClipboardBytes(std::string bytes) {
+  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+  if (bytes.size() > kMaxPastedHtmlBytes) return;
+  text_ = std::move(bytes);
+  ExtractFragment(false);
+}
+
 // The number behind the first occurrence of the key, read like strtol in base 10; -1 when the
 // key is missing, no digit follows or the number would not fit.
 long long HtmlClipboard::FragmentOffset(const std::string& key) const {
@@ -109,7 +118,9 @@ void HtmlClipboard::ExtractFragment(bool keep_whole) {
   const long long start = FragmentOffset(start_key_);
   const long long end = FragmentOffset(end_key_);
   if (start < 0 || start >= end || start > static_cast<long long>(text_.size())) return;
-  text_ = text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  // In place: the text may be many megabytes.
+  text_.resize(std::min(text_.size(), static_cast<size_t>(end)));
+  text_.erase(0, static_cast<size_t>(start));
 }
 
 void HtmlClipboard::ParseRecords(const std::wstring& html, HtmlRecords& records) {

@@ -50,6 +50,11 @@ class HtmlClipboard {
   // kMaxPastedHtmlBytes counts as none), answers them whole as wide text, then cuts the text
   // down to its fragment.
   std::wstring ReadFromClipboardBytes(const std::string& bytes);
+  // The same without the whole text: a paste parses the fragment only, and a wide copy of a
+  // large offer would cost four times its size.
+  void TakeClipboardBytes(std::string bytes);
+  // The text as it is kept (UTF-8).
+  const std::string& GetUtf8Text() const { return text_; }
   // Cuts the text to the bytes from StartFragment to EndFragment (fewer when it ends first).
   // The text stays whole when keep_whole is set, or a number is missing, not a decimal, too
   // large, or the two are out of order or past the text's end.

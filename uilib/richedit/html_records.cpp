@@ -9,6 +9,8 @@
 
 #include <libxml/HTMLparser.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -99,12 +101,40 @@ std::wstring UpperAscii(const char* name) {
   return upper;
 }
 
-// Inner text: the text below the element with <BR> as CR LF, script and style left out. False
-// when the budget runs out first.
-bool AppendInnerText(const xmlNode* element, std::string& text, size_t& budget) {
+// What reading may still do: `work` counts every node a gathering visits and every byte it
+// produces; `text` the characters the records may still take before reading has enough.
+struct Allowance {
+  size_t work;
+  size_t text;
+};
+
+enum class Gathered { kWhole, kEnoughText, kWorkSpent };
+
+// Appends `produced` to `text`, at most `allowance.text` characters of it (UTF-8 lead bytes).
+Gathered AppendProduced(const char* produced, std::string& text, Allowance& allowance) {
+  size_t length = 0;
+  size_t chars = 0;
+  for (; produced[length] != '\0'; ++length) {
+    const bool starts_char = (static_cast<unsigned char>(produced[length]) & 0xC0) != 0x80;
+    if (starts_char && chars++ == allowance.text) break;
+  }
+  if (length > allowance.work) return Gathered::kWorkSpent;
+  allowance.work -= length;
+  text.append(produced, length);
+  if (chars > allowance.text) {
+    allowance.text = 0;
+    return Gathered::kEnoughText;
+  }
+  allowance.text -= chars;
+  return Gathered::kWhole;
+}
+
+// Inner text: the text below the element with <BR> as CR LF, script and style left out; cut
+// short when the allowance runs out first.
+Gathered AppendInnerText(const xmlNode* element, std::string& text, Allowance& allowance) {
   for (const xmlNode* node = element->children; node != nullptr;) {
-    if (budget == 0) return false;
-    --budget;
+    if (allowance.work == 0) return Gathered::kWorkSpent;
+    --allowance.work;
     bool descend = true;
     const char* produced = nullptr;
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
@@ -115,14 +145,12 @@ bool AppendInnerText(const xmlNode* element, std::string& text, size_t& budget) 
       descend = false;
     }
     if (produced != nullptr) {
-      const size_t length = strlen(produced);
-      if (length > budget) return false;
-      budget -= length;
-      text += produced;
+      const Gathered gathered = AppendProduced(produced, text, allowance);
+      if (gathered != Gathered::kWhole) return gathered;
     }
     node = NextInside(node, element, descend);
   }
-  return true;
+  return Gathered::kWhole;
 }
 
 // Inner text equals inner HTML exactly when the element holds nothing but text that its HTML
@@ -161,8 +189,7 @@ std::wstring ImageSource(const XmlCalls& xml, const xmlNode* element) {
 
 }  // namespace
 
-void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records) {
-  const std::string bytes = WideToUtf8(html);
+void ParseHtmlRecords(std::string_view bytes, HtmlRecords& records, size_t max_chars) {
   if (bytes.empty() || bytes.size() > kMaxPastedHtmlBytes) return;
   const XmlCalls* xml = Xml();
   if (!xml) return;
@@ -171,19 +198,44 @@ void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records) {
       DocFree{xml});
   if (!doc) return;
   const xmlNode* root = reinterpret_cast<const xmlNode*>(doc.get());
-  size_t budget = bytes.size() * kBudgetPerInputByte + kBudgetFloor;
+  Allowance allowance{bytes.size() * kBudgetPerInputByte + kBudgetFloor,
+                      max_chars == SIZE_MAX ? max_chars : max_chars + 1};
+  bool enough_text = false;
   for (const xmlNode* node = doc->children; node; node = NextInside(node, root, true)) {
     if (node->type != XML_ELEMENT_NODE) continue;
     std::wstring tag = UpperAscii(NameOf(node));
     if (tag != L"A" && !HoldsPlainTextOnly(node)) continue;
+    // Past enough text only whether a picture follows still matters.
+    if (enough_text && tag != L"IMG") continue;
     std::wstring value;
+    Gathered gathered = Gathered::kWhole;
     if (tag == L"IMG") {
       value = ImageSource(*xml, node);
     } else {
       std::string text;
-      if (!AppendInnerText(node, text, budget)) return;
+      gathered = AppendInnerText(node, text, allowance);
+      if (gathered == Gathered::kWorkSpent) return;
       value = ReplaceAllText(Utf8ToWide(text), L"\u00A0", L" ");
     }
-    if (!value.empty()) records.push_back(HtmlRecord{std::move(tag), std::move(value)});
+    const bool picture_after_enough = enough_text;
+    enough_text = enough_text || gathered == Gathered::kEnoughText;
+    if (value.empty()) continue;
+    records.push_back(HtmlRecord{std::move(tag), std::move(value)});
+    if (picture_after_enough) return;
   }
+}
+
+void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records) {
+  ParseHtmlRecords(WideToUtf8(html), records);
+}
+
+bool MayHoldImage(std::string_view html) {
+  for (size_t at = html.find('<'); at != std::string_view::npos && html.size() - at > 3;
+       at = html.find('<', at + 1)) {
+    const auto lower = [&](size_t i) {
+      return static_cast<char>(std::tolower(static_cast<unsigned char>(html[at + i])));
+    };
+    if (lower(1) == 'i' && lower(2) == 'm' && lower(3) == 'g') return true;
+  }
+  return false;
 }

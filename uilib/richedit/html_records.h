@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One element of pasted HTML as the rich text control inserts it: the tag name in upper case
@@ -23,5 +25,13 @@ inline constexpr size_t kMaxPastedHtmlBytes = size_t{16} << 20;
 // exactly once, by the parser. Empty values add nothing. Parsed with libxml2's HTML parser with
 // the network off; nothing is fetched or run. The work and what the records hold stay within a
 // small multiple of the input's size (nested elements that would repeat their text past that
-// end the reading with the records gathered so far).
+// end the reading with the records gathered so far). Once the records hold more than
+// `max_chars` characters of text, only a picture after them is still looked for: the first one
+// found is the last record.
+void ParseHtmlRecords(std::string_view utf8_html, HtmlRecords& records,
+                      size_t max_chars = SIZE_MAX);
 void ParseHtmlRecords(const std::wstring& html, HtmlRecords& records);
+
+// False only when the HTML cannot give an "IMG" record: it holds no "<img" in any case. A scan
+// of the bytes, far cheaper than parsing them.
+bool MayHoldImage(std::string_view utf8_html);

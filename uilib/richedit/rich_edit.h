@@ -386,10 +386,10 @@ class CxRichEdit : public CxAncestor,
 
  private:
   // A checked picture of other programs' HTML, named `name`; pictures of one source share the
-  // image decoded under `poolKey`. False, without a message, when it does not go in; else
-  // imageSize receives the picture's size in pixels.
+  // image decoded under `poolKey`. What its load decodes is charged to `pixelsLeft` and refused
+  // when it does not fit. False, without a message, when it does not go in.
   bool InsertPastedImage(const PastedImage& image, const std::wstring& name,
-                         const std::wstring& poolKey, SIZE* imageSize);
+                         const std::wstring& poolKey, int64_t& pixelsLeft);
   bool PasteHtmlFrom(IDataObject* data);
   bool PasteTextFrom(IDataObject* data);
   bool PasteImagesFrom(IDataObject* data);

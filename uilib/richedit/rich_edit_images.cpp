@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gfx/decode_budget.h"
 #include "platform/shell/file_bytes.h"
 #include "platform/shell/message_box.h"
 #include "uilib/activex/active_control_server.h"
@@ -68,8 +69,6 @@ struct StPictureProps {
   const std::wstring& toolTip;
   // Other programs' pictures that fail are left out without a message box.
   bool quiet = false;
-  // Receives the picture's own size in pixels once it is loaded.
-  SIZE* imageSize = nullptr;
 };
 
 // Makes the image control and fills it; on failure the result says why and nothing is held.
@@ -157,12 +156,6 @@ bool InsertPicture(CxRichEdit* edit, const PictureLoader& load, const StPictureP
     return false;
   }
 
-  if (props.imageSize != nullptr) {
-    int w = 0;
-    int h = 0;
-    control->GetImageSize(&w, &h);
-    *props.imageSize = SIZE{w, h};
-  }
   const SIZE size = PictureSize(edit, control.get(), props.autoFit);
   SIZEL extent{0, 0};
   if (size.cx > 0 && size.cy > 0) {
@@ -246,29 +239,34 @@ bool CxRichEdit::InsertImageData(const uint8_t* bytes, size_t length, const std:
 }
 
 bool CxRichEdit::InsertPastedImage(const PastedImage& image, const std::wstring& name,
-                                   const std::wstring& poolKey, SIZE* imageSize) {
-  const std::wstring noToolTip;
-  const StPictureProps props{name, false, 0, noToolTip, true, imageSize};
+                                   const std::wstring& poolKey, int64_t& pixelsLeft) {
+  PictureLoader load;
+  BstrText text;
   if (image.resource) {
-    const BstrText type = MakeBstr(image.resource->type.empty() ? L"PNG" : image.resource->type);
-    return InsertPicture(
-        this,
-        [&](IActiveControl* control) {
-          return control->LoadResource(nullptr, image.resource->id, type.get());
-        },
-        props);
+    text = MakeBstr(image.resource->type.empty() ? L"PNG" : image.resource->type);
+    load = [&](IActiveControl* control) {
+      return control->LoadResource(nullptr, image.resource->id, text.get());
+    };
+  } else {
+    // The bytes read when the source was checked: the file is not opened again, and every
+    // picture of this source shares the one image decoded under the key.
+    if (image.bytes.empty() || image.bytes.size() > 0x7FFFFFFF) return false;
+    text = MakeBstr(poolKey);
+    load = [&](IActiveControl* control) {
+      return control->LoadMemory(reinterpret_cast<const uint8_t*>(image.bytes.data()),
+                                 static_cast<int>(image.bytes.size()), text.get());
+    };
   }
-  // The bytes read when the source was checked: the file is not opened again, and every
-  // picture of this source shares the one image decoded under the key.
-  if (image.bytes.empty() || image.bytes.size() > 0x7FFFFFFF) return false;
-  const BstrText key = MakeBstr(poolKey);
+  const std::wstring noToolTip;
   return InsertPicture(
       this,
       [&](IActiveControl* control) {
-        return control->LoadMemory(reinterpret_cast<const uint8_t*>(image.bytes.data()),
-                                   static_cast<int>(image.bytes.size()), key.get());
+        // Whatever the load decodes is charged to the paste, and refused by the picture's
+        // header, before its pixels are allocated, when it does not fit.
+        gfx::ScopedDecodeBudget budget(pixelsLeft);
+        return load(control);
       },
-      props);
+      StPictureProps{name, false, 0, noToolTip, true});
 }
 
 bool CxRichEdit::InsertBitmap(HBITMAP bitmap, const std::wstring& name) {

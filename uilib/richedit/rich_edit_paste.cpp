@@ -7,26 +7,35 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/com/clipboard_formats.h"
 #include "platform/com/ole_clipboard.h"
-#include "platform/gfx/dib_codec.h"
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/image_pixels.h"
+#include "platform/shell/heap_trim.h"
 #include "platform/text/text_document.h"
 #include "platform/text/text_services.h"
 #include "uilib/base/guid.h"
 #include "uilib/base/scope_trace.h"
 #include "uilib/base/text_convert.h"
+#include "uilib/render/img_convert.h"
 #include "uilib/richedit/html_clipboard.h"
 #include "uilib/richedit/pasted_image.h"
 #include "uilib/richedit/rich_edit.h"
 #include "uilib/richedit/txt_win_host.h"
 
 namespace {
+
+struct BitmapDeleter {
+  void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
 
 // One reference to a data object, released at the end of the scope.
 class DataRef {
@@ -44,13 +53,22 @@ class DataRef {
   IDataObject* data_ = nullptr;
 };
 
-std::optional<std::vector<uint8_t>> ReadFormat(IDataObject* data, CLIPFORMAT format) {
+// The format's block as bytes (a vector, or a string for text).
+template <typename Bytes = std::vector<uint8_t>>
+std::optional<Bytes> ReadFormat(IDataObject* data, CLIPFORMAT format) {
   if (data == nullptr) return std::nullopt;
   FORMATETC etc{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   if (data->GetData(&etc, &medium) != S_OK) return std::nullopt;
-  std::optional<std::vector<uint8_t>> bytes;
-  if (medium.tymed == TYMED_HGLOBAL) bytes = BytesFromGlobal(medium.hGlobal);
+  std::optional<Bytes> bytes;
+  if (medium.tymed == TYMED_HGLOBAL) {
+    if (const auto* from = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
+      bytes.emplace(from, from + GlobalSize(medium.hGlobal));
+      GlobalUnlock(medium.hGlobal);
+    } else {
+      bytes.emplace();
+    }
+  }
   ReleaseStgMedium(&medium);
   return bytes;
 }
@@ -69,21 +87,26 @@ std::optional<std::wstring> ReadText(IDataObject* data) {
   return std::nullopt;
 }
 
-// "HTML Format" records of a data object's block; empty when it offers none.
-std::optional<HtmlRecords> ReadHtmlRecords(IDataObject* data) {
-  auto bytes = ReadFormat(data, HtmlClipboardFormat());
+// "HTML Format" records of a data object's block, read no further than what fills `room`
+// characters of the control needs; none when it offers none. With `onlyWithPictures` HTML that
+// cannot hold a picture is not parsed: it gives no records.
+std::optional<HtmlRecords> ReadHtmlRecords(IDataObject* data, LONG room, bool onlyWithPictures) {
+  auto bytes = ReadFormat<std::string>(data, HtmlClipboardFormat());
   if (!bytes) return std::nullopt;
   HtmlClipboard html;
-  html.ReadFromClipboardBytes(std::string(bytes->begin(), bytes->end()));
+  html.TakeClipboardBytes(std::move(*bytes));
   HtmlRecords records;
-  HtmlClipboard::ParseRecords(html.GetText(), records);
+  if (onlyWithPictures && !MayHoldImage(html.GetUtf8Text())) return records;
+  // A CR LF pair goes in as one character: twice the room always fills it.
+  ParseHtmlRecords(html.GetUtf8Text(), records, 2 * static_cast<size_t>(std::max<LONG>(room, 0)));
   return records;
 }
 
 std::wstring NewName() { return Utf8ToWide(NewGuidString()); }
 
-// A paste's share of pictures: this many at most, holding as many pixels as one picture at the
-// decoder's cap; and this many distinct sources looked at, usable or not.
+// A paste's share of pictures: this many attempts at most, failed or not, decoding as many
+// pixels in all as one picture at the decoder's cap; and this many distinct sources looked at,
+// usable or not.
 constexpr size_t kMaxPastedPictures = 64;
 constexpr int64_t kMaxPastedPixels = gfx::kMaxImagePixels;
 constexpr size_t kMaxPastedSources = 4 * kMaxPastedPictures;
@@ -96,41 +119,57 @@ std::wstring RecordText(const HtmlRecord& record, bool first) {
   return record.value + L" ";
 }
 
-// The pictures of one paste: each distinct source is read and checked once, its pictures share
-// one decoded image, and the paste takes at most kMaxPastedPictures pictures and
-// kMaxPastedPixels pixels (the last picture may pass the pixel cap once).
+// The pictures of one paste. Each distinct source is read and checked once, and its pictures
+// share one decoded image (one pool key a source). Every attempt counts against the paste's
+// share, whether its picture goes in or not: at most kMaxPastedPictures attempts, decoding at
+// most kMaxPastedPixels pixels in all, a failed decode charged what its header announced. A
+// source whose picture did not go in is not tried again.
 class PastePictures {
  public:
-  struct Entry {
+  struct Source {
     PastedImage image;
     std::wstring poolKey;
+    enum { kUntried, kInserted, kFailed } state = kUntried;
   };
 
   PastePictures() : keyPrefix_(L"paste:" + NewName() + L":") {}
 
-  // Null when the source names no usable picture or the paste has had its share.
-  const Entry* Find(const std::wstring& source) {
-    if (count_ >= kMaxPastedPictures || pixels_ >= kMaxPastedPixels) return nullptr;
+  // Null when the source names no usable picture, failed before, or the paste has had its share.
+  Source* Find(const std::wstring& source) {
+    if (attempts_ >= kMaxPastedPictures) return nullptr;
     if (sources_.size() >= kMaxPastedSources && sources_.count(source) == 0) return nullptr;
     auto [it, added] = sources_.try_emplace(source);
+    // A picture shown again costs no decode; a new one needs pixels left.
+    const bool decoded = !added && it->second && it->second->state == Source::kInserted;
+    if (!decoded && pixelsLeft_ <= 0) return nullptr;
     if (added) {
       if (auto image = LoadPastedImage(source)) {
-        it->second = Entry{std::move(*image), keyPrefix_ + std::to_wstring(sources_.size())};
+        it->second = Source{std::move(*image), keyPrefix_ + std::to_wstring(sources_.size())};
       }
     }
-    return it->second ? &*it->second : nullptr;
+    if (!it->second || it->second->state == Source::kFailed) return nullptr;
+    return &*it->second;
   }
 
-  void Count(const SIZE& size) {
-    ++count_;
-    pixels_ += static_cast<int64_t>(std::max<LONG>(size.cx, 0)) * std::max<LONG>(size.cy, 0);
+  // What the pictures may still decode; their loads charge it.
+  int64_t& pixelsLeft() { return pixelsLeft_; }
+
+  // Counts an attempt at inserting the source's picture.
+  void Attempted(Source& source, bool inserted) {
+    ++attempts_;
+    if (inserted) {
+      source.state = Source::kInserted;
+    } else {
+      source.state = Source::kFailed;
+      source.image = PastedImage();
+    }
   }
 
  private:
   const std::wstring keyPrefix_;
-  std::map<std::wstring, std::optional<Entry>> sources_;
-  size_t count_ = 0;
-  int64_t pixels_ = 0;
+  std::map<std::wstring, std::optional<Source>> sources_;
+  size_t attempts_ = 0;
+  int64_t pixelsLeft_ = kMaxPastedPixels;
 };
 
 }  // namespace
@@ -146,6 +185,8 @@ void CxRichEdit::Paste() {
     PasteImagesFrom(data.get());
   }
   const LONG after = GetTextLength();
+  // A large paste frees what it read and parsed; the heap keeps it unless asked.
+  TrimHeapSoon();
   SendNotify(kRichNotifyPasted, (static_cast<WPARAM>(after & 0xFFFF) << 16) | (before & 0xFFFF), 0);
 }
 
@@ -168,7 +209,7 @@ bool CxRichEdit::PasteClipboardImages() {
 }
 
 bool CxRichEdit::PasteHtmlFrom(IDataObject* data) {
-  const auto records = ReadHtmlRecords(data);
+  const auto records = ReadHtmlRecords(data, GetRoomLeft(), true);
   return records && InsertHtmlRecords(*records, true);
 }
 
@@ -187,11 +228,11 @@ bool CxRichEdit::PasteImagesFrom(IDataObject* data) {
   FORMATETC etc{};
   while (formats->Next(1, &etc, nullptr) == S_OK) {
     if (etc.cfFormat == CF_DIB && !done) {
+      // The picture goes in as the pixels it holds: encoding them and decoding that again
+      // would only cost time.
       const auto dib = ReadFormat(data, CF_DIB);
-      const auto pixels = dib ? gfx::DecodePackedDib(*dib) : std::nullopt;
-      const auto png =
-          pixels ? gfx::EncodeImage(*pixels, gfx::ImageFormat::kPng, 100) : std::nullopt;
-      if (png) done = InsertImageData(png->data(), png->size(), NewName(), false, 0, L"");
+      const BitmapPtr bitmap(dib ? DibToBitmap(dib->data(), dib->size()) : nullptr);
+      if (bitmap) done = InsertImageBitmap(bitmap.get(), NewName(), false, 0, L"");
     } else if (etc.cfFormat == CF_HDROP && !done) {
       // The owner decides what the files are; the block lives for the notification only.
       FORMATETC files{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -236,16 +277,15 @@ bool CxRichEdit::InsertHtmlRecords(const HtmlRecords& records, bool onlyIfPictur
       pending += RecordText(record, i == 0);
       continue;
     }
-    const PastePictures::Entry* picture = pictures.Find(record.value);
+    PastePictures::Source* picture = pictures.Find(record.value);
     if (picture == nullptr) continue;
     // Text cut by the limit ends the paste.
     if (!flush()) return true;
     // A paste appends: the picture follows the text before it, not the caret.
     if (!atSelection) SetSel(GetTextLength(), GetTextLength());
-    SIZE size{0, 0};
-    if (InsertPastedImage(picture->image, NewName(), picture->poolKey, &size)) {
-      pictures.Count(size);
-    }
+    const bool inserted =
+        InsertPastedImage(picture->image, NewName(), picture->poolKey, pictures.pixelsLeft());
+    pictures.Attempted(*picture, inserted);
   }
   flush();
   return true;
@@ -258,7 +298,7 @@ bool CxRichEdit::DealDropDrag(void* dataObject, DWORD, int x, int y) {
   LONG at = CharFromPos(x, y);
   if (x < PosFromChar(at).x) at = std::max<LONG>(at - 1, 0);
   bool handled = false;
-  if (const auto records = ReadHtmlRecords(data)) {
+  if (const auto records = ReadHtmlRecords(data, GetRoomLeft(), false)) {
     SetSel(at, at);
     InsertHtmlRecords(*records, false);
     handled = true;
@@ -268,6 +308,7 @@ bool CxRichEdit::DealDropDrag(void* dataObject, DWORD, int x, int y) {
     handled = true;
   }
   if (!handled) return false;
+  TrimHeapSoon();
   SetFocus();
   SendNotify(kRichNotifyPasted, 0, static_cast<LPARAM>(GetTextLength() & 0xFFFF) << 16);
   return true;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 
 #include <string>
@@ -120,6 +121,80 @@ TEST(HtmlRecords, NestedElementsCannotMultiplyWhatReadingProduces) {
   for (const HtmlRecord& record : records) produced += record.value.size();
   EXPECT_FALSE(records.empty());
   EXPECT_LE(produced, 2 * html.size() + 64 * 1024);
+}
+
+// A paste reads no further than the control can take: past `max_chars` characters of text
+// only a picture after them still counts (the paste takes HTML with a picture only), and the
+// first one found ends the records.
+struct LimitCase {
+  const char* name;
+  std::string html;
+  size_t max_chars;
+  HtmlRecords records;
+};
+
+class HtmlRecordsUpToALimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(HtmlRecordsUpToALimit, StopOnceTheTextIsEnough) {
+  HtmlRecords records;
+  ParseHtmlRecords(GetParam().html, records, GetParam().max_chars);
+  EXPECT_EQ(records, GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlRecordsUpToALimit,
+    testing::Values(LimitCase{"no_limit",
+                              "<a>abcdef</a><p>gh</p><img src=\"x\">",
+                              SIZE_MAX,
+                              {{L"A", L"abcdef"}, {L"P", L"gh"}, {L"IMG", L"x"}}},
+                    LimitCase{"within_the_limit",
+                              "<a>ab</a><img src=\"x\"><a>cd</a>",
+                              4,
+                              {{L"A", L"ab"}, {L"IMG", L"x"}, {L"A", L"cd"}}},
+                    LimitCase{"one_character_past_it",
+                              "<a>abcdef</a><p>gh</p><img src=\"x\"><img src=\"y\">",
+                              3,
+                              {{L"A", L"abcd"}, {L"IMG", L"x"}}},
+                    LimitCase{"across_records",
+                              "<a>ab</a><a>cdef</a><p>gh</p><img src=\"x\">",
+                              3,
+                              {{L"A", L"ab"}, {L"A", L"cd"}, {L"IMG", L"x"}}},
+                    LimitCase{"characters_not_bytes",
+                              "<a>\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97</a>",
+                              1,
+                              {{L"A", L"\u4E2D\u6587"}}},
+                    LimitCase{"nested_gathering",
+                              "<a><b>abcdef</b></a><img src=\"x\">",
+                              2,
+                              {{L"A", L"abc"}, {L"IMG", L"x"}}},
+                    LimitCase{"nothing_wanted",
+                              "<a>abc</a><p>d</p><img src=\"x\">",
+                              0,
+                              {{L"A", L"a"}, {L"IMG", L"x"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ImageTagCase {
+  const char* html;
+  bool may_hold;
+};
+
+// Whether HTML can give a picture at all, read from its bytes without parsing them.
+TEST(HtmlRecords, OnlyHtmlWithAnImageTagMayHoldAPicture) {
+  const ImageTagCase cases[] = {{"<IMG src=x>", true},
+                                {"a<iMg", true},
+                                {"<p>no picture</p>", false},
+                                {"&lt;img src=x&gt;", false},
+                                {"< img src=x>", false},
+                                {"<im", false},
+                                {"", false}};
+  for (const ImageTagCase& c : cases) {
+    HtmlRecords records;
+    ParseHtmlRecords(c.html, records);
+    const bool parsed_picture = !records.empty() && records.back().tag == L"IMG";
+    EXPECT_EQ(MayHoldImage(c.html), c.may_hold) << c.html;
+    // Never false where the parser would find a picture.
+    EXPECT_TRUE(MayHoldImage(c.html) || !parsed_picture) << c.html;
+  }
 }
 
 struct SourceCase {

@@ -26,6 +26,10 @@ class RecordingNotifySink : public ICtrlNotifySink {
  public:
   int OnCtrlNotify(CxAncestor*, const StNotifyRecord& record) override {
     records.push_back(record);
+    // The record a selection change points at lives only while it is reported.
+    if (record.code == rtx::EN_SELCHANGE && record.wParam != 0) {
+      selChanges.push_back(*reinterpret_cast<const rtx::SELCHANGE*>(record.wParam));
+    }
     return answer;
   }
   int Count(uint32_t code) const {
@@ -40,6 +44,7 @@ class RecordingNotifySink : public ICtrlNotifySink {
   }
 
   std::vector<StNotifyRecord> records;
+  std::vector<rtx::SELCHANGE> selChanges;
   int answer = 0;
 };
 

@@ -57,6 +57,12 @@ class RichPictureTest : public RichEditWindowTest {
     EXPECT_EQ(ole->GetObject(index, &record, rtx::REO_GETOBJ_POLEOBJ), S_OK);
     return record;
   }
+  // The character position of the index-th object.
+  LONG CharPos(LONG index) {
+    rtx::REOBJECT record = Record(index);
+    if (record.poleobj != nullptr) record.poleobj->Release();
+    return record.cp;
+  }
   ComRef<IActiveControl> Control(LONG index) {
     rtx::REOBJECT record = Record(index);
     const auto object = ComRef<IOleObject>::Adopt(record.poleobj);
@@ -308,7 +314,7 @@ TEST_F(RichPictureTest, ObjectRectFollowsTheTextInAReadOnlyControlOnly) {
 
   edit_.InsertTextAt(0, L"wider ", true);
   const RECT moved = ObjectRect(0);
-  EXPECT_EQ(Record(0).cp, 7);
+  EXPECT_EQ(CharPos(0), 7);
   EXPECT_GT(moved.left, first.left);
   EXPECT_EQ(moved.top, first.top);
 
@@ -319,7 +325,7 @@ TEST_F(RichPictureTest, ObjectRectFollowsTheTextInAReadOnlyControlOnly) {
   // The picture sits on its line's bottom, which is where the next line starts.
   edit_.InsertTextAt(edit_.GetTextLength(), L"\rnext", true);
   const RECT onLine = ObjectRect(0);
-  const LONG nextLine = edit_.LineIndex(edit_.LineFromChar(Record(0).cp) + 1);
+  const LONG nextLine = edit_.LineIndex(edit_.LineFromChar(CharPos(0)) + 1);
   EXPECT_EQ(onLine.bottom, edit_.PosFromChar(nextLine).y);
 
   edit_.ModifyTextStyle(kEsReadOnly, 0);

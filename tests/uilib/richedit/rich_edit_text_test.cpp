@@ -266,12 +266,10 @@ TEST_F(RichEditTextTest, TextServicesNotificationsReachTheOwner) {
   edit_.SetText(L"abc", false);
   sink_.records.clear();
   edit_.SetSel(1, 2);
-  const StNotifyRecord* selchange = sink_.Last(rtx::EN_SELCHANGE);
-  ASSERT_NE(selchange, nullptr);
-  const auto* record = reinterpret_cast<const rtx::SELCHANGE*>(selchange->wParam);
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->chrg.cpMin, 1);
-  EXPECT_EQ(record->chrg.cpMax, 2);
+  ASSERT_NE(sink_.Last(rtx::EN_SELCHANGE), nullptr);
+  ASSERT_FALSE(sink_.selChanges.empty());
+  EXPECT_EQ(sink_.selChanges.back().chrg.cpMin, 1);
+  EXPECT_EQ(sink_.selChanges.back().chrg.cpMax, 2);
   edit_.ReplaceSel(L"x", true);
   EXPECT_EQ(sink_.Count(EN_CHANGE), 1);
 

@@ -61,14 +61,23 @@ TEST(AsyncLogSinkTest, AStuckWriterNeverHoldsUpTheCallerAndTheDropsAreCounted) {
   const std::vector<std::string> lines = target.lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines.front().find(Line(0)), std::string::npos) << lines.front();
+  // A writer that woke late may have taken a full queue and a count before it got stuck, so
+  // there can be a count after each batch; the last line is always one.
+  const std::regex count_line(R"((\d+) log lines left out: the log could not keep up)");
   std::smatch count;
-  ASSERT_TRUE(std::regex_search(
-      lines.back(), count, std::regex(R"((\d+) log lines left out: the log could not keep up)")))
-      << lines.back();
-  EXPECT_EQ(std::stoul(count[1]) + lines.size() - 1, static_cast<size_t>(kLines))
+  EXPECT_TRUE(std::regex_search(lines.back(), count, count_line)) << lines.back();
+  size_t written = 0;
+  size_t counted = 0;
+  for (const std::string& line : lines) {
+    if (std::regex_search(line, count, count_line))
+      counted += std::stoul(count[1]);
+    else
+      ++written;
+  }
+  EXPECT_EQ(written + counted, static_cast<size_t>(kLines))
       << "every line is either written or counted";
   // What the writer held when it got stuck, and a full queue.
-  EXPECT_LE((lines.size() - 1) * Line(0).size(), 2u * 64 * 1024) << "no more waited than the limit";
+  EXPECT_LE(written * Line(0).size(), 2u * 64 * 1024) << "no more waited than the limit";
 }
 
 TEST(AsyncLogSinkTest, LinesWaitUntilStartedAndGoOnInTheirOrder) {

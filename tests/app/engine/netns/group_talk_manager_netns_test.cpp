@@ -329,9 +329,14 @@ TEST_F(GroupTalkManagerNetnsTest, ASessionNeverSpeaksThroughAnotherNetwork) {
   const testsupport::NetnsLink home = pair_->link(0);
   testsupport::NetnsUdpSocket device(*pair_, Side::kB, home.address_b, 0);
   ASSERT_TRUE(device.bound());
-  device.SendTo(R"({"CMD":"ReportDevice","GUID":"G-HOME","DeviceName":"Home"})", home.address_a,
-                30001);
-  ASSERT_TRUE(WaitUntil([&] { return Device("G-HOME").local_ip == home.address_a; }, 5s));
+  // Reported about once a second, as a device does: a fresh link may lose the first datagram.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        device.SendTo(R"({"CMD":"ReportDevice","GUID":"G-HOME","DeviceName":"Home"})",
+                      home.address_a, 30001);
+        return WaitUntil([&] { return Device("G-HOME").local_ip == home.address_a; }, 1s);
+      },
+      5s));
   manager_->PinSessionDevice("G-HOME");
   const std::string message = "{\"CMD\":\"ScreenSharedRQ\"}";
   ASSERT_TRUE(manager_->SendToPeer("G-HOME", message.data(), static_cast<int>(message.size())));

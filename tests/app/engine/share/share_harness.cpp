@@ -417,12 +417,16 @@ std::vector<ReceiverProcess::Record> ReceiverProcess::ReadLog() const {
   std::vector<Record> records;
   std::ifstream in(log_path_);
   std::string line;
+  double start_ms = 0;  // the log's zero on the steady clock
   while (std::getline(in, line)) {
     std::optional<Json::Value> value = ParseJsonText(line);
     if (!value || !value->isObject()) continue;
     Record record;
     record.time_ms = (*value)["time_ms"].asDouble();
     record.dir = ReadTextField(*value, "dir");
+    if (record.dir == "start") start_ms = (*value)["steady_ms"].asDouble();
+    record.at = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(start_ms + record.time_ms)));
     record.cmd = ReadTextField(*value, "cmd");
     record.msgid = ReadTextField(*value, "msgid");
     record.sid = ReadTextField(*value, "sid");

@@ -183,7 +183,8 @@ class ReceiverProcess {
   };
   struct Record {
     double time_ms = 0;
-    std::string dir;  // "in", "out", "drop", "start"
+    Clock::time_point at;  // time_ms on this machine's steady clock
+    std::string dir;       // "in", "out", "drop", "start"
     std::string cmd;
     std::string msgid;
     std::string sid;

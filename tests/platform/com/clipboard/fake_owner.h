@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,13 +13,17 @@
 #include <poll.h>
 
 // A clipboard owner of the test's own on a connection and thread of its own, misbehaving on
-// purpose: it never answers (silent), or it offers text/html and announces a transfer far past
-// any cap, serving it in 1 MB pieces for as long as it is read (huge). It counts what it sent.
+// purpose: it never answers (silent); it offers text/html and announces a transfer far past
+// any cap, serving it in 1 MB pieces for as long as it is read (huge); or it offers text/html
+// without a picture and UTF-8 text, and answers every request only after kSlowAnswer (slow).
+// It counts what it sent and the requests it got.
 class FakeClipboardOwner {
  public:
-  enum Mode { kSilent, kHuge };
+  enum Mode { kSilent, kHuge, kSlow };
   static constexpr uint32_t kAnnounced = 100u << 20;
   static constexpr uint32_t kPiece = 1u << 20;
+  static constexpr std::chrono::milliseconds kSlowAnswer{1100};
+  static constexpr char kSlowText[] = "slow text";
 
   explicit FakeClipboardOwner(Mode mode) : mode_(mode) {
     connection_ = xcb_connect(nullptr, nullptr);
@@ -30,6 +35,7 @@ class FakeClipboardOwner {
     clipboard_ = Atom("CLIPBOARD");
     targets_ = Atom("TARGETS");
     html_ = Atom("text/html");
+    utf8_ = Atom("UTF8_STRING");
     incr_ = Atom("INCR");
     xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
     auto* owner = xcb_get_selection_owner_reply(
@@ -48,6 +54,7 @@ class FakeClipboardOwner {
 
   bool owns() const { return owns_; }
   size_t sent() const { return sent_; }
+  int requests() const { return requests_; }
 
  private:
   xcb_atom_t Atom(const char* name) {
@@ -71,7 +78,13 @@ class FakeClipboardOwner {
   }
 
   void Answer(const xcb_selection_request_event_t& request) {
+    ++requests_;
     if (mode_ == kSilent) return;
+    if (mode_ == kSlow) {
+      std::this_thread::sleep_for(kSlowAnswer);
+      AnswerSlowly(request);
+      return;
+    }
     if (request.target == targets_) {
       const xcb_atom_t offered[] = {targets_, html_};
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
@@ -88,6 +101,23 @@ class FakeClipboardOwner {
     } else {
       Notify(request, XCB_NONE);
     }
+  }
+
+  void AnswerSlowly(const xcb_selection_request_event_t& request) {
+    static constexpr char kHtml[] = "<p>slow html</p>";
+    if (request.target == targets_) {
+      const xcb_atom_t offered[] = {targets_, html_, utf8_};
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                          XCB_ATOM_ATOM, 32, 3, offered);
+    } else if (request.target == html_ || request.target == utf8_) {
+      const char* text = request.target == html_ ? kHtml : kSlowText;
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                          request.target, 8, static_cast<uint32_t>(std::strlen(text)), text);
+    } else {
+      Notify(request, XCB_NONE);
+      return;
+    }
+    Notify(request, request.property);
   }
 
   // The reader deleted the last piece: the next one follows, an empty one at the end.
@@ -121,11 +151,12 @@ class FakeClipboardOwner {
   Mode mode_;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t window_ = 0;
-  xcb_atom_t clipboard_ = 0, targets_ = 0, html_ = 0, incr_ = 0;
+  xcb_atom_t clipboard_ = 0, targets_ = 0, html_ = 0, utf8_ = 0, incr_ = 0;
   xcb_window_t requestor_ = 0;
   xcb_atom_t property_ = 0;
   std::vector<char> piece_;
   std::atomic<size_t> sent_{0};
+  std::atomic<int> requests_{0};
   std::atomic<bool> stop_{false};
   bool owns_ = false;
   std::thread thread_;

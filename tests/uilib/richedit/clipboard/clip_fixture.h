@@ -31,6 +31,23 @@ inline std::vector<uint8_t> PngBytes(int w, int h, uint32_t argb) {
   return gfx::EncodeImage(pixels, gfx::ImageFormat::kPng, 100).value_or(std::vector<uint8_t>());
 }
 
+// A PNG whose header claims `claimedHeight` rows while its data holds the `rows` of a
+// width x rows picture: the decoder sees the whole size first and finds the data cut short.
+inline std::vector<uint8_t> CutShortPng(int width, int rows, uint32_t claimedHeight) {
+  std::vector<uint8_t> png = PngBytes(width, rows, 0xFF808080u);
+  // The IHDR chunk: length at 8, type at 12, height at 20, CRC over type and data at 29.
+  if (png.size() < 33) return png;
+  for (int i = 0; i < 4; ++i) png[20 + i] = static_cast<uint8_t>(claimedHeight >> (24 - 8 * i));
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t at = 12; at < 29; ++at) {
+    crc ^= png[at];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
 struct PictureSpec {
   std::wstring tag;
   std::wstring alt;

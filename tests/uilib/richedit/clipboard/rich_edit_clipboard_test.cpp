@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/com/ole_clipboard.h"
+#include "platform/gfx/decode_budget.h"
 #include "platform/gfx/dib_codec.h"
 #include "tests/platform/com/clipboard/clipboard_peer.h"
+#include "tests/platform/com/clipboard/fake_owner.h"
+#include "tests/support/resident_memory.h"
 #include "tests/uilib/richedit/clipboard/clip_fixture.h"
 #include "uilib/base/text_convert.h"
 #include "uilib/richedit/copied_pictures.h"
@@ -18,6 +24,14 @@
 namespace {
 
 using namespace cliptest;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 std::string Xclip(const std::string& target) {
   auto result = RunPeer({"xclip", "-o", "-selection", "clipboard", "-t", target});
@@ -260,13 +274,124 @@ TEST_F(RichEditClipboardTest, HtmlWithAPictureIsAppendedAtTheEnd) {
   EXPECT_EQ(edit_.GetText(), L"abcx\uFFFCy");
 }
 
+// HTML whose text passes what the control can take is read no further: the text is cut at the
+// limit with one EN_MAXTEXT, and a picture after it stays out; text that fits keeps its picture.
+TEST_F(RichEditClipboardTest, PastedHtmlIsCutAtTheLimitAndAPictureAfterTheCutStaysOut) {
+  TempFolder folder;
+  const std::string picture =
+      "<img src=\"file://" + folder.Write("p.png", PngBytes(3, 3, 0xFF00FF00u)) + "\">";
+  std::string breaks;
+  for (int i = 0; i < 100; ++i) breaks += "x<br>";
+  struct Case {
+    const char* name;
+    std::string html;
+    LONG limit;
+    std::wstring text;
+    int maxText;
+  } cases[] = {
+      {"long run", "<a>" + std::string(200, 'y') + "</a>" + picture, 10, L"yyyyyyyyyy", 1},
+      {"line breaks", "<a>" + breaks + "</a>" + picture, 10, L"x\rx\rx\rx\rx\r", 1},
+      {"nested", "<a><b>" + std::string(50, 'z') + "</b></a>" + picture, 10, L"zzzzzzzzzz", 1},
+      {"fits", "<a>" + std::string(10, 'w') + "</a>" + picture, 12, L"wwwwwwwwww\uFFFC", 0},
+  };
+  for (const Case& c : cases) {
+    edit_.SetText(L"", false);
+    SetLimit(c.limit);
+    sink_.records.clear();
+    ASSERT_TRUE(XclipPut("text/html", c.html)) << c.name;
+    edit_.Paste();
+    EXPECT_EQ(edit_.GetText(), c.text) << c.name;
+    EXPECT_EQ(sink_.Count(EN_MAXTEXT), c.maxText) << c.name;
+  }
+}
+
+// Pictures named by pasted HTML: a source is decoded once however often it is named, and every
+// attempt, failed or not, counts against the paste's share of 64 pictures and one maximum-size
+// picture's pixels; a source that failed is not tried again. A hostile offer of pictures whose
+// headers claim 8192 x 8192 and whose data is cut short costs one decode. Counted: the decodes
+// that were allowed to allocate pixels.
+TEST_F(RichEditClipboardTest, PastedPicturesAreDecodedOnceAndWithinThePastesShare) {
+  TempFolder folder;
+  const auto img = [](const std::string& path) { return "<img src=\"file://" + path + "\">"; };
+  const std::string good = img(folder.Write("good.png", PngBytes(4, 3, 0xFF00FF00u)));
+  const std::string cut = img(folder.Write("cut.png", CutShortPng(8192, 8, 8192)));
+  std::string oneGoodThrice, oneCut40Times, cutSources, brokenSources;
+  for (int i = 0; i < 3; ++i) oneGoodThrice += good;
+  for (int i = 0; i < 40; ++i) oneCut40Times += cut;
+  for (int i = 0; i < 64; ++i) {
+    const std::string name = std::to_string(i) + ".png";
+    cutSources += img(folder.Write("cut" + name, CutShortPng(8192, 8, 8192)));
+  }
+  for (int i = 0; i < 65; ++i) {
+    brokenSources += img(folder.Write("broken" + std::to_string(i) + ".png", CutShortPng(2, 1, 2)));
+  }
+  struct Case {
+    const char* name;
+    std::string html;
+    long pictures;
+    int64_t decodes;
+  } cases[] = {
+      {"one source three times", oneGoodThrice, 3, 1},
+      {"64 sources cut short", cutSources, 0, 1},
+      {"one source cut short, 40 times", oneCut40Times, 0, 1},
+      {"65 broken sources, then a good one", brokenSources + good, 0, 64},
+  };
+  for (const Case& c : cases) {
+    edit_.SetText(L"", false);
+    ASSERT_TRUE(XclipPut("text/html", "<a>x</a>" + c.html)) << c.name;
+    const gfx::DecodeTally before = gfx::GetDecodeTally();
+    edit_.Paste();
+    const gfx::DecodeTally after = gfx::GetDecodeTally();
+    const std::wstring text = edit_.GetText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), L'\uFFFC'), c.pictures) << c.name;
+    EXPECT_EQ(after.allocations - before.allocations, c.decodes) << c.name;
+    EXPECT_LE(after.pixels - before.pixels, gfx::kMaxImagePixels) << c.name;
+  }
+}
+
+// A large paste frees what it read and parsed; the heap gives it back to the system once the
+// paste is done, so the process is not left hundreds of megabytes larger.
+TEST_F(RichEditClipboardTest, ALargePasteLeavesNoGarbageResident) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory aside";
+  TempFolder folder;
+  std::string html = "<a>x</a>";
+  for (int i = 0; i < 400000; ++i) html += "<b>y</b>";
+  html += "<img src=\"file://" + folder.Write("p.png", PngBytes(3, 3, 0xFF00FF00u)) + "\">";
+  ASSERT_TRUE(XclipPut("text/html", html));
+  edit_.SetText(L"", false);
+  PumpFor(std::chrono::milliseconds(300));
+  const double before = ResidentMegabytes();
+  edit_.Paste();
+  EXPECT_EQ(edit_.GetTextLength(), 32767);
+  // Given back once the loop turns; kept for good otherwise.
+  EXPECT_TRUE(
+      PumpUntil([&] { return ResidentMegabytes() - before < 40.0; }, std::chrono::seconds(3)))
+      << ResidentMegabytes() - before << " MB more than before the paste";
+}
+
+// An owner that answers each request only after 1.1 s: all reads of one paste share one
+// bound, so once the targets and one format have taken it the paste asks nothing more, and
+// what came too late is not pasted.
+TEST_F(RichEditClipboardTest, ASlowOwnerHoldsAPasteForOneBoundInAll) {
+  FakeClipboardOwner owner(FakeClipboardOwner::kSlow);
+  ASSERT_TRUE(owner.owns());
+  edit_.SetText(L"keep", false);
+  edit_.Paste();
+  EXPECT_LE(owner.requests(), 2);
+  EXPECT_EQ(edit_.GetText(), L"keep");
+}
+
 // A picture another program copies is pasted as a picture, and the picture copied back out.
+// Its pixels are decoded from the PNG once and read once from the bitmap the clipboard made of
+// them: they are not encoded and decoded again on the way in.
 TEST_F(RichEditClipboardTest, PictureFromAnotherProgramIsPastedAndCopiedBack) {
   const std::vector<uint8_t> png = PngBytes(6, 5, 0xFF0000FFu);
   ASSERT_TRUE(XclipPut("image/png", std::string(png.begin(), png.end())));
   edit_.SetText(L"ab", false);
   edit_.SetSel(1, 1);
+  const gfx::DecodeTally before = gfx::GetDecodeTally();
   edit_.Paste();
+  EXPECT_EQ(gfx::GetDecodeTally().allocations - before.allocations, 2);
   EXPECT_EQ(edit_.GetText(), L"a\uFFFCb");
   edit_.SetSel(1, 2);
   edit_.Copy();
