@@ -1,7 +1,8 @@
 // The share under a hostile receiver, on an Xvfb of its own with the engine and the simulated
 // receiver in two network namespaces, the screen changing at the capture rate:
-//  1. a 30 s storm of 1,000 key-frame requests (PLI) a second, and one of 1,000 NACKs a second
-//     (17 packets each), each against a quiet 30 s of the same share, interleaved and repeated:
+//  1. a 30 s storm of 1,000 key-frame requests (PLI) a second, one of 1,000 NACKs a second
+//     (17 packets each) and a wide one of 100 NACKs a second (250 entries of 17 packets each),
+//     each against a quiet 30 s of the same share, interleaved and repeated:
 //     the sender's resident memory growth over the storm (goal: under 10 MB), its CPU against
 //     the quiet share (goal: under 1.5x) and the receiver's changed pictures per second against
 //     the quiet share (goal: at least 0.9x);
@@ -12,7 +13,6 @@
 // The machine's load is printed beside every window.
 
 #include <gst/gst.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "app/engine/session_media.h"
 #include "bench/interleave.h"
 #include "bench/share_stage.h"
+#include "bench/share_windows.h"
 #include "webrtc/video_formats.h"
 #include "webrtc/video_send_chain.h"
 #include "webrtc/video_track.h"
@@ -59,13 +60,6 @@ long ResidentKb() {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // A 128x128 block at the top-left changing colour every 30 ms, over a connection of its own:
@@ -108,20 +102,13 @@ Window Measure(ReceiverProcess& receiver) {
   std::this_thread::sleep_for(kSettle);
   auto before = receiver.ReadStatus();
   long rss = ResidentKb();
-  double cpu = CpuSeconds();
+  double cpu = bench::ProcessCpuSeconds();
   auto start = Clock::now();
   std::this_thread::sleep_for(kWindow);
   double seconds = Seconds(Clock::now() - start);
   auto after = receiver.ReadStatus();
-  return {(CpuSeconds() - cpu) / seconds,
+  return {(bench::ProcessCpuSeconds() - cpu) / seconds,
           (after.pictures_changed - before.pictures_changed) / seconds, ResidentKb() - rss};
-}
-
-template <class F>
-bench::Range RangeOf(const std::vector<Window>& windows, F value) {
-  std::vector<double> values;
-  for (const Window& window : windows) values.push_back(value(window));
-  return bench::RangeOf(std::move(values));
 }
 
 void Report(const std::string& what, double value, const char* unit, const char* goal, bool met,
@@ -130,18 +117,14 @@ void Report(const std::string& what, double value, const char* unit, const char*
               met ? "met" : "MISSED", spread.c_str());
 }
 
-std::string Range(const bench::Range& s) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "[%.2f-%.2f]", s.low, s.high);
-  return text;
-}
-
-// One storm against a quiet share, interleaved (quiet, storm, storm, quiet, ...).
-bool RunStorm(const testsupport::NetnsPair& pair, const char* option, const char* name) {
+// One storm (the receiver's storm options) against a quiet share, interleaved (quiet, storm,
+// storm, quiet, ...).
+bool RunStorm(const testsupport::NetnsPair& pair, std::vector<std::string> storm_options,
+              const char* name) {
   std::string error;
-  auto receiver = ReceiverProcess::Start(
-      pair, Side::kB, pair.link(0).address_b,
-      {"--width", "1280", "--height", "720", option, "1000", "--storm-paused"}, &error);
+  std::vector<std::string> options = {"--width", "1280", "--height", "720", "--storm-paused"};
+  options.insert(options.end(), storm_options.begin(), storm_options.end());
+  auto receiver = ReceiverProcess::Start(pair, Side::kB, pair.link(0).address_b, options, &error);
   if (!receiver) return std::fprintf(stderr, "storm_bench: %s\n", error.c_str()), false;
   auto engine = EngineHost::Start(pair, Side::kA, &error);
   if (!engine) return std::fprintf(stderr, "storm_bench: %s\n", error.c_str()), false;
@@ -180,19 +163,22 @@ bool RunStorm(const testsupport::NetnsPair& pair, const char* option, const char
   auto rss = [](const Window& w) { return w.rss_growth_kb / 1024.0; };
   auto cpu = [](const Window& w) { return w.cpu_per_second; };
   auto pictures = [](const Window& w) { return w.pictures_per_second; };
-  bench::Range storm_rss = RangeOf(storm, rss);
+  bench::Range storm_rss = bench::RangeOf(storm, rss);
   Report(std::string(name) + ": sender memory growth over 30 s", storm_rss.high, "MB", "< 10 MB",
          storm_rss.high < 10, "(worst; median " + std::to_string(storm_rss.median) + ")");
-  bench::Range quiet_cpu = RangeOf(quiet, cpu), storm_cpu = RangeOf(storm, cpu);
+  bench::Range quiet_cpu = bench::RangeOf(quiet, cpu), storm_cpu = bench::RangeOf(storm, cpu);
   double cpu_ratio = quiet_cpu.median > 0 ? storm_cpu.median / quiet_cpu.median : 0;
-  Report(std::string(name) + ": sender CPU / quiet share", cpu_ratio, "x", "< 1.5x",
-         cpu_ratio < 1.5, "storm " + Range(storm_cpu) + " quiet " + Range(quiet_cpu) + " cores");
-  bench::Range quiet_pictures = RangeOf(quiet, pictures), storm_pictures = RangeOf(storm, pictures);
+  Report(
+      std::string(name) + ": sender CPU / quiet share", cpu_ratio, "x", "< 1.5x", cpu_ratio < 1.5,
+      "storm " + bench::RangeText(storm_cpu) + " quiet " + bench::RangeText(quiet_cpu) + " cores");
+  bench::Range quiet_pictures = bench::RangeOf(quiet, pictures),
+               storm_pictures = bench::RangeOf(storm, pictures);
   double picture_ratio =
       quiet_pictures.median > 0 ? storm_pictures.median / quiet_pictures.median : 0;
   Report(std::string(name) + ": changed pictures/s / quiet share", picture_ratio, "x", ">= 0.9x",
          picture_ratio >= 0.9,
-         "storm " + Range(storm_pictures) + " quiet " + Range(quiet_pictures) + " /s");
+         "storm " + bench::RangeText(storm_pictures) + " quiet " +
+             bench::RangeText(quiet_pictures) + " /s");
   return true;
 }
 
@@ -290,12 +276,18 @@ int Run() {
   if (int status = bench::SetUpShareStage("storm_bench", &stage)) return status;
   FastMotion motion(stage.screen->display());
 
-  const char* only = std::getenv("STORM_BENCH_ONLY");  // "pli", "nack" or "ladder"
+  // "pli", "nack", "wide-nack" or "ladder"
+  const char* only = std::getenv("STORM_BENCH_ONLY");
   auto wanted = [only](const char* part) { return !only || std::string(only) == part; };
-  std::printf("(1) %d rounds of %.0f s per side, 1,000 requests/s from the receiver\n", kRepeats,
+  std::printf("(1) %d rounds of %.0f s per side, storms from the receiver\n", kRepeats,
               Seconds(kWindow));
-  if (wanted("pli") && !RunStorm(*stage.pair, "--pli-storm", "(1) PLI storm")) return 1;
-  if (wanted("nack") && !RunStorm(*stage.pair, "--nack-storm", "(1) NACK storm")) return 1;
+  if (wanted("pli") && !RunStorm(*stage.pair, {"--pli-storm", "1000"}, "(1) PLI storm")) return 1;
+  if (wanted("nack") && !RunStorm(*stage.pair, {"--nack-storm", "1000"}, "(1) NACK storm"))
+    return 1;
+  if (wanted("wide-nack") &&
+      !RunStorm(*stage.pair, {"--nack-storm", "100", "--nack-entries", "250"},
+                "(1) wide NACK storm"))
+    return 1;
   if (wanted("ladder") && !RunLadder()) return 1;
   return 0;
 }

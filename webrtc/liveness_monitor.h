@@ -1,9 +1,10 @@
 #pragma once
 
-// Whether the remote side is still there, from the time of the last packet it sent us.
-// webrtcbin with libnice keeps reporting a dead peer as connected, so the peer connection
-// derives the ICE state from this once connected: silence of kDisconnectedAfter makes it
-// disconnected, kFailedAfter failed, and any packet makes it connected again.
+// Whether the remote side is still there, from the last time it proved itself (an
+// authenticated packet; see AuthenticatedRemote). webrtcbin with libnice keeps reporting a dead
+// peer as connected, so the peer connection derives the ICE state from this once connected:
+// silence of kDisconnectedAfter makes it disconnected, kFailedAfter failed, and any proof makes
+// it connected again.
 
 #include <chrono>
 #include <optional>
@@ -20,7 +21,7 @@ class LivenessMonitor {
 
   // ICE connected: silence is counted from now.
   void Start(Clock::time_point now);
-  // A packet came in from the remote side.
+  // The remote side proved itself at now.
   void OnPacketReceived(Clock::time_point now);
   // Periodic check; the new state when it changed since the last check.
   std::optional<LivenessState> Check(Clock::time_point now);

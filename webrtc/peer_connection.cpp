@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "webrtc/base/logging.h"
+#include "webrtc/incoming_packet_guard.h"
 #include "webrtc/peer_connection_factory_interface.h"
 #include "webrtc/retransmission_limits.h"
 #include "webrtc/rtp_sender.h"
@@ -24,12 +25,6 @@ namespace {
 constexpr int kTickMs = 500;
 
 using LifePtr = std::shared_ptr<GstPeerConnection::Life>;
-
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Runs f(pc) on the signalling thread while the connection is open. Any thread.
 template <class F>
@@ -47,7 +42,6 @@ void PostToPc(const LifePtr& life, F f) {
 }
 
 void DeleteLife(gpointer data, GClosure*) { delete static_cast<LifePtr*>(data); }
-void DeleteLifeNotify(gpointer data) { delete static_cast<LifePtr*>(data); }
 
 std::string PromiseError(const GstStructure* reply) {
   // webrtcbin answers a successful set-description with no reply structure at all.
@@ -143,10 +137,6 @@ struct SignalHandlers {
   }
   static void DeleteBudget(gpointer data, GClosure*) {
     delete static_cast<std::shared_ptr<ResendBudget>*>(data);
-  }
-  static GstPadProbeReturn Incoming(GstPad*, GstPadProbeInfo*, gpointer data) {
-    (*static_cast<LifePtr*>(data))->last_packet_ns.store(NowNs());
-    return GST_PAD_PROBE_OK;
   }
 
   struct OfferContext {
@@ -559,7 +549,7 @@ void GstPeerConnection::OnWebrtcbinIceState(int state) {
     return;
   }
   if (mapped == kIceConnectionConnected || mapped == kIceConnectionCompleted) {
-    WatchIncomingPackets();
+    GuardIncomingPackets(webrtcbin_, transceiver_, remote_);
     LimitRtcpIntake(webrtcbin_, rtcp_limit_);
     liveness_.Start(LivenessMonitor::Clock::now());
     if (!ticking_) {
@@ -570,28 +560,6 @@ void GstPeerConnection::OnWebrtcbinIceState(int state) {
     return;
   }
   ReportIceState(mapped);
-}
-
-void GstPeerConnection::WatchIncomingPackets() {
-  // Everything the remote side sends after ICE (DTLS, SRTCP reports, key-frame requests)
-  // arrives through the ICE transports' nicesrc elements.
-  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(webrtcbin_));
-  GValue item = G_VALUE_INIT;
-  while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-    auto* element = GST_ELEMENT(g_value_get_object(&item));
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "nicesrc") == 0) {
-      GstPadPtr pad(gst_element_get_static_pad(element, "src"));
-      if (pad) {
-        gst_pad_add_probe(
-            pad.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-            &SignalHandlers::Incoming, new LifePtr(life_), &DeleteLifeNotify);
-      }
-    }
-    g_value_reset(&item);
-  }
-  g_value_unset(&item);
-  gst_iterator_free(it);
 }
 
 void GstPeerConnection::OnIceGatheringState(int state) {
@@ -656,10 +624,7 @@ void GstPeerConnection::OnMessage(rtc::Message* msg) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
   }
-  int64_t last = life_->last_packet_ns.load();
-  if (last > 0) {
-    liveness_.OnPacketReceived(LivenessMonitor::Clock::time_point(std::chrono::nanoseconds(last)));
-  }
+  if (auto proof = remote_->last_proof()) liveness_.OnPacketReceived(*proof);
   if (auto state = liveness_.Check(LivenessMonitor::Clock::now())) {
     RTC_LOG(LS_INFO) << "Nothing from the remote side: liveness " << static_cast<int>(*state);
     ReportIceState(FromLiveness(*state));

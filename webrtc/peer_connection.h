@@ -8,7 +8,6 @@
 // may wait for webrtcbin's operations or a streaming thread (descriptions, candidates, offers,
 // the chain's links and settings, the teardown) runs on the media worker instead.
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "webrtc/authenticated_remote.h"
 #include "webrtc/base/thread.h"
 #include "webrtc/gst_handles.h"
 #include "webrtc/liveness_monitor.h"
@@ -68,7 +68,6 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
     std::mutex mutex;
     GstPeerConnection* pc = nullptr;  // null once closed
     rtc::Thread* thread = nullptr;
-    std::atomic<int64_t> last_packet_ns{0};
   };
 
  protected:
@@ -87,7 +86,6 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   // Signalling thread, once a track is added: the chain for the first offered format, its
   // encoder set up and the capture started ahead of the answer.
   void PrepareSendChain();
-  void WatchIncomingPackets();
   void ReportIceState(IceConnectionState state);
   // Any thread: runs task on webrtcbin's worker with webrtcbin, while the connection has one.
   void OnMedia(std::function<void(GstElement* webrtcbin)> task);
@@ -112,6 +110,8 @@ class GstPeerConnection : public PeerConnectionInterface, public rtc::MessageHan
   std::shared_ptr<Life> life_;
   // Shared with the retransmission sender's probes.
   const std::shared_ptr<ResendBudget> resend_budget_ = std::make_shared<ResendBudget>();
+  // What the remote side has proven; shared with the probes on what comes in.
+  const std::shared_ptr<AuthenticatedRemote> remote_ = std::make_shared<AuthenticatedRemote>();
   // Shared with the probes on the RTP session's RTCP inputs.
   const std::shared_ptr<WindowRateLimit> rtcp_limit_ =
       std::make_shared<WindowRateLimit>(kMaxRtcpPacketsPerSecond);

@@ -15,7 +15,9 @@ class WindowRateLimit {
   explicit WindowRateLimit(int per_window) : per_window_(per_window) {}
 
   // Whether one more event may pass at now; counted when it may.
-  bool TryTake(Clock::time_point now);
+  bool TryTake(Clock::time_point now) { return TakeUpTo(now, 1) == 1; }
+  // How many of wanted events may pass at now (all, some or none); those are counted.
+  int TakeUpTo(Clock::time_point now, int wanted);
   // Events refused so far.
   long refused() const;
 

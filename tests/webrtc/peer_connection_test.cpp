@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/forged_udp.h"
+#include "tests/support/netns_udp_socket.h"
+#include "tests/support/resident_memory.h"
 #include "tools/receiver-sim/webrtcbin_answerer.h"
 #include "webrtc/base/logging.h"
 #include "webrtc/base/thread.h"
@@ -343,6 +346,21 @@ struct SetObserver : SetSessionDescriptionObserver {
   std::atomic<int> failures{0};
 };
 
+// Ends the receiver's session and expects the connection to report it gone: disconnected
+// within 8 s, failed within failed_within.
+void ExpectGoneNoticed(Observer* observer, WebrtcbinAnswerer* answerer,
+                       std::chrono::milliseconds failed_within) {
+  answerer->OnSessionEnded();
+  const auto gone = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunUntil(
+      [&] { return observer->Saw(PeerConnectionInterface::kIceConnectionDisconnected); }, 15s))
+      << "the gone receiver is still taken for connected";
+  EXPECT_LT(std::chrono::steady_clock::now() - gone, 8s);
+  ASSERT_TRUE(
+      RunUntil([&] { return observer->Saw(PeerConnectionInterface::kIceConnectionFailed); }, 15s));
+  EXPECT_LT(std::chrono::steady_clock::now() - gone, failed_within);
+}
+
 class PeerConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -581,13 +599,7 @@ TEST_F(PeerConnectionTest, ReportsDisconnectedWhenTheReceiverGoesAway) {
   RunUntil([] { return false; }, 5s);
   EXPECT_FALSE(observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected));
 
-  answerer.OnSessionEnded();
-  auto stopped = std::chrono::steady_clock::now();
-  ASSERT_TRUE(RunUntil(
-      [&] { return observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected); }, 10s));
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 8s);
-  ASSERT_TRUE(
-      RunUntil([&] { return observer.Saw(PeerConnectionInterface::kIceConnectionFailed); }, 15s));
+  ExpectGoneNoticed(&observer, &answerer, 15s);
   pc->Close();
 }
 
@@ -749,6 +761,135 @@ TEST_F(PeerConnectionTest, RepeatedSharesLeaveNoThreadsBehind) {
   g_thread_pool_stop_unused_threads();
   RunUntil([] { return false; }, 500ms);
   EXPECT_LE(ThreadCount(), before + 2);
+}
+
+// The port of a candidate ("candidate:1 1 UDP 2015363327 127.0.0.1 45678 typ host").
+uint16_t CandidatePort(const std::string& candidate) {
+  std::istringstream fields(candidate);
+  std::string field;
+  for (int i = 0; i < 6 && fields >> field; ++i) {
+  }
+  return static_cast<uint16_t>(std::atoi(field.c_str()));
+}
+
+// The lines that the receiving path's elements (the ICE transport's queue, the DTLS-SRTP
+// demultiplexer and decoders) add to the program's log, routed there as the program routes them.
+class ReceivePathLogLines : public rtc::LogSink {
+ public:
+  ReceivePathLogLines() {
+    RouteGStreamerLogToRtcLog();
+    rtc::LogMessage::AddLogToStream(this, rtc::LS_WARNING);
+  }
+  ~ReceivePathLogLines() override { rtc::LogMessage::RemoveLogToStream(this); }
+  void OnLogMessage(const std::string& message) override {
+    for (const char* category : {"GStreamer webrtctransportreceivebin:", "GStreamer dtlssrtp",
+                                 "GStreamer srtpdec:", "GStreamer dtlsdec:"}) {
+      if (message.find(category) != std::string::npos) {
+        ++lines_;
+        return;
+      }
+    }
+  }
+  int lines() const { return lines_; }
+
+ private:
+  std::atomic<int> lines_{0};
+};
+
+// A third host on the link sending 5,000 junk datagrams a second to the sender's media port with
+// the receiver's address and port on them: every shape an attacker tries, replays of the
+// receiver's own packets among them.
+class ForgedDatagramTest : public PeerConnectionTest {
+ protected:
+  void SetUp() override {
+    PeerConnectionTest::SetUp();
+    std::string error;
+    sender_ = testsupport::ForgedUdpSender::Open(&error);
+    if (!sender_) GTEST_SKIP() << error;
+  }
+
+  void StartFlood(const Observer& observer, AnswerListener& listener,
+                  const WebrtcbinAnswerer& answerer) {
+    testsupport::JunkFlood::Options options;
+    ASSERT_FALSE(observer.candidates.empty());
+    options.to = testsupport::Ipv4Address("127.0.0.1", CandidatePort(observer.candidates[0].text));
+    {
+      std::lock_guard<std::mutex> lock(listener.mutex);
+      ASSERT_FALSE(listener.candidates.empty());
+      options.claimed_from =
+          testsupport::Ipv4Address("127.0.0.1", CandidatePort(listener.candidates[0].text));
+    }
+    options.per_second = 5000;
+    options.peer_ssrc = answerer.rtcp_ssrc();
+    for (auto& datagram : testsupport::CaptureUdp(options.claimed_from, options.to, 8, 3s))
+      options.captured.push_back(std::move(datagram.payload));
+    ASSERT_FALSE(options.captured.empty()) << "nothing of the receiver's to replay";
+    using testsupport::JunkShape;
+    options.shapes = {JunkShape::kRandom, JunkShape::kStun, JunkShape::kDtls,
+                      JunkShape::kRtp,    JunkShape::kRtcp, JunkShape::kRtcpOfPeer,
+                      JunkShape::kReplay};
+    flood_ = std::make_unique<testsupport::JunkFlood>(std::move(sender_), options);
+  }
+
+  std::unique_ptr<testsupport::ForgedUdpSender> sender_;
+  std::unique_ptr<testsupport::JunkFlood> flood_;
+};
+
+// The receiver asks for a key frame twice a second; junk claiming its address must neither
+// crowd those requests out nor cost the sender memory or log lines.
+TEST_F(ForgedDatagramTest, JunkFromTheReceiversAddressLeavesItsRequestsAnsweredAndCostsLittle) {
+  Observer observer;
+  WebrtcbinAnswerer answerer({"127.0.0.1"});
+  answerer.SetStorm(2, 0);
+  AnswerListener listener;
+  rtc::scoped_refptr<PeerConnectionInterface> pc;
+  Connect(&observer, &answerer, &listener, &pc);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 5; }, 20s));
+  ReceivePathLogLines log;
+  auto key_frames_in = [&answerer](std::chrono::seconds window) {
+    int before = answerer.key_frames();
+    RunUntil([] { return false; }, window);
+    return answerer.key_frames() - before;
+  };
+  const int quiet = key_frames_in(10s);
+  const int quiet_lines = log.lines();
+
+  ASSERT_NO_FATAL_FAILURE(StartFlood(observer, listener, answerer));
+  const double rss_before = ResidentMegabytes();
+  const int frames_before = answerer.frames_decoded();
+  const int attacked = key_frames_in(10s);
+  const double rss_growth_mb = ResidentMegabytes() - rss_before;
+  RecordProperty("junk_sent", std::to_string(flood_->sent()));
+  RecordProperty("key_frames",
+                 std::to_string(quiet) + " quiet, " + std::to_string(attacked) + " under junk");
+  ASSERT_GE(flood_->sent(), 30000) << "the flood fell short";
+  EXPECT_GE(attacked * 10, quiet * 7) << "key-frame requests were lost behind the junk";
+  EXPECT_GE(answerer.frames_decoded() - frames_before, 150) << "the picture stalled";
+  EXPECT_LE(log.lines() - quiet_lines, 10) << "junk writes the log";
+  EXPECT_LT(rss_growth_mb, 10) << "junk costs memory";
+  flood_.reset();
+  pc->Close();
+}
+
+// A receiver that is gone is noticed as soon as without junk, though junk with its address
+// keeps coming.
+TEST_F(ForgedDatagramTest, NoticesTheReceiverGoneWhileJunkWithItsAddressKeepsComing) {
+  Observer observer;
+  WebrtcbinAnswerer answerer({"127.0.0.1"});
+  AnswerListener listener;
+  rtc::scoped_refptr<PeerConnectionInterface> pc;
+  Connect(&observer, &answerer, &listener, &pc);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(RunUntil([&] { return answerer.frames_decoded() >= 5; }, 20s));
+  ASSERT_NO_FATAL_FAILURE(StartFlood(observer, listener, answerer));
+  RunUntil([] { return false; }, 2s);
+  EXPECT_FALSE(observer.Saw(PeerConnectionInterface::kIceConnectionDisconnected));
+
+  // Eight seconds of silence, and the tick that sees it.
+  ExpectGoneNoticed(&observer, &answerer, 9500ms);
+  flood_.reset();
+  pc->Close();
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // What a receiver's requests and the encoder's load may cost the sender: the frame budget of a
 // ladder step, the key-frame flag, the resend budget and the overload verdict.
 
+#include <gst/gst.h>
+#include <gst/rtp/gstrtcpbuffer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "webrtc/encoder_overuse.h"
 #include "webrtc/frame_pacer.h"
 #include "webrtc/key_frame_request.h"
+#include "webrtc/nack_entry_budget.h"
 #include "webrtc/resend_budget.h"
 #include "webrtc/window_rate_limit.h"
 
@@ -132,6 +136,97 @@ TEST(WindowRateLimitTest, PassesSoManyASecondAndRefusesTheRest) {
   EXPECT_EQ(limit.refused(), 900);
   EXPECT_TRUE(limit.TryTake(t + 1s));
   EXPECT_TRUE(limit.TryTake(t)) << "a clock set back starts a new window";
+  // Several at once: what is left of the window, the rest refused.
+  WindowRateLimit batches(100);
+  EXPECT_EQ(batches.TakeUpTo(t, 60), 60);
+  EXPECT_EQ(batches.TakeUpTo(t, 60), 40);
+  EXPECT_EQ(batches.TakeUpTo(t, 60), 0);
+  EXPECT_EQ(batches.refused(), 80);
+}
+
+// A compound RTCP packet as a receiver sends it: a receiver report, a NACK of each of the given
+// entry counts, then a key-frame request.
+GstBuffer* FeedbackCompound(const std::vector<int>& nack_entries) {
+  GstBuffer* buffer = gst_rtcp_buffer_new(65536);
+  GstRTCPBuffer rtcp = GST_RTCP_BUFFER_INIT;
+  gst_rtcp_buffer_map(buffer, GST_MAP_READWRITE, &rtcp);
+  GstRTCPPacket packet;
+  gst_rtcp_buffer_add_packet(&rtcp, GST_RTCP_TYPE_RR, &packet);
+  gst_rtcp_packet_rr_set_ssrc(&packet, 7);
+  for (int entries : nack_entries) {
+    gst_rtcp_buffer_add_packet(&rtcp, GST_RTCP_TYPE_RTPFB, &packet);
+    gst_rtcp_packet_fb_set_type(&packet, GST_RTCP_RTPFB_TYPE_NACK);
+    gst_rtcp_packet_fb_set_sender_ssrc(&packet, 7);
+    gst_rtcp_packet_fb_set_media_ssrc(&packet, 9);
+    gst_rtcp_packet_fb_set_fci_length(&packet, static_cast<guint16>(entries));
+    guint8* fci = gst_rtcp_packet_fb_get_fci(&packet);
+    for (int i = 0; i < entries; ++i)
+      GST_WRITE_UINT32_BE(fci + 4 * i, (1000u - 17 * i) << 16 | 0xffff);
+  }
+  gst_rtcp_buffer_add_packet(&rtcp, GST_RTCP_TYPE_PSFB, &packet);
+  gst_rtcp_packet_fb_set_type(&packet, GST_RTCP_PSFB_TYPE_PLI);
+  gst_rtcp_packet_fb_set_sender_ssrc(&packet, 7);
+  gst_rtcp_packet_fb_set_media_ssrc(&packet, 9);
+  gst_rtcp_buffer_unmap(&rtcp);
+  return buffer;
+}
+
+// The packets of a compound as text ("RR NACK:250 PLI"); "invalid" when it does not validate.
+std::string Describe(GstBuffer* buffer) {
+  if (!gst_rtcp_buffer_validate(buffer)) return "invalid";
+  GstRTCPBuffer rtcp = GST_RTCP_BUFFER_INIT;
+  gst_rtcp_buffer_map(buffer, GST_MAP_READ, &rtcp);
+  std::string text;
+  GstRTCPPacket packet;
+  for (bool more = gst_rtcp_buffer_get_first_packet(&rtcp, &packet); more;
+       more = gst_rtcp_packet_move_to_next(&packet)) {
+    if (!text.empty()) text += " ";
+    switch (gst_rtcp_packet_get_type(&packet)) {
+      case GST_RTCP_TYPE_RR:
+        text += "RR";
+        break;
+      case GST_RTCP_TYPE_RTPFB:
+        text += "NACK:" + std::to_string(gst_rtcp_packet_fb_get_fci_length(&packet));
+        break;
+      case GST_RTCP_TYPE_PSFB:
+        text += "PLI";
+        break;
+      default:
+        text += "?";
+    }
+  }
+  gst_rtcp_buffer_unmap(&rtcp);
+  return text;
+}
+
+TEST(NackEntryBudgetTest, AWideNackStormIsCutToTheEntriesASecondAndTheRestOfEachPacketKept) {
+  gst_init(nullptr, nullptr);
+  struct Case {
+    std::vector<int> nacks;
+    std::string left;
+  };
+  // One second's packets in order, against one budget: a wide storm (250 entries each) gets
+  // the budget and no more; the reports and key-frame requests around the NACKs stay.
+  const Case cases[] = {
+      {{20}, "RR NACK:20 PLI"},
+      {{250}, "RR NACK:250 PLI"},
+      {{250, 250}, "RR NACK:30 PLI"},
+      {{250}, "RR PLI"},
+  };
+  WindowRateLimit budget(kMaxNackEntriesPerSecond);
+  const Clock::time_point t = Clock::time_point{} + 1h;
+  for (const Case& c : cases) {
+    GstBuffer* buffer = FeedbackCompound(c.nacks);
+    EXPECT_TRUE(TrimNackEntries(&buffer, budget, t + 100ms));
+    EXPECT_EQ(Describe(buffer), c.left);
+    gst_buffer_unref(buffer);
+  }
+  EXPECT_EQ(budget.refused(), 20 + 250 + 250 + 250 + 250 - kMaxNackEntriesPerSecond);
+  // The next second has the budget again.
+  GstBuffer* buffer = FeedbackCompound({250});
+  EXPECT_TRUE(TrimNackEntries(&buffer, budget, t + 1100ms));
+  EXPECT_EQ(Describe(buffer), "RR NACK:250 PLI");
+  gst_buffer_unref(buffer);
 }
 
 TEST(EncoderOveruseTest, StepsDownOnlyOnSustainedDropsWhileFramesLeave) {

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> media_addresses;
   if (!options.bind_ip.empty()) media_addresses.push_back(options.bind_ip);
   auto answerer = std::make_unique<WebrtcbinAnswerer>(media_addresses);
-  answerer->SetStorm(options.pli_storm, options.nack_storm);
+  answerer->SetStorm(options.pli_storm, options.nack_storm, options.nack_entries);
   const WebrtcbinAnswerer& media = *answerer;
   ReceiverSim sim(options, std::move(answerer));
   if (!sim.Open(&error)) {

@@ -46,6 +46,8 @@ and acknowledges every session message that carries a "MSGID".
   --pli-storm N          while video comes, send N key-frame requests (PLI) a second
   --nack-storm N         while video comes, send N NACKs a second, each for the 17 packets
                          before the last one received
+  --nack-entries N       entries in each NACK of the storm, each for 17 packets further back
+                         (default 1; at most 250)
   --report-interval-ms N period of "ReportDeviceActive" (default 1000)
   --report-active-to group|unicast
                          send "ReportDeviceActive" to the group (default) or to the address of
@@ -106,6 +108,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions* options,
        [&](const std::string& v) { return ParseInt(v, 0, 100000, &options->pli_storm); }},
       {"--nack-storm",
        [&](const std::string& v) { return ParseInt(v, 0, 100000, &options->nack_storm); }},
+      {"--nack-entries",
+       [&](const std::string& v) { return ParseInt(v, 1, 250, &options->nack_entries); }},
       {"--report-interval-ms",
        [&](const std::string& v) {
          return ParseInt(v, 10, 3600000, &options->report_interval_ms);

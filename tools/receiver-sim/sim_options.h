@@ -28,6 +28,7 @@ struct SimOptions {
   // Key-frame requests (PLI) and NACKs sent per second while video comes; 0: only as needed.
   int pli_storm = 0;
   int nack_storm = 0;
+  int nack_entries = 1;        // in each NACK of the storm
   std::string log_path = "-";  // "-" is standard output
   std::string bind_ip;         // empty: the interface the group route picks
   uint16_t port = 30001;

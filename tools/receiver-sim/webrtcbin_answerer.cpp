@@ -347,9 +347,10 @@ int WebrtcbinAnswerer::pictures_changed() const {
   return shared_ ? shared_->pictures_changed.load() : 0;
 }
 
-void WebrtcbinAnswerer::SetStorm(int pli_per_second, int nack_per_second) {
+void WebrtcbinAnswerer::SetStorm(int pli_per_second, int nack_per_second, int nack_entries) {
   pli_per_second_ = pli_per_second;
   nack_per_second_ = nack_per_second;
+  nack_entries_ = nack_entries;
 }
 
 namespace {
@@ -365,18 +366,20 @@ void PutU32(std::vector<uint8_t>* out, uint32_t value) {
 }
 
 // One compound RTCP packet as a receiver sends it: an empty receiver report, then a key-frame
-// request (PLI) or a NACK of the 17 packets from pid on.
-std::vector<uint8_t> FeedbackPacket(uint32_t own_ssrc, uint32_t media_ssrc, bool pli, int pid) {
+// request (PLI) or a NACK of nack_entries entries, the first for the 17 packets from pid on,
+// each further one for the 17 before.
+std::vector<uint8_t> FeedbackPacket(uint32_t own_ssrc, uint32_t media_ssrc, bool pli, int pid,
+                                    int nack_entries) {
   std::vector<uint8_t> out = {0x80, 201};
   PutU16(&out, 1);
   PutU32(&out, own_ssrc);
   out.push_back(0x81);
   out.push_back(pli ? 206 : 205);
-  PutU16(&out, pli ? 2 : 3);
+  PutU16(&out, pli ? 2 : 2 + nack_entries);
   PutU32(&out, own_ssrc);
   PutU32(&out, media_ssrc);
-  if (!pli) {
-    PutU16(&out, static_cast<unsigned>(pid) & 0xffff);
+  for (int entry = 0; !pli && entry < nack_entries; ++entry) {
+    PutU16(&out, static_cast<unsigned>(pid - 17 * entry) & 0xffff);
     PutU16(&out, 0xffff);
   }
   return out;
@@ -416,7 +419,7 @@ void WebrtcbinAnswerer::RunStorm(std::shared_ptr<Shared> shared) {
       bool pli = pli_credit >= 1;
       (pli ? pli_credit : nack_credit) -= 1;
       std::vector<uint8_t> packet =
-          FeedbackPacket(own_ssrc, shared->media_ssrc, pli, shared->last_seq - 20);
+          FeedbackPacket(own_ssrc, shared->media_ssrc, pli, shared->last_seq - 20, nack_entries_);
       gst_pad_push(rtcp, gst_buffer_new_memdup(packet.data(), packet.size()));
     }
   }
@@ -459,6 +462,21 @@ int WebrtcbinAnswerer::packets_lost() const {
 
 int WebrtcbinAnswerer::packets_recovered() const {
   return shared_ ? JitterbufferStat(shared_.get(), "rtx-success-count") : 0;
+}
+
+uint32_t WebrtcbinAnswerer::rtcp_ssrc() const {
+  if (!shared_ || !shared_->webrtcbin) return 0;
+  GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(shared_->webrtcbin), "rtpbin");
+  if (!rtpbin) return 0;
+  GObject* session = nullptr;
+  g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &session);
+  guint ssrc = 0;
+  if (session) {
+    g_object_get(session, "internal-ssrc", &ssrc, nullptr);
+    g_object_unref(session);
+  }
+  gst_object_unref(rtpbin);
+  return ssrc;
 }
 
 int WebrtcbinAnswerer::packets_resent() const {

@@ -8,6 +8,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,8 +34,8 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   void OnSessionEnded() override;
 
   // Before the first offer: a hostile receiver's storm of key-frame requests (PLI) and NACKs,
-  // each so many a second while video comes (0: none).
-  void SetStorm(int pli_per_second, int nack_per_second);
+  // each so many a second while video comes (0: none), each NACK with so many entries.
+  void SetStorm(int pli_per_second, int nack_per_second, int nack_entries = 1);
   // Any thread: pauses or resumes the storm.
   void SetStormRunning(bool running) { storm_running_ = running; }
 
@@ -56,6 +57,8 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   int key_frame_requests() const;
   int packets_lost() const;
   int packets_recovered() const;
+  // Any thread. The SSRC this receiver's RTCP reports come from; 0 before the session runs.
+  uint32_t rtcp_ssrc() const;
   // The last decoded frame as a PNG file. False when there is none or writing failed.
   bool SaveLastFramePng(const std::string& path);
   // The last decoded frame's Y, U and V at a point (for colour checks). False without one.
@@ -77,6 +80,7 @@ class WebrtcbinAnswerer : public MediaAnswerer {
   std::unique_ptr<webrtc::MediaWarmup> warmup_;
   int pli_per_second_ = 0;
   int nack_per_second_ = 0;
+  int nack_entries_ = 1;
   std::atomic<bool> storm_running_{true};
   std::thread storm_;
 };

@@ -45,7 +45,9 @@ TEST(SimOptionsTest, ParsesEveryOptionForm) {
                                "unoffered",
                                "--pli-storm",
                                "1000",
-                               "--nack-storm=500"},
+                               "--nack-storm=500",
+                               "--nack-entries",
+                               "250"},
                               &options, &error))
       << error;
   EXPECT_EQ("客厅", options.name);
@@ -69,6 +71,7 @@ TEST(SimOptionsTest, ParsesEveryOptionForm) {
   EXPECT_EQ(AnswerEdit::kUnoffered, options.answer_edit);
   EXPECT_EQ(1000, options.pli_storm);
   EXPECT_EQ(500, options.nack_storm);
+  EXPECT_EQ(250, options.nack_entries);
 }
 
 TEST(AnswerEditTest, SpoilsTheFirstVideoPayloadType) {
@@ -101,7 +104,8 @@ TEST(SimOptionsTest, RejectsBadInputWithTheOptionNamed) {
                                                      {"--silent=yes"},
                                                      {"--report-active-to", "everyone"},
                                                      {"--answer-edit", "nicely"},
-                                                     {"--pli-storm", "-5"}};
+                                                     {"--pli-storm", "-5"},
+                                                     {"--nack-entries", "251"}};
   for (const auto& args : bad) {
     SimOptions options;
     std::string error;

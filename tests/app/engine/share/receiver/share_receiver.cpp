@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   if (!options.bind_ip.empty()) media_addresses.push_back(options.bind_ip);
   auto answerer = std::make_unique<WebrtcbinAnswerer>(media_addresses);
   WebrtcbinAnswerer* media = answerer.get();
-  media->SetStorm(options.pli_storm, options.nack_storm);
+  media->SetStorm(options.pli_storm, options.nack_storm, options.nack_entries);
   bool storm_running = !status.storm_paused;
   media->SetStormRunning(storm_running);
   ReceiverSim sim(options, std::move(answerer));
